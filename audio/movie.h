@@ -1,0 +1,4 @@
+// The opening movie.
+#pragma once
+
+void playMovie(const char* path);

@@ -1,0 +1,43 @@
+// Keyboard and joystick as the game reads them: the level of a few keys, and one joystick
+// with unsigned axes, a button mask and the capabilities read when it was opened.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+enum class Key { Left, Right, Up, Down, Z, C, Enter, X, Escape, Count };
+
+// What a joystick reports about itself. Axes run from min to max as unsigned values; a
+// direction counts only within `margin` units of either end of the travel.
+struct JoystickCaps {
+    uint32_t xMin = 0, xMax = 0;
+    uint32_t yMin = 0, yMax = 0;
+    uint32_t buttonCount = 0;
+    uint32_t margin = 0;
+};
+
+struct JoystickPosition {
+    uint32_t x = 0, y = 0;  // larger y is down
+    uint32_t buttons = 0;   // bit i-1 is button i
+};
+
+class InputDevice {
+public:
+    virtual ~InputDevice() = default;
+
+    virtual bool keyHeld(Key key) = 0;
+
+    // Number of joysticks attached now.
+    virtual int joystickCount() = 0;
+    // Capabilities of joystick 1; false when there is none.
+    virtual bool joystickCaps(JoystickCaps& caps) = 0;
+    // Position of joystick 1; false when it cannot be read (none, unplugged).
+    virtual bool readJoystick(JoystickPosition& position) = 0;
+};
+
+// The input of the running program: SDL's unless a test host installed another.
+InputDevice& input();
+void setInput(InputDevice* replacement);
+
+}  // namespace platform

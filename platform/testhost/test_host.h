@@ -1,0 +1,177 @@
+// The test host: the whole game runs against it with no window, no real time and no real
+// devices. It installs a virtual clock, scripted input, a headless window system that
+// captures every presented frame and every message box, and a process end that unwinds
+// back to the test instead of ending it.
+//
+//   platform::TestHost host;
+//   host.input().hold({platform::Key::Down}, 3).release(2).hold({platform::Key::Enter}, 1);
+//   auto code = host.run([] { mainFlow(); });   // exit code if the game ended the process
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/clock/virtual_clock.h"
+#include "platform/input/input.h"
+#include "platform/window/window.h"
+
+namespace platform {
+
+// What the player holds during one stretch of polls.
+struct Controls {
+    bool keys[static_cast<int>(Key::Count)] = {};
+    std::optional<JoystickPosition> joystick;  // absent: no joystick can be read
+
+    static Controls of(std::initializer_list<Key> held);
+};
+
+// A list of steps, each holding some controls for a number of polls or until a time.
+// One poll is one pumped event (the game's input poll pumps one event each time). When
+// the script runs out the player closes the window, so a test never hangs.
+class ScriptedInput final : public InputDevice {
+public:
+    ScriptedInput& hold(const Controls& controls, int polls);
+    ScriptedInput& hold(std::initializer_list<Key> keys, int polls);
+    ScriptedInput& release(int polls);
+    ScriptedInput& holdUntil(const Controls& controls, uint32_t tick);  // virtual time
+    ScriptedInput& quit(int exitCode = 0);
+    // Polls with nothing held before the script counts as ended. 0: end at once.
+    void setIdleTail(int polls) { idleTail_ = polls; }
+
+    void setJoystickCaps(std::optional<JoystickCaps> caps) { caps_ = caps; }
+
+    bool keyHeld(Key key) override;
+    int joystickCount() override { return caps_ ? 1 : 0; }
+    bool joystickCaps(JoystickCaps& caps) override;
+    bool readJoystick(JoystickPosition& position) override;
+
+    // Called by the headless pump once per poll. Returns true when the script asks to quit.
+    bool onPoll(uint32_t now, int& exitCode);
+    uint64_t polls() const { return polls_; }
+    bool finished() const { return steps_.empty() && tailLeft_ <= 0; }
+
+private:
+    struct Step {
+        Controls controls;
+        int polls = 0;              // polls left, when counting polls
+        std::optional<uint32_t> until;
+        bool quit = false;
+        int exitCode = 0;
+    };
+    std::deque<Step> steps_;
+    Controls current_;
+    std::optional<JoystickCaps> caps_;
+    uint64_t polls_ = 0;
+    int idleTail_ = 16;
+    int tailLeft_ = -1;
+};
+
+struct CapturedFrame {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;  // 0x00RRGGBB, row after row
+    uint32_t tick = 0;             // virtual time when it was presented
+    uint64_t index = 0;            // how many frames were presented before it
+
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+class HeadlessWindowSystem final : public WindowSystem {
+public:
+    HeadlessWindowSystem(VirtualClock& clock, ScriptedInput& input) : clock_(clock), input_(input) {}
+
+    bool create(const std::string& title, int x, int y, int width, int height) override;
+    bool exists() override { return exists_; }
+    void show() override { shown_ = true; }
+    void place(int x, int y, int width, int height, bool captioned) override;
+    bool workArea(Rect& area) override;
+    void raise() override { ++raised_; }
+    void setTitle(const std::string& title) override { title_ = title; }
+    void setCursorVisible(bool visible) override { cursorVisible_ = visible; }
+    void disableTextInput() override { textInputDisabled_ = true; }
+    void destroy() override;
+
+    PumpResult pumpOne(int& exitCode) override;
+    void waitEvent() override {}
+    void postQuit(int exitCode) override { pendingQuit_ = exitCode; }
+
+    void present(const FrameView& frame) override;
+    void setPaintHandler(std::function<void()> handler) override { paint_ = std::move(handler); }
+    void messageBox(const std::string& title, const std::string& text) override;
+
+    // Captured state for assertions.
+    bool failCreate = false;
+    std::optional<Rect> fakeWorkArea = Rect{0, 0, 1920, 1080};
+    size_t keepFrames = 4;  // the most recent frames kept in memory
+    std::function<void(const CapturedFrame&)> onFrame;
+
+    const std::deque<CapturedFrame>& frames() const { return frames_; }
+    uint64_t presentedCount() const { return presented_; }
+    const std::vector<std::pair<std::string, std::string>>& messages() const { return messages_; }
+    Rect placement() const { return placement_; }
+    bool captioned() const { return captioned_; }
+    bool shown() const { return shown_; }
+    bool destroyed() const { return destroyed_; }
+    int raised() const { return raised_; }
+    const std::string& title() const { return title_; }
+    bool cursorVisible() const { return cursorVisible_; }
+    bool textInputDisabled() const { return textInputDisabled_; }
+    void repaint() { if (paint_) paint_(); }
+
+private:
+    VirtualClock& clock_;
+    ScriptedInput& input_;
+    bool exists_ = false, shown_ = false, destroyed_ = false, captioned_ = false;
+    bool cursorVisible_ = true, textInputDisabled_ = false;
+    int raised_ = 0;
+    std::string title_;
+    Rect placement_;
+    std::optional<int> pendingQuit_;
+    std::deque<CapturedFrame> frames_;
+    uint64_t presented_ = 0;
+    std::vector<std::pair<std::string, std::string>> messages_;
+    std::function<void()> paint_;
+};
+
+// Thrown by the test host's process end; only the test host catches it.
+struct ProcessEnded {
+    int exitCode;
+};
+
+class TestHost {
+public:
+    explicit TestHost(uint32_t startTick = 100000);
+    ~TestHost();
+    TestHost(const TestHost&) = delete;
+    TestHost& operator=(const TestHost&) = delete;
+
+    VirtualClock& clock() { return clock_; }
+    ScriptedInput& input() { return input_; }
+    HeadlessWindowSystem& window() { return window_; }
+
+    // Runs game code. Returns the exit code when the game ended the process (the quit
+    // message, or the script running out), nothing when the code returned normally.
+    std::optional<int> run(const std::function<void()>& body);
+
+    static bool active();
+
+private:
+    VirtualClock clock_;
+    ScriptedInput input_;
+    HeadlessWindowSystem window_;
+};
+
+// Converts a frame in any screen format to 0x00RRGGBB words.
+CapturedFrame captureFrame(const FrameView& frame);
+
+// Writes 0x00RRGGBB pixels as an RGB PNG. Returns false on any failure.
+bool writePng(const std::string& path, const uint32_t* pixels, int width, int height);
+inline bool writePng(const std::string& path, const CapturedFrame& frame) {
+    return writePng(path, frame.pixels.data(), frame.width, frame.height);
+}
+
+}  // namespace platform

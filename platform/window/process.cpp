@@ -1,0 +1,45 @@
+#include "platform/window/process.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+
+namespace {
+ProcessEndHandler g_handler = nullptr;
+}
+
+void setProcessEndHandler(ProcessEndHandler handler) { g_handler = handler; }
+
+void endProcess(int exitCode) {
+    if (g_handler) g_handler(exitCode);  // a test's handler does not come back
+    std::fflush(nullptr);
+    // Hand the display and the sound device back cleanly; no file of the game is touched.
+    SDL_Quit();
+    std::_Exit(exitCode);
+}
+
+}  // namespace platform
+
+namespace platform {
+
+std::string programFolder() {
+    char* base = SDL_GetBasePath();
+    if (!base) return {};
+    std::string folder = base;
+    SDL_free(base);
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+void startPlatform() {
+    // The game handles the quit message itself; SDL should not turn signals into it.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_APP_NAME, "Velmor");
+}
+
+void stopPlatform() { SDL_Quit(); }
+
+}  // namespace platform

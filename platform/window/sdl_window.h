@@ -1,0 +1,66 @@
+// The main window on SDL2. The game draws into its own surfaces; a finished frame goes to a
+// streaming texture that the renderer scales to the window with the aspect kept
+// (letterboxed). Alt+Enter switches between a window and desktop full screen.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+#include "platform/window/window.h"
+
+namespace platform {
+
+class SingleInstance;
+
+class SdlWindowSystem final : public WindowSystem {
+public:
+    SdlWindowSystem() = default;
+    ~SdlWindowSystem() override;
+
+    bool create(const std::string& title, int x, int y, int width, int height) override;
+    bool exists() override { return window_ != nullptr; }
+    void show() override;
+    void place(int x, int y, int width, int height, bool captioned) override;
+    bool workArea(Rect& area) override;
+    void raise() override;
+    void setTitle(const std::string& title) override;
+    void setCursorVisible(bool visible) override;
+    void disableTextInput() override;
+    void destroy() override;
+
+    PumpResult pumpOne(int& exitCode) override;
+    void waitEvent() override;
+    void postQuit(int exitCode) override;
+
+    void present(const FrameView& frame) override;
+    void setPaintHandler(std::function<void()> handler) override { paint_ = std::move(handler); }
+
+    void messageBox(const std::string& title, const std::string& text) override;
+
+    // A second start asks through this to have the window raised.
+    void watchInstance(SingleInstance* instance) { instance_ = instance; }
+    // Whole-number scaling only (sharper pixels, wider borders).
+    void setIntegerScaling(bool on);
+    void toggleFullscreen();
+
+private:
+    bool ensureVideo();
+    void repaint();
+    bool handle(const SDL_Event& event, int& exitCode);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    Uint32 textureFormat_ = 0;
+    int textureWidth_ = 0, textureHeight_ = 0;
+    bool videoUp_ = false;
+    bool integerScale_ = false;
+    Uint32 quitEvent_ = 0;
+    SingleInstance* instance_ = nullptr;
+    std::function<void()> paint_;
+};
+
+SdlWindowSystem& sdlWindowSystem();
+
+}  // namespace platform

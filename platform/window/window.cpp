@@ -1,0 +1,240 @@
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/window/sdl_window.h"
+#include "platform/input/sdl_input.h"
+#include "platform/window/single_instance.h"
+
+namespace platform {
+
+namespace {
+WindowSystem* g_override = nullptr;
+
+Uint32 sdlFormat(PixelFormat format) {
+    switch (format) {
+        case PixelFormat::Rgb565: return SDL_PIXELFORMAT_RGB565;
+        case PixelFormat::Rgb888: return SDL_PIXELFORMAT_BGR24;
+        case PixelFormat::Xrgb8888: return SDL_PIXELFORMAT_RGB888;
+    }
+    return SDL_PIXELFORMAT_RGB888;
+}
+
+bool headlessDriver() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+}  // namespace
+
+int bytesPerPixel(PixelFormat format) {
+    switch (format) {
+        case PixelFormat::Rgb565: return 2;
+        case PixelFormat::Rgb888: return 3;
+        case PixelFormat::Xrgb8888: return 4;
+    }
+    return 4;
+}
+
+WindowSystem& windowSystem() {
+    return g_override ? *g_override : static_cast<WindowSystem&>(sdlWindowSystem());
+}
+
+void setWindowSystem(WindowSystem* replacement) { g_override = replacement; }
+
+SdlWindowSystem& sdlWindowSystem() {
+    static SdlWindowSystem instance;
+    return instance;
+}
+
+SdlWindowSystem::~SdlWindowSystem() {
+    // Static destruction runs after the game is over; leave SDL's objects to the process end
+    // rather than touching SDL after it may have been shut down.
+}
+
+bool SdlWindowSystem::ensureVideo() {
+    if (videoUp_) return true;
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    quitEvent_ = SDL_RegisterEvents(1);
+    videoUp_ = true;
+    return true;
+}
+
+bool SdlWindowSystem::create(const std::string& title, int x, int y, int width, int height) {
+    if (window_ || !ensureVideo()) return false;
+    window_ = SDL_CreateWindow(title.c_str(), x, y, width, height,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE |
+                                   SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) return false;
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderPresent(renderer_);
+    return true;
+}
+
+void SdlWindowSystem::show() {
+    if (window_) SDL_ShowWindow(window_);
+}
+
+void SdlWindowSystem::place(int x, int y, int width, int height, bool captioned) {
+    if (!window_) return;
+    SDL_SetWindowBordered(window_, captioned ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowSize(window_, width, height);
+    SDL_SetWindowPosition(window_, x, y);
+    repaint();
+}
+
+bool SdlWindowSystem::workArea(Rect& area) {
+    if (!ensureVideo()) return false;
+    int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    if (display < 0) display = 0;
+    SDL_Rect bounds;
+    if (SDL_GetDisplayUsableBounds(display, &bounds) != 0) return false;
+    area = {bounds.x, bounds.y, bounds.w, bounds.h};
+    return true;
+}
+
+void SdlWindowSystem::raise() {
+    if (!window_) return;
+    SDL_RestoreWindow(window_);
+    SDL_RaiseWindow(window_);
+}
+
+void SdlWindowSystem::setTitle(const std::string& title) {
+    if (window_) SDL_SetWindowTitle(window_, title.c_str());
+}
+
+void SdlWindowSystem::setCursorVisible(bool visible) {
+    if (videoUp_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlWindowSystem::disableTextInput() {
+    if (videoUp_) SDL_StopTextInput();
+}
+
+void SdlWindowSystem::destroy() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    postQuit(0);
+}
+
+void SdlWindowSystem::postQuit(int exitCode) {
+    if (!ensureVideo()) return;
+    SDL_Event event{};
+    event.type = quitEvent_;
+    event.user.code = exitCode;
+    SDL_PushEvent(&event);
+}
+
+bool SdlWindowSystem::handle(const SDL_Event& event, int& exitCode) {
+    if (event.type == SDL_QUIT) {
+        // The close button: the window goes away and the quit message follows.
+        exitCode = 0;
+        return true;
+    }
+    if (event.type == quitEvent_) {
+        exitCode = event.user.code;
+        return true;
+    }
+    switch (event.type) {
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                if (paint_) paint_();
+                repaint();
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.keysym.sym == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT) &&
+                !event.key.repeat) {
+                toggleFullscreen();
+            }
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+            sdlInput().handleEvent(event);
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+PumpResult SdlWindowSystem::pumpOne(int& exitCode) {
+    if (!videoUp_) return PumpResult::Empty;
+    if (instance_ && instance_->takeRaiseRequest()) {
+        raise();
+        return PumpResult::Dispatched;
+    }
+    SDL_Event event;
+    if (!SDL_PollEvent(&event)) return PumpResult::Empty;
+    return handle(event, exitCode) ? PumpResult::Quit : PumpResult::Dispatched;
+}
+
+void SdlWindowSystem::waitEvent() {
+    if (!videoUp_) return;
+    // Wake up now and then to look for a raise request from a second start.
+    SDL_WaitEventTimeout(nullptr, 100);
+}
+
+void SdlWindowSystem::toggleFullscreen() {
+    if (!window_) return;
+    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    repaint();
+}
+
+void SdlWindowSystem::setIntegerScaling(bool on) {
+    integerScale_ = on;
+    if (renderer_) SDL_RenderSetIntegerScale(renderer_, on ? SDL_TRUE : SDL_FALSE);
+}
+
+void SdlWindowSystem::present(const FrameView& frame) {
+    if (!renderer_ || !frame.pixels || frame.width <= 0 || frame.height <= 0) return;
+    Uint32 format = sdlFormat(frame.format);
+    if (!texture_ || format != textureFormat_ || frame.width != textureWidth_ ||
+        frame.height != textureHeight_) {
+        if (texture_) SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, frame.width,
+                                     frame.height);
+        if (!texture_) return;
+        textureFormat_ = format;
+        textureWidth_ = frame.width;
+        textureHeight_ = frame.height;
+        SDL_RenderSetLogicalSize(renderer_, frame.width, frame.height);
+        SDL_RenderSetIntegerScale(renderer_, integerScale_ ? SDL_TRUE : SDL_FALSE);
+    }
+    SDL_UpdateTexture(texture_, nullptr, frame.pixels, frame.pitch);
+    repaint();
+}
+
+void SdlWindowSystem::repaint() {
+    if (!renderer_) return;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlWindowSystem::messageBox(const std::string& title, const std::string& text) {
+    if (!headlessDriver() &&
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(),
+                                 window_) == 0) {
+        return;
+    }
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+}
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+// The one main window: creation and placement, the event pump the game services one event
+// per input poll, presenting a finished 640 x 480 frame, and message boxes.
+// The real system runs on SDL2; the test host replaces it with a headless one.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace platform {
+
+enum class PixelFormat { Rgb565, Rgb888, Xrgb8888 };
+
+int bytesPerPixel(PixelFormat format);
+
+// A finished frame in one of the screen formats (Rgb888 is 3 bytes B, G, R in memory order,
+// Xrgb8888 is a little-endian 0x00RRGGBB word, Rgb565 a little-endian 16-bit word).
+struct FrameView {
+    const void* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int pitch = 0;  // bytes from one row to the next
+    PixelFormat format = PixelFormat::Xrgb8888;
+};
+
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+enum class PumpResult {
+    Empty,       // nothing was waiting
+    Dispatched,  // one event was handled
+    Quit,        // the quit message; exitCode says with which code
+};
+
+class WindowSystem {
+public:
+    virtual ~WindowSystem() = default;
+
+    // Creates the main window, hidden. Returns false when it cannot be made.
+    virtual bool create(const std::string& title, int x, int y, int width, int height) = 0;
+    virtual bool exists() = 0;
+    virtual void show() = 0;
+    // Moves and sizes the window; the client area is width x height. `captioned` gives it a
+    // title bar and borders.
+    virtual void place(int x, int y, int width, int height, bool captioned) = 0;
+    // Usable area of the desktop the window is on (without panels); false when unknown.
+    virtual bool workArea(Rect& area) = 0;
+    virtual void raise() = 0;
+    virtual void setTitle(const std::string& title) = 0;
+    virtual void setCursorVisible(bool visible) = 0;
+    virtual void disableTextInput() = 0;
+    // Destroys the window and posts the quit message with code 0.
+    virtual void destroy() = 0;
+
+    // Removes and handles at most one waiting event.
+    virtual PumpResult pumpOne(int& exitCode) = 0;
+    // Blocks until an event is waiting (the message loop's idle wait).
+    virtual void waitEvent() = 0;
+    virtual void postQuit(int exitCode) = 0;
+
+    // Shows a finished frame, scaled to the window with its aspect kept.
+    virtual void present(const FrameView& frame) = 0;
+    // Called when the window needs painting again (exposed, resized) and a handler is set.
+    virtual void setPaintHandler(std::function<void()> handler) = 0;
+
+    // A modal message box (UTF-8 texts). On a machine without a display it goes to stderr.
+    virtual void messageBox(const std::string& title, const std::string& text) = 0;
+};
+
+// The window system of the running program: SDL's unless a test host installed another.
+WindowSystem& windowSystem();
+void setWindowSystem(WindowSystem* replacement);
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+// Stand-ins for the rendering screens and surfaces that are not built yet. Each function
+// moves to its real file when that part of the renderer lands.
+#include "render/cross_fade.h"
+#include "render/display.h"
+#include "render/surfaces.h"
+#include "shell/game_state.h"
+#include "shell/standin_screen.h"
+
+Surface* createSurface(int, int, int) { return nullptr; }
+void releaseSurface(Surface*) {}
+int fillSurface(Surface*, uint32_t) { return 0; }
+int drawBmpFile(const char*, Surface*, int, int, int, int, int, int) { return 0; }
+
+int enumerateDisplayDrivers() { return 1; }
+
+int runOptionsDialog() {
+    int choice = standInScreen(
+        "Settings (stand-in)",
+        "The settings dialog is not built yet; the game starts with the defaults.",
+        {{"Start the game", 1}, {"End", 0}}, 0);
+    return choice;
+}
+
+int startDisplay3D() { return 0; }
+int startDisplay2D() { return 0; }
+void presentFrame() { standInPresentBlack(); }
+void releaseDisplay3D() {}
+void releaseDisplay() {}
+Surface* primarySurface() { return nullptr; }
+
+void prepareBlends(int) {}
+void crossFade(Surface*, int, int, Surface*, int, int, int, int, int, int) {}

@@ -1,0 +1,174 @@
+#include "shell/main_flow.h"
+
+#include "audio/movie.h"
+#include "audio/music.h"
+#include "audio/sound.h"
+#include "l10n/window_adapt.h"
+#include "platform/window/window.h"
+#include "race/race_session.h"
+#include "race/race_tables.h"
+#include "render/cross_fade.h"
+#include "render/display.h"
+#include "render/surfaces.h"
+#include "shell/game_state.h"
+#include "shell/input.h"
+#include "shell/pacing.h"
+#include "story/chapter_flow.h"
+#include "story/media_paths.h"
+#include "story/save_files.h"
+#include "story/text_window.h"
+#include "story/title_menu.h"
+
+const FlowScreens& realFlowScreens() {
+    static const FlowScreens screens = {
+        initJoystick,
+        disableInputMethod,
+        locateMediaAndSaveFolder,
+        enumerateDisplayDrivers,
+        runOptionsDialog,
+        placeMainWindow,
+        playOpening,
+        startDisplay3D,
+        prepareBlends,
+        initSoundDevice,
+        startUpInitialise,
+        teardown,
+        readExtrasFile,
+        writeExtrasFile,
+        setDefaultRecords,
+        titleMenu,
+        runChapter,
+        raceSession,
+    };
+    return screens;
+}
+
+void mainFlow() { mainFlow(realFlowScreens()); }
+
+void setViewRect(int viewSizeOption) {
+    switch (viewSizeOption) {
+        case 1: game.view = {0, 0, 640, 480}; break;
+        case 2: game.view = {80, 60, 480, 360}; break;
+        default: game.view = {160, 120, 320, 240}; break;
+    }
+}
+
+namespace {
+
+// Runs chapters from the story state until one returns something other than 1 (a slot of
+// possibly another chapter loaded inside the story).
+void chapterDispatch(const FlowScreens& s, int chapter, int resumePoint) {
+    for (;;) {
+        int result = s.runChapter(chapter, resumePoint);
+        if (result != 1) return;
+        chapter = game.story.chapter;
+        resumePoint = game.story.resumePoint;
+        if (chapter < 1 || chapter > 6) return;
+    }
+}
+
+// Returns when the player quits from the title menu.
+void titleLoop(const FlowScreens& s) {
+    for (;;) {
+        s.writeExtrasFile();
+        int code = s.titleMenu();
+        if (code == 2) {
+            int chapter = game.story.chapter;
+            if (chapter < 1 || chapter > 6) return;
+            chapterDispatch(s, chapter, game.story.resumePoint);
+        } else if (code >= 11 && code <= 16) {
+            game.story.resumePoint = 0;
+            chapterDispatch(s, code - 10, 0);
+        } else if (code == 3) {
+            while (s.raceSession(1, 0) != -1) {
+            }
+        } else {
+            return;  // 1, 17 and anything unknown: quit
+        }
+    }
+}
+
+}  // namespace
+
+void mainFlow(const FlowScreens& s) {
+    auto& window = platform::windowSystem();
+    s.initJoystick();
+    s.disableInputMethod();
+    s.locateMediaAndSaveFolder();
+    if (game.startAborted) {
+        window.destroy();
+        return;
+    }
+    s.enumerateDisplayDrivers();
+    if (s.runOptionsDialog() == 0) {
+        window.destroy();
+        return;
+    }
+    game.screenWidth = 640;
+    game.screenHeight = 480;
+    s.placeMainWindow(0, 0, 640, 480);
+    window.setCursorVisible(true);
+    s.playOpening();
+    setViewRect(game.viewSizeOption);
+    s.startDisplay3D();
+    s.prepareBlends(1);
+    s.initSoundDevice();
+    if (s.startUpInitialise()) {
+        s.readExtrasFile();
+        s.setDefaultRecords();
+        titleLoop(s);
+        s.writeExtrasFile();
+    }
+    s.teardown();
+    window.destroy();
+}
+
+void playOpening() {
+    if (!startDisplay2D()) return;
+    game.openingSurface = createSurface(640, 480, 1);
+    if (!game.openingSurface) {
+        releaseDisplay();
+        return;
+    }
+    drawBmpFile(buildMediaPath(kSystemFolder, "BG.bmp"), game.openingSurface, 0, 0, 0, 0, 0, 0);
+    crossFade(primarySurface(), 0, 0, game.openingSurface, 0, 0, 640, 480, 100, 1);
+    playMovie(buildMediaPath(kSystemFolder, "OP.avi"));
+    fillSurface(game.openingSurface, 0);
+    crossFade(primarySurface(), 0, 0, game.openingSurface, 0, 0, 640, 480, 100, 1);
+    releaseSurface(game.openingSurface);
+    game.openingSurface = nullptr;
+    releaseDisplay();
+}
+
+int startUpInitialise() {
+    if (!buildEngineCurves()) return 0;
+    initJoystick();
+    buildTrigTables();
+    createWorkSurfaces();
+    startMusicTimer(refillTick);
+    game.menuSounds[0] = loadWave(buildMediaPath(kSoundEffectFolder, "SE10.WAV"));
+    game.menuSounds[1] = loadWave(buildMediaPath(kSoundEffectFolder, "SE12.WAV"));
+    game.menuSounds[2] = loadWave(buildMediaPath(kSoundEffectFolder, "SE11.WAV"));
+    // Every buffer of the flip chain black.
+    for (int i = 0; i < 3; ++i) {
+        fillSurface(primarySurface(), 0);
+        if (i < 2) presentFrame();
+    }
+    game.story = StoryState{};
+    game.story.unspentPoints = 10;
+    return 1;
+}
+
+void teardown() {
+    cancelMusicFade();
+    releaseSound(game.voiceBuffer);
+    game.voiceBuffer = nullptr;
+    closeStream(0);
+    for (auto*& sound : game.menuSounds) {
+        releaseSound(sound);
+        sound = nullptr;
+    }
+    releaseWorkSurfaces();
+    stopMusicTimer();
+    releaseSoundDevice();
+}

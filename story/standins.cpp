@@ -1,0 +1,56 @@
+// Stand-ins for the story screens and the media location until they are built. Each
+// function moves to its real file when its part of the story lands.
+#include <sys/stat.h>
+
+#include <string>
+
+#include "l10n/virtual_drive.h"
+#include "render/surfaces.h"
+#include "shell/game_state.h"
+#include "shell/standin_screen.h"
+#include "story/chapter_flow.h"
+#include "story/media_paths.h"
+#include "story/text_window.h"
+#include "story/title_menu.h"
+
+int titleMenu() {
+    std::vector<StandInChoice> choices;
+    for (int chapter = 1; chapter <= 6; ++chapter) {
+        choices.push_back({"Chapter " + std::to_string(chapter), 10 + chapter});
+    }
+    choices.push_back({"Continue (the loaded slot)", 2});
+    choices.push_back({"Free play", 3});
+    choices.push_back({"Quit", 1});
+    return standInScreen("Title menu (stand-in)",
+                         "The title menu is not built yet; these choices give its result codes.",
+                         choices, 1);
+}
+
+int runChapter(int chapter, int resumePoint) {
+    return standInScreen("Chapter " + std::to_string(chapter) + " from block " +
+                             std::to_string(resumePoint) + " (stand-in)",
+                         "The story chapters are not built yet.",
+                         {{"Finish the chapter", 0}, {"Quit to the title", -1}}, -1);
+}
+
+void locateMediaAndSaveFolder() {
+    game.mediaDriveIndex = 25;
+    game.saveDriveIndex = 25;
+    std::string folder = resolveVirtualPath("@:\\VELMOR-ZH");
+    struct stat info;
+    if (stat(folder.c_str(), &info) != 0) ::mkdir(folder.c_str(), 0755);
+    game.startAborted = (stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) ? 0 : 1;
+}
+
+int createWorkSurfaces() {
+    game.workSurfaces[0] = createSurface(640, 480, 1);
+    game.workSurfaces[1] = createSurface(640, 480, 1);
+    return 1;
+}
+
+void releaseWorkSurfaces() {
+    for (auto*& surface : game.workSurfaces) {
+        releaseSurface(surface);
+        surface = nullptr;
+    }
+}
