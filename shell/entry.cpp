@@ -7,7 +7,7 @@
 #include "shell/main_flow.h"
 #include "shell/pacing.h"
 
-int programEntry(const std::string& instanceName) {
+int programEntry(const std::string& instanceName, const FlowScreens* screens) {
     // A second start brings the running game to the front and leaves.
     platform::SingleInstance instance;
     if (instance.acquire(instanceName) == platform::SingleInstance::Result::Secondary) return 0;
@@ -29,7 +29,7 @@ int programEntry(const std::string& instanceName) {
         }
         if (result == platform::PumpResult::Empty) {
             if (game.firstRun) {
-                mainFlow();
+                mainFlow(screens ? *screens : realFlowScreens());
                 game.firstRun = 0;
             } else {
                 window.waitEvent();

@@ -7,5 +7,9 @@
 // The name that makes two starts the same game (the main window's class).
 inline constexpr const char* kInstanceName = "D3D";
 
-// Runs the game; returns the process exit code.
-int programEntry(const std::string& instanceName = kInstanceName);
+struct FlowScreens;
+
+// Runs the game; returns the process exit code. `screens` replaces the game's own screens
+// (tests); null runs the real ones.
+int programEntry(const std::string& instanceName = kInstanceName,
+                 const FlowScreens* screens = nullptr);

@@ -1,0 +1,111 @@
+// Program entry: one running copy, the window, the message loop and the exit codes.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/testhost/test_host.h"
+#include "platform/window/single_instance.h"
+#include "shell/entry.h"
+#include "shell/game_state.h"
+#include "shell/main_flow.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+std::string uniqueName(const char* what) {
+    return std::string("test-") + what + "-" + std::to_string(::getpid());
+}
+
+FlowScreens quietScreens() {
+    FlowScreens s = realFlowScreens();
+    s.locateMediaAndSaveFolder = [] { game.startAborted = 0; };
+    s.runOptionsDialog = [] { return 1; };
+    s.playOpening = [] {};
+    s.titleMenu = [] { return 1; };
+    return s;
+}
+
+class EntryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useProgramFolder(folder.path());
+        std::filesystem::create_directory(folder.file("VELMOR-ZH"));
+    }
+    TempFolder folder;
+    platform::TestHost host;
+};
+
+TEST_F(EntryTest, RunsTheFlowOnceAndExitsWithZero) {
+    FlowScreens screens = quietScreens();
+    int code = programEntry(uniqueName("once"), &screens);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(host.window().shown());
+    EXPECT_TRUE(host.window().destroyed());
+    EXPECT_EQ(host.window().title(), "D3D");
+    // Placed as a captioned 640 x 480 window centred on the work area.
+    EXPECT_TRUE(host.window().captioned());
+    EXPECT_EQ(host.window().placement().width, 640);
+    EXPECT_EQ(host.window().placement().x, (1920 - 640) / 2);
+    EXPECT_TRUE(fileExistsAt(folder.file("VELMOR-ZH/OMAKE.DAT")));
+    EXPECT_EQ(game.firstRun, 0);
+}
+
+TEST_F(EntryTest, WindowThatCannotBeMadeExitsWithZero) {
+    host.window().failCreate = true;
+    static bool flowRan;
+    flowRan = false;
+    FlowScreens screens = quietScreens();
+    screens.initJoystick = [] { flowRan = true; return 1; };
+    EXPECT_EQ(programEntry(uniqueName("nowindow"), &screens), 0);
+    EXPECT_FALSE(flowRan);
+}
+
+TEST_F(EntryTest, SecondStartLeavesAndRaisesTheFirst) {
+    std::string name = uniqueName("twice");
+    platform::SingleInstance running;
+    ASSERT_EQ(running.acquire(name), platform::SingleInstance::Result::Primary);
+    FlowScreens screens = quietScreens();
+    EXPECT_EQ(programEntry(name, &screens), 0);
+    EXPECT_FALSE(host.window().exists()) << "the second start makes no window";
+    EXPECT_TRUE(running.takeRaiseRequest());
+    EXPECT_FALSE(running.takeRaiseRequest()) << "one request per start";
+    running.release();
+    // Once the first copy is gone, a start runs normally.
+    EXPECT_EQ(programEntry(name, &screens), 0);
+    EXPECT_TRUE(host.window().destroyed());
+}
+
+TEST(SingleInstanceTest, LockIsReleasedWithItsHolder) {
+    std::string name = uniqueName("release");
+    {
+        platform::SingleInstance first;
+        ASSERT_EQ(first.acquire(name), platform::SingleInstance::Result::Primary);
+        platform::SingleInstance second;
+        EXPECT_EQ(second.acquire(name), platform::SingleInstance::Result::Secondary);
+    }
+    platform::SingleInstance third;
+    EXPECT_EQ(third.acquire(name), platform::SingleInstance::Result::Primary);
+}
+
+TEST(SingleInstanceTest, SecondProcessExitsWhileTheFirstRuns) {
+    // A real second process, as a player's second start would be.
+    std::string name = uniqueName("process");
+    platform::SingleInstance running;
+    ASSERT_EQ(running.acquire(name), platform::SingleInstance::Result::Primary);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::SingleInstance other;
+        _exit(other.acquire(name) == platform::SingleInstance::Result::Secondary ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(running.takeRaiseRequest());
+}
+
+}  // namespace

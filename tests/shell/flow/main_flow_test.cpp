@@ -1,0 +1,284 @@
+// The main flow as a state machine over the screens' result codes. The screens are fakes
+// that play back scripted results and record what the flow asked of them; the extras file
+// is the real one, in a temporary program folder.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/testhost/test_host.h"
+#include "shell/game_state.h"
+#include "shell/input.h"
+#include "shell/main_flow.h"
+#include "story/save_files.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+// What the fake screens return and what they saw.
+struct Fakes {
+    std::deque<int> titleCodes;
+    // Each chapter run returns the next result; a result of 1 loads `loadChapter`/`loadResume`.
+    struct ChapterRun {
+        int result;
+        int loadChapter = 0;
+        int loadResume = 0;
+    };
+    std::deque<ChapterRun> chapterResults;
+    std::deque<int> raceResults;
+    int dialogResult = 1;
+    int startUpResult = 1;
+    bool abortStart = false;
+
+    std::vector<std::string> calls;
+    int extrasWrites = 0;
+    // The extras file's first word as it was on disk each time the title menu opened.
+    std::vector<int32_t> progressOnDiskAtTitle;
+};
+Fakes* fakes = nullptr;
+
+void call(const std::string& what) { fakes->calls.push_back(what); }
+
+FlowScreens fakeScreens() {
+    FlowScreens s = realFlowScreens();
+    s.initJoystick = [] { call("joystick"); return 1; };
+    s.disableInputMethod = [] { call("ime"); };
+    s.locateMediaAndSaveFolder = [] {
+        call("locate");
+        game.startAborted = fakes->abortStart ? 1 : 0;
+    };
+    s.enumerateDisplayDrivers = [] { call("drivers"); return 1; };
+    s.runOptionsDialog = [] { call("dialog"); return fakes->dialogResult; };
+    s.placeMainWindow = [](int, int, int, int) { call("place"); };
+    s.playOpening = [] { call("opening"); };
+    s.startDisplay3D = [] { call("3d"); return 1; };
+    s.prepareBlends = [](int) { call("blends"); };
+    s.initSoundDevice = [] { call("sound"); return true; };
+    s.startUpInitialise = [] { call("startup"); return fakes->startUpResult; };
+    s.teardown = [] { call("teardown"); };
+    s.readExtrasFile = [] { call("read extras"); return readExtrasFile(); };
+    s.writeExtrasFile = [] {
+        call("write extras");
+        ++fakes->extrasWrites;
+        writeExtrasFile();
+    };
+    s.setDefaultRecords = [] { call("records"); };
+    s.titleMenu = [] {
+        ExtrasRecord onDisk{};
+        readSaveFile("OMAKE.DAT", &onDisk);
+        fakes->progressOnDiskAtTitle.push_back(onDisk.chapterProgress[0]);
+        int code = fakes->titleCodes.empty() ? 1 : fakes->titleCodes.front();
+        if (!fakes->titleCodes.empty()) fakes->titleCodes.pop_front();
+        call("title -> " + std::to_string(code));
+        return code;
+    };
+    s.runChapter = [](int chapter, int resume) {
+        call("chapter " + std::to_string(chapter) + "@" + std::to_string(resume));
+        game.extras.chapterProgress[0] = 2;  // progress made inside the story
+        auto run = fakes->chapterResults.empty() ? Fakes::ChapterRun{0}
+                                                 : fakes->chapterResults.front();
+        if (!fakes->chapterResults.empty()) fakes->chapterResults.pop_front();
+        if (run.result == 1) {
+            game.story.chapter = run.loadChapter;
+            game.story.resumePoint = run.loadResume;
+        }
+        return run.result;
+    };
+    s.raceSession = [](int freePlay, int course) {
+        int result = fakes->raceResults.empty() ? -1 : fakes->raceResults.front();
+        if (!fakes->raceResults.empty()) fakes->raceResults.pop_front();
+        call("race " + std::to_string(freePlay) + "/" + std::to_string(course) + " -> " +
+             std::to_string(result));
+        return result;
+    };
+    return s;
+}
+
+class MainFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useProgramFolder(folder.path());
+        std::filesystem::create_directory(folder.file("VELMOR-ZH"));
+        fakes = &f;
+        host.window().create("D3D", 0, 0, 1, 1);
+    }
+    void TearDown() override { fakes = nullptr; }
+
+    std::vector<std::string> run() {
+        mainFlow(fakeScreens());
+        return f.calls;
+    }
+
+    // The calls from the first title menu on.
+    std::vector<std::string> titleLoop() {
+        std::vector<std::string> out;
+        bool in = false;
+        for (const auto& c : f.calls) {
+            if (c.rfind("title", 0) == 0) in = true;
+            if (in && c != "write extras" && c != "teardown") out.push_back(c);
+        }
+        return out;
+    }
+
+    TempFolder folder;
+    platform::TestHost host;
+    Fakes f;
+};
+
+using Calls = std::vector<std::string>;
+
+TEST_F(MainFlowTest, StartUpOrderThenQuit) {
+    f.titleCodes = {1};
+    Calls expected = {"joystick", "ime",     "locate",       "drivers", "dialog",
+                      "place",    "opening", "3d",           "blends",  "sound",
+                      "startup",  "read extras", "records",  "write extras",
+                      "title -> 1", "write extras", "teardown"};
+    EXPECT_EQ(run(), expected);
+    EXPECT_TRUE(host.window().destroyed());
+    EXPECT_EQ(game.screenWidth, 640);
+    EXPECT_EQ(game.screenHeight, 480);
+}
+
+TEST_F(MainFlowTest, TitleCodeDispatch) {
+    struct Case {
+        const char* name;
+        std::deque<int> titleCodes;
+        int loadedChapter;
+        Calls expected;
+    };
+    const Case cases[] = {
+        {"1 quits", {1}, 0, {"title -> 1"}},
+        {"17 quits like 1", {17}, 0, {"title -> 17"}},
+        {"19 quits", {19}, 0, {"title -> 19"}},
+        {"0 quits", {0}, 0, {"title -> 0"}},
+        {"11 starts chapter 1 from its beginning", {11, 1}, 0, {"title -> 11", "chapter 1@0", "title -> 1"}},
+        {"16 starts chapter 6", {16, 1}, 0, {"title -> 16", "chapter 6@0", "title -> 1"}},
+        {"2 continues the loaded chapter", {2, 1}, 4, {"title -> 2", "chapter 4@9", "title -> 1"}},
+        {"2 with no valid chapter quits", {2, 1}, 7, {"title -> 2"}},
+        {"2 with chapter 0 quits", {2, 1}, 0, {"title -> 2"}},
+        {"3 is free play", {3, 1}, 0, {"title -> 3", "race 1/0 -> -1", "title -> 1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        f = Fakes{};
+        resetGameState();
+        game.story.chapter = c.loadedChapter;
+        game.story.resumePoint = 9;
+        f.titleCodes = c.titleCodes;
+        run();
+        EXPECT_EQ(titleLoop(), c.expected);
+        EXPECT_EQ(f.calls.back(), "teardown");
+    }
+}
+
+TEST_F(MainFlowTest, NewChapterStartsAtResumePointZero) {
+    game.story.resumePoint = 21;
+    f.titleCodes = {13, 1};
+    run();
+    EXPECT_EQ(titleLoop(), (Calls{"title -> 13", "chapter 3@0", "title -> 1"}));
+}
+
+TEST_F(MainFlowTest, FreePlayRepeatsUntilTheRaceReturnsMinusOne) {
+    f.titleCodes = {3, 1};
+    f.raceResults = {0, 1, 2, -1};
+    run();
+    EXPECT_EQ(titleLoop(), (Calls{"title -> 3", "race 1/0 -> 0", "race 1/0 -> 1", "race 1/0 -> 2",
+                                  "race 1/0 -> -1", "title -> 1"}));
+}
+
+TEST_F(MainFlowTest, ChapterResultOneDispatchesOnTheLoadedSlot) {
+    f.titleCodes = {11, 1};
+    // Chapter 1 loads a slot of chapter 5 at block 7; chapter 5 then loads chapter 2 at 21;
+    // chapter 2 finishes.
+    f.chapterResults = {{1, 5, 7}, {1, 2, 21}, {0}};
+    run();
+    EXPECT_EQ(titleLoop(), (Calls{"title -> 11", "chapter 1@0", "chapter 5@7", "chapter 2@21",
+                                  "title -> 1"}));
+}
+
+TEST_F(MainFlowTest, ChapterResultOneWithInvalidChapterReturnsToTitle) {
+    f.titleCodes = {11, 1};
+    f.chapterResults = {{1, 9, 0}};
+    run();
+    EXPECT_EQ(titleLoop(), (Calls{"title -> 11", "chapter 1@0", "title -> 1"}));
+}
+
+TEST_F(MainFlowTest, OtherChapterResultsReturnToTitle) {
+    f.titleCodes = {11, 12, 1};
+    f.chapterResults = {{0}, {-1}};
+    run();
+    EXPECT_EQ(titleLoop(),
+              (Calls{"title -> 11", "chapter 1@0", "title -> 12", "chapter 2@0", "title -> 1"}));
+}
+
+TEST_F(MainFlowTest, ExtrasFileIsOnDiskBeforeEveryTitleMenu) {
+    f.titleCodes = {11, 3, 1};
+    run();
+    // Before every title menu, and once more when quitting.
+    EXPECT_EQ(f.extrasWrites, 4);
+    // Progress made in chapter 1 was on disk when the title menu showed again.
+    EXPECT_EQ(f.progressOnDiskAtTitle, (std::vector<int32_t>{0, 2, 2}));
+    ExtrasRecord onDisk{};
+    ASSERT_EQ(readSaveFile("OMAKE.DAT", &onDisk), 1);
+    EXPECT_EQ(onDisk.chapterProgress[0], 2);
+    EXPECT_EQ(readFileBytes(folder.file("VELMOR-ZH/OMAKE.DAT")).size(), 1024u);
+}
+
+TEST_F(MainFlowTest, AbortedStartDestroysTheWindowAndDoesNothingElse) {
+    f.abortStart = true;
+    EXPECT_EQ(run(), (Calls{"joystick", "ime", "locate"}));
+    EXPECT_TRUE(host.window().destroyed());
+}
+
+TEST_F(MainFlowTest, CancelledSettingsEndBeforeAnyDisplayChange) {
+    f.dialogResult = 0;
+    EXPECT_EQ(run(), (Calls{"joystick", "ime", "locate", "drivers", "dialog"}));
+    EXPECT_TRUE(host.window().destroyed());
+    EXPECT_EQ(game.screenWidth, 0);
+}
+
+TEST_F(MainFlowTest, FailedStartUpTearsDownWithoutWritingExtras) {
+    f.startUpResult = 0;
+    auto calls = run();
+    EXPECT_EQ(f.extrasWrites, 0);
+    EXPECT_EQ(calls.back(), "teardown");
+    EXPECT_FALSE(fileExistsAt(folder.file("VELMOR-ZH/OMAKE.DAT")));
+}
+
+TEST_F(MainFlowTest, QuitMessageInsideAScreenEndsAtOnceWithoutWriting) {
+    FlowScreens s = fakeScreens();
+    s.titleMenu = [] {
+        call("title polls");
+        InputState state{};
+        for (;;) pollInput(state);
+        return 1;
+    };
+    host.input().release(5).quit(0);
+    auto code = host.run([&] { mainFlow(s); });
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0);
+    EXPECT_EQ(f.extrasWrites, 1) << "only the write before the title menu";
+    EXPECT_EQ(f.calls.back(), "title polls") << "no teardown";
+}
+
+TEST_F(MainFlowTest, ViewRectangleFromViewSize) {
+    struct Case {
+        int option;
+        ViewRect rect;
+    };
+    const Case cases[] = {{1, {0, 0, 640, 480}},   {2, {80, 60, 480, 360}},
+                          {3, {160, 120, 320, 240}}, {0, {160, 120, 320, 240}},
+                          {7, {160, 120, 320, 240}}};
+    for (const auto& c : cases) {
+        setViewRect(c.option);
+        SCOPED_TRACE(c.option);
+        EXPECT_EQ(game.view.x, c.rect.x);
+        EXPECT_EQ(game.view.y, c.rect.y);
+        EXPECT_EQ(game.view.width, c.rect.width);
+        EXPECT_EQ(game.view.height, c.rect.height);
+    }
+}
+
+}  // namespace
