@@ -1,5 +1,6 @@
 // Stand-ins for the rendering screens and surfaces that are not built yet. Each function
 // moves to its real file when that part of the renderer lands.
+#include "l10n/window_adapt.h"
 #include "render/cross_fade.h"
 #include "render/display.h"
 #include "render/surfaces.h"
@@ -14,6 +15,8 @@ int drawBmpFile(const char*, Surface*, int, int, int, int, int, int) { return 0;
 int enumerateDisplayDrivers() { return 1; }
 
 int runOptionsDialog() {
+    // The main window is still the bare 1 x 1 start-up window; give the page room.
+    placeMainWindow(0, 0, 640, 480);
     int choice = standInScreen(
         "Settings (stand-in)",
         "The settings dialog is not built yet; the game starts with the defaults.",
