@@ -2,6 +2,8 @@
 // bringing a finished frame on screen.
 #pragma once
 
+#include "render/display2d.h"
+
 struct Surface;
 
 int enumerateDisplayDrivers();

@@ -7,10 +7,6 @@
 #include "shell/game_state.h"
 #include "shell/standin_screen.h"
 
-Surface* createSurface(int, int, int) { return nullptr; }
-void releaseSurface(Surface*) {}
-int fillSurface(Surface*, uint32_t) { return 0; }
-int drawBmpFile(const char*, Surface*, int, int, int, int, int, int) { return 0; }
 
 int enumerateDisplayDrivers() { return 1; }
 
@@ -25,11 +21,5 @@ int runOptionsDialog() {
 }
 
 int startDisplay3D() { return 0; }
-int startDisplay2D() { return 0; }
-void presentFrame() { standInPresentBlack(); }
 void releaseDisplay3D() {}
-void releaseDisplay() {}
-Surface* primarySurface() { return nullptr; }
 
-void prepareBlends(int) {}
-void crossFade(Surface*, int, int, Surface*, int, int, int, int, int, int) {}

@@ -1,0 +1,312 @@
+#include "platform/surface/surface.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace platform {
+
+namespace {
+
+constexpr int kMaxSide = 8192;
+
+uint32_t loadPixel(const uint8_t* p, int bytes) {
+    switch (bytes) {
+        case 2: return static_cast<uint32_t>(p[0] | (p[1] << 8));
+        case 3: return static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16));
+        default: {
+            uint32_t v;
+            std::memcpy(&v, p, 4);
+            return v;
+        }
+    }
+}
+
+void storePixel(uint8_t* p, int bytes, uint32_t v) {
+    switch (bytes) {
+        case 2:
+            p[0] = static_cast<uint8_t>(v);
+            p[1] = static_cast<uint8_t>(v >> 8);
+            break;
+        case 3:
+            p[0] = static_cast<uint8_t>(v);
+            p[1] = static_cast<uint8_t>(v >> 8);
+            p[2] = static_cast<uint8_t>(v >> 16);
+            break;
+        default: std::memcpy(p, &v, 4); break;
+    }
+}
+
+uint32_t colourBits(PixelFormat format) {
+    ChannelMasks m = channelMasks(format);
+    return m.red | m.green | m.blue;
+}
+
+// Clips a copy of (sx, sy, w, h) to (x, y) against both surfaces. False when empty.
+bool clipCopy(const Surface* dst, int& x, int& y, const Surface* src, int& sx, int& sy, int& w,
+              int& h) {
+    if (sx < 0) { w += sx; x -= sx; sx = 0; }
+    if (sy < 0) { h += sy; y -= sy; sy = 0; }
+    if (x < 0) { w += x; sx -= x; x = 0; }
+    if (y < 0) { h += y; sy -= y; y = 0; }
+    w = std::min({w, src->width - sx, dst->width - x});
+    h = std::min({h, src->height - sy, dst->height - y});
+    return w > 0 && h > 0;
+}
+
+void touched(Surface* surface) {
+    if (surface->primary) showPrimary();
+}
+
+}  // namespace
+
+ChannelMasks channelMasks(PixelFormat format) {
+    switch (format) {
+        case PixelFormat::Rgb565: return {0xF800, 0x07E0, 0x001F};
+        case PixelFormat::Rgb888:
+        case PixelFormat::Xrgb8888: return {0xFF0000, 0x00FF00, 0x0000FF};
+    }
+    return {};
+}
+
+int bitsPerPixel(PixelFormat format) { return bytesPerPixel(format) * 8; }
+
+bool formatForBits(int bits, PixelFormat& format) {
+    switch (bits) {
+        case 16: format = PixelFormat::Rgb565; return true;
+        case 24: format = PixelFormat::Rgb888; return true;
+        case 32: format = PixelFormat::Xrgb8888; return true;
+        default: return false;
+    }
+}
+
+uint32_t packRgb(PixelFormat format, uint32_t r, uint32_t g, uint32_t b) {
+    r &= 0xFF;
+    g &= 0xFF;
+    b &= 0xFF;
+    if (format == PixelFormat::Rgb565) return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+    return (r << 16) | (g << 8) | b;
+}
+
+uint32_t unpackRgb(PixelFormat format, uint32_t pixel) {
+    if (format == PixelFormat::Rgb565) {
+        uint32_t r = (pixel >> 11) & 31, g = (pixel >> 5) & 63, b = pixel & 31;
+        return ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+    }
+    return pixel & 0xFFFFFF;
+}
+
+Surface* makeSurface(int width, int height, PixelFormat format) {
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
+    auto* surface = new (std::nothrow) Surface;
+    if (!surface) return nullptr;
+    surface->width = width;
+    surface->height = height;
+    surface->format = format;
+    surface->pitch = width * bytesPerPixel(format);
+    try {
+        surface->memory.assign(static_cast<size_t>(surface->pitch) * height, 0);
+    } catch (const std::bad_alloc&) {
+        delete surface;
+        return nullptr;
+    }
+    return surface;
+}
+
+void destroySurface(Surface* surface) { delete surface; }
+
+uint32_t readPixel(const Surface* surface, int x, int y) {
+    if (!surface || x < 0 || y < 0 || x >= surface->width || y >= surface->height) return 0;
+    int bytes = bytesPerPixel(surface->format);
+    return loadPixel(surface->memory.data() + static_cast<size_t>(y) * surface->pitch + x * bytes,
+                     bytes);
+}
+
+void writePixel(Surface* surface, int x, int y, uint32_t pixel) {
+    if (!surface || x < 0 || y < 0 || x >= surface->width || y >= surface->height) return;
+    int bytes = bytesPerPixel(surface->format);
+    storePixel(surface->memory.data() + static_cast<size_t>(y) * surface->pitch + x * bytes, bytes,
+               pixel);
+}
+
+bool copyRect(Surface* destination, int x, int y, const Surface* source, int sx, int sy, int w,
+              int h, bool keyed) {
+    if (!destination || !source) return false;
+    if (!clipCopy(destination, x, y, source, sx, sy, w, h)) return false;
+    const int sb = bytesPerPixel(source->format);
+    const int db = bytesPerPixel(destination->format);
+    const bool same = source->format == destination->format;
+    const uint32_t keyMask = colourBits(source->format);
+    const uint32_t low = source->keyLow & keyMask, high = source->keyHigh & keyMask;
+
+    // Copying within one surface: walk the rows in the order that reads each row before
+    // it is overwritten.
+    const bool bottomUp = source == destination && sy < y;
+    for (int i = 0; i < h; ++i) {
+        int row = bottomUp ? h - 1 - i : i;
+        const uint8_t* s = source->memory.data() + static_cast<size_t>(sy + row) * source->pitch +
+                           static_cast<size_t>(sx) * sb;
+        uint8_t* d = destination->memory.data() +
+                     static_cast<size_t>(y + row) * destination->pitch +
+                     static_cast<size_t>(x) * db;
+        if (same && !keyed) {
+            std::memmove(d, s, static_cast<size_t>(w) * sb);
+            continue;
+        }
+        if (same) {
+            // Keyed copy within a row of one surface may overlap as well; a keyed move
+            // to the right is walked from the end.
+            const bool backwards = source == destination && sy == y && sx < x;
+            for (int k = 0; k < w; ++k) {
+                int c = backwards ? w - 1 - k : k;
+                uint32_t v = loadPixel(s + c * sb, sb);
+                uint32_t bits = v & keyMask;
+                if (bits >= low && bits <= high) continue;
+                storePixel(d + c * db, db, v);
+            }
+            continue;
+        }
+        for (int k = 0; k < w; ++k) {
+            uint32_t v = loadPixel(s + k * sb, sb);
+            if (keyed) {
+                uint32_t bits = v & keyMask;
+                if (bits >= low && bits <= high) continue;
+            }
+            uint32_t rgb = unpackRgb(source->format, v);
+            storePixel(d + k * db, db,
+                       packRgb(destination->format, rgb >> 16, rgb >> 8, rgb));
+        }
+    }
+    touched(destination);
+    return true;
+}
+
+bool fillRect(Surface* surface, int x, int y, int w, int h, uint32_t pixel) {
+    if (!surface) return false;
+    if (x < 0) { w += x; x = 0; }
+    if (y < 0) { h += y; y = 0; }
+    w = std::min(w, surface->width - x);
+    h = std::min(h, surface->height - y);
+    if (w <= 0 || h <= 0) return false;
+    const int bytes = bytesPerPixel(surface->format);
+    uint8_t* first = surface->memory.data() + static_cast<size_t>(y) * surface->pitch +
+                     static_cast<size_t>(x) * bytes;
+    for (int k = 0; k < w; ++k) storePixel(first + k * bytes, bytes, pixel);
+    for (int i = 1; i < h; ++i) {
+        std::memcpy(first + static_cast<size_t>(i) * surface->pitch, first,
+                    static_cast<size_t>(w) * bytes);
+    }
+    touched(surface);
+    return true;
+}
+
+uint8_t* lockPixels(Surface* surface) {
+    if (!surface) return nullptr;
+    ++surface->locks;
+    return surface->memory.data();
+}
+
+void unlockPixels(Surface* surface) {
+    if (!surface || surface->locks <= 0) return;
+    if (--surface->locks == 0) touched(surface);
+}
+
+void blendCoverage(Surface* surface, int x, int y, const uint8_t* coverage, int w, int h,
+                   int coveragePitch, uint32_t rgb) {
+    if (!surface || !coverage) return;
+    const uint32_t cr = (rgb >> 16) & 0xFF, cg = (rgb >> 8) & 0xFF, cb = rgb & 0xFF;
+    const uint32_t solid = packRgb(surface->format, cr, cg, cb);
+    const int bytes = bytesPerPixel(surface->format);
+    for (int row = 0; row < h; ++row) {
+        int py = y + row;
+        if (py < 0 || py >= surface->height) continue;
+        uint8_t* line = surface->memory.data() + static_cast<size_t>(py) * surface->pitch;
+        for (int col = 0; col < w; ++col) {
+            int px = x + col;
+            if (px < 0 || px >= surface->width) continue;
+            uint32_t a = coverage[static_cast<size_t>(row) * coveragePitch + col];
+            if (a == 0) continue;
+            uint8_t* p = line + static_cast<size_t>(px) * bytes;
+            if (a == 255) {
+                storePixel(p, bytes, solid);
+                continue;
+            }
+            uint32_t old = unpackRgb(surface->format, loadPixel(p, bytes));
+            uint32_t r = (cr * a + ((old >> 16) & 0xFF) * (255 - a) + 127) / 255;
+            uint32_t g = (cg * a + ((old >> 8) & 0xFF) * (255 - a) + 127) / 255;
+            uint32_t b = (cb * a + (old & 0xFF) * (255 - a) + 127) / 255;
+            storePixel(p, bytes, packRgb(surface->format, r, g, b));
+        }
+    }
+    touched(surface);
+}
+
+// ---------------------------------------------------------------------------------------
+// Screen
+
+namespace {
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+
+struct Screen {
+    Surface* primary = nullptr;
+    Surface* back = nullptr;
+    bool flips = false;
+};
+
+Screen& screen() {
+    static Screen instance;
+    return instance;
+}
+
+}  // namespace
+
+bool openScreen(PixelFormat format, bool flipChain) {
+    closeScreen();
+    Screen& s = screen();
+    s.primary = makeSurface(kScreenWidth, kScreenHeight, format);
+    s.back = makeSurface(kScreenWidth, kScreenHeight, format);
+    if (!s.primary || !s.back) {
+        closeScreen();
+        return false;
+    }
+    s.primary->primary = true;
+    s.flips = flipChain;
+    return true;
+}
+
+void closeScreen() {
+    Screen& s = screen();
+    destroySurface(s.primary);
+    destroySurface(s.back);
+    s = Screen{};
+}
+
+bool screenOpen() { return screen().primary != nullptr; }
+Surface* screenPrimary() { return screen().primary; }
+Surface* screenBack() { return screen().back; }
+bool screenFlips() { return screen().primary && screen().flips; }
+
+void flipScreen() {
+    Screen& s = screen();
+    if (!s.primary || !s.flips) return;
+    // The surfaces stay where they are; their memory changes places, as the buffers of a
+    // flip chain do.
+    std::swap(s.primary->memory, s.back->memory);
+    showPrimary();
+}
+
+void showPrimary() {
+    Surface* primary = screen().primary;
+    if (!primary) return;
+    FrameView frame;
+    frame.pixels = primary->memory.data();
+    frame.width = primary->width;
+    frame.height = primary->height;
+    frame.pitch = primary->pitch;
+    frame.format = primary->format;
+    windowSystem().present(frame);
+}
+
+}  // namespace platform

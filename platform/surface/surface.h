@@ -1,0 +1,91 @@
+// System-memory surfaces in one of the screen formats (16-bit 5-6-5, 24-bit B,G,R bytes,
+// 32-bit 0x00RRGGBB words): rectangle copies with and without the black source colour key,
+// colour fills, locks, and the screen itself (a primary surface and a back buffer, with an
+// optional flip) presented through the window system.
+//
+// Every surface keeps its rows exactly width x bytes-per-pixel apart: the software blends
+// address rows that way.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/window/window.h"
+
+// The game's picture type. Plain data; create, copy and release it only through the
+// functions below (or the game's wrappers over them).
+struct Surface {
+    int width = 0;
+    int height = 0;
+    int pitch = 0;  // bytes from one row to the next: always width x bytes per pixel
+    platform::PixelFormat format = platform::PixelFormat::Rgb565;
+    std::vector<uint8_t> memory;
+    // Source colour key: copies made keyed leave out source pixels whose colour bits lie in
+    // [keyLow, keyHigh]. Black unless changed.
+    uint32_t keyLow = 0;
+    uint32_t keyHigh = 0;
+    int locks = 0;
+    bool primary = false;  // what is on screen: every change to it is shown at once
+};
+
+namespace platform {
+
+struct ChannelMasks {
+    uint32_t red = 0, green = 0, blue = 0;
+};
+
+ChannelMasks channelMasks(PixelFormat format);
+int bitsPerPixel(PixelFormat format);
+// The format with that many bits per pixel (16, 24, 32); false for any other depth.
+bool formatForBits(int bits, PixelFormat& format);
+
+// A colour's pixel value in a format, each channel truncated to its width (as GDI does).
+uint32_t packRgb(PixelFormat format, uint32_t r, uint32_t g, uint32_t b);
+// The 0x00RRGGBB colour of a pixel value, narrow channels widened by bit replication.
+uint32_t unpackRgb(PixelFormat format, uint32_t pixel);
+
+// A new surface filled with black, or nullptr for a size outside 1..8192 or no memory.
+Surface* makeSurface(int width, int height, PixelFormat format);
+void destroySurface(Surface* surface);  // nullptr is accepted
+
+// Pixel access for tests and slow paths; coordinates outside the surface read 0 and write
+// nothing.
+uint32_t readPixel(const Surface* surface, int x, int y);
+void writePixel(Surface* surface, int x, int y, uint32_t pixel);
+
+// Copies the source rectangle (sx, sy, w, h) to (x, y) of the destination. The rectangle
+// is clipped to both surfaces; formats that differ are converted pixel by pixel. With
+// `keyed` the source's colour key is honoured. Copying a surface onto itself handles the
+// overlap. Returns false when nothing could be copied (no surface, empty rectangle).
+bool copyRect(Surface* destination, int x, int y, const Surface* source, int sx, int sy, int w,
+              int h, bool keyed);
+// Fills a rectangle (clipped) with a pixel value; w or h of 0 or less fills nothing.
+bool fillRect(Surface* surface, int x, int y, int w, int h, uint32_t pixel);
+
+// The first pixel; rows are `pitch` bytes apart. Locks nest; every lock needs an unlock.
+uint8_t* lockPixels(Surface* surface);
+void unlockPixels(Surface* surface);
+
+// Blends `rgb` (0x00RRGGBB) into the surface with an 8-bit coverage mask whose top-left
+// lands at (x, y); clipped. Used to draw anti-aliased text.
+void blendCoverage(Surface* surface, int x, int y, const uint8_t* coverage, int w, int h,
+                   int coveragePitch, uint32_t rgb);
+
+// ---------------------------------------------------------------------------------------
+// The screen: a 640 x 480 primary surface and a back buffer in one format.
+
+// Opens the screen (closing one that is open). With `flipChain` the back buffer takes
+// turns with the primary on `flipScreen`; without it the back buffer is a plain surface.
+bool openScreen(PixelFormat format, bool flipChain);
+void closeScreen();
+bool screenOpen();
+Surface* screenPrimary();  // nullptr while the screen is closed
+Surface* screenBack();
+bool screenFlips();
+// Swaps the primary and the back buffer and shows the new primary. Does nothing without a
+// flip chain.
+void flipScreen();
+// Shows the primary's current content in the window.
+void showPrimary();
+
+}  // namespace platform
