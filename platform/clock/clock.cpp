@@ -2,6 +2,10 @@
 #include <condition_variable>
 #include <thread>
 
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
 #include "platform/clock/steady_clock.h"
 
 namespace platform {
@@ -9,9 +13,10 @@ namespace platform {
 namespace {
 Clock* g_override = nullptr;
 
-// How long before a deadline the sleeping wait hands over to the short spin. The kernel's
-// sleeps land within a few tens of microseconds here; the spin covers the rest.
-constexpr auto kSpinMargin = std::chrono::microseconds(200);
+// How long before a deadline the sleeping wait hands over to a short busy spin. A woken
+// sleeper runs within tens of microseconds; the spin covers that without giving the
+// processor away (a yield on a busy machine can cost a whole time slice).
+constexpr auto kSpinMargin = std::chrono::microseconds(150);
 }  // namespace
 
 Clock& clock() {
@@ -28,7 +33,12 @@ struct SteadyClock::Timer {
     std::thread thread;
 };
 
-SteadyClock::SteadyClock() : origin_(std::chrono::steady_clock::now()) {}
+SteadyClock::SteadyClock() : origin_(std::chrono::steady_clock::now()) {
+#ifdef __linux__
+    // Ask for precise wake-ups: the default 50 us of timer slack is a third of the spin.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+#endif
+}
 
 SteadyClock::~SteadyClock() {
     std::map<TimerId, std::unique_ptr<Timer>> timers;
@@ -69,7 +79,6 @@ uint32_t SteadyClock::waitUntil(uint32_t deadline) {
     for (;;) {
         tick = tickCount();
         if (!(deadline > tick)) return tick;
-        std::this_thread::yield();
     }
 }
 
