@@ -1,35 +1,110 @@
 #include "l10n/virtual_drive.h"
 
-#include <cctype>
 #include <cstring>
+
+#include "platform/files/files.h"
 
 LayerPaths layerPaths;
 
 namespace {
+
+bool sameLetter(char a, char upper) { return a == upper || (a >= 'a' && a <= 'z' && a - 'a' + 'A' == upper); }
+
+// The three characters after "@:\" name a resource folder when they are GRP, SYS, XXX or
+// XXZ in any case and the path ends or goes on with a backslash right after them.
 bool isResourceFolder(const char* rest) {
     static const char* const kFolders[] = {"GRP", "SYS", "XXX", "XXZ"};
     for (const char* folder : kFolders) {
         bool same = true;
-        for (int i = 0; i < 3; ++i) {
-            if (rest[i] == '\0' || std::toupper(static_cast<unsigned char>(rest[i])) != folder[i]) {
-                same = false;
-                break;
-            }
-        }
+        for (int i = 0; i < 3 && same; ++i) same = rest[i] != '\0' && sameLetter(rest[i], folder[i]);
         if (same && (rest[3] == '\\' || rest[3] == '\0')) return true;
     }
     return false;
 }
+
+// The prefix and the converted rest of a virtual path, the rest split into names.
+struct SplitPath {
+    std::u16string prefix;
+    std::u16string rest;
+};
+
+bool splitVirtual(const char* path8, SplitPath& split) {
+    const char* rest = path8 + 3;
+    const std::string& folder = isResourceFolder(rest) ? layerPaths.resourceFolder : layerPaths.moduleFolder;
+    if (folder.empty() || !platform::files::toUtf16(folder, split.prefix)) return false;
+    if (!platform::files::codePageToUtf16(rest, split.rest)) return false;
+    for (char16_t& c : split.rest) {
+        if (c == u'\\') c = u'/';
+    }
+    // Names are taken one by one; none may climb out of the folder.
+    size_t start = 0;
+    while (start <= split.rest.size()) {
+        size_t end = split.rest.find(u'/', start);
+        if (end == std::u16string::npos) end = split.rest.size();
+        if (split.rest.compare(start, end - start, u"..") == 0) return false;
+        start = end + 1;
+    }
+    return split.prefix.size() + split.rest.size() + 1 <= kWidePathUnits;
+}
+
+// An ordinary path names what the system would name with the same bytes: the system's
+// 8-bit paths are UTF-8, so the bytes come back unchanged when the wide path is narrowed.
+bool ordinaryPath(const char* path8, std::u16string& out) {
+    return platform::files::toUtf16(path8, out) && out.size() + 1 <= kWidePathUnits;
+}
+
 }  // namespace
+
+bool isVirtualPath(const char* path8) { return path8 && std::strncmp(path8, "@:\\", 3) == 0; }
+
+char16_t* resolveVirtualPath(const char* path8, char16_t* out) {
+    if (!path8 || !out) return nullptr;
+    std::u16string wide;
+    if (isVirtualPath(path8)) {
+        SplitPath split;
+        if (!splitVirtual(path8, split)) return nullptr;
+        wide = split.prefix + split.rest;
+    } else if (!ordinaryPath(path8, wide)) {
+        return nullptr;
+    }
+    std::memcpy(out, wide.c_str(), (wide.size() + 1) * sizeof(char16_t));
+    return out;
+}
+
+bool resolveOnDisk(const char* path8, std::u16string& out) {
+    if (!path8) return false;
+    if (!isVirtualPath(path8)) return ordinaryPath(path8, out);
+    SplitPath split;
+    if (!splitVirtual(path8, split)) return false;
+    out = split.prefix;
+    bool lookUp = true;  // stops at the first name that is not there
+    size_t start = 0;
+    while (start < split.rest.size()) {
+        size_t end = split.rest.find(u'/', start);
+        if (end == std::u16string::npos) end = split.rest.size();
+        std::u16string name = split.rest.substr(start, end - start);
+        start = end + 1;
+        if (name.empty() || name == u".") continue;  // "a\\b" and "a\.\b" name "a\b"
+        std::u16string actual = name;
+        if (lookUp) {
+            std::u16string folder = out;
+            if (folder.size() > 1 && folder.back() == u'/') folder.pop_back();
+            lookUp = platform::files::findEntryIgnoringCase(folder, name, actual);
+            if (!lookUp) actual = name;
+        }
+        if (out.back() != u'/') out += u'/';
+        out += actual;
+    }
+    if (split.rest.size() > 0 && split.rest.back() == u'/' && out.back() != u'/') out += u'/';
+    return true;
+}
 
 std::string resolveVirtualPath(const char* path8) {
     if (!path8) return {};
-    std::string out;
-    const char* rest = path8;
-    if (std::strncmp(path8, "@:\\", 3) == 0) {
-        rest = path8 + 3;
-        out = isResourceFolder(rest) ? layerPaths.resourceFolder : layerPaths.moduleFolder;
-    }
-    for (const char* p = rest; *p; ++p) out += (*p == '\\') ? '/' : *p;
-    return out;
+    // An ordinary path is the system's business, byte for byte.
+    if (!isVirtualPath(path8)) return path8;
+    std::u16string wide;
+    std::string native;
+    if (!resolveOnDisk(path8, wide) || !platform::files::toUtf8(wide, native)) return {};
+    return native;
 }

@@ -1,7 +1,9 @@
 // The virtual drive "@:\": game paths on it resolve to the program's own folder, and for the
-// picture and data folders (GRP, SYS, XXX, XXZ) to the unpacked resource folder.
+// picture and data folders (GRP, SYS, XXX, XXZ) to the unpacked resource folder. Names are
+// matched without regard to case, and a path never leads outside those two folders.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 struct LayerPaths {
@@ -12,6 +14,26 @@ struct LayerPaths {
 // Written once at start, read-only afterwards.
 extern LayerPaths layerPaths;
 
-// The native path for a game path: "@:\SYS\a.bmp" -> resourceFolder + "SYS/a.bmp";
-// other paths come back with '\' turned into '/'. Empty when it cannot be resolved.
+// Row 25 of the drive-root table: the drive the media and save roots are set to.
+inline constexpr int kVirtualDriveIndex = 25;
+// Wide path buffers, terminator included.
+inline constexpr size_t kWidePathUnits = 768;
+
+// "@:\" followed by anything.
+bool isVirtualPath(const char* path8);
+
+// The wide path for a game path, written into `out` (kWidePathUnits units): for a virtual
+// path the prefix the prefix rule picks followed by the rest of the path, converted from the
+// game's code page, with '\' as '/'; any other path converted whole. Returns out, or nullptr
+// when the path cannot be converted, does not fit, or steps outside with "..".
+// Nothing on disk is looked at.
+char16_t* resolveVirtualPath(const char* path8, char16_t* out);
+
+// The path on disk for a game path: like the above, with every name after the prefix
+// matched against the folder's entries without regard to case (a name not there is kept as
+// written, for files about to be made). False when it cannot be resolved.
+bool resolveOnDisk(const char* path8, std::u16string& out);
+
+// The native (UTF-8) path of resolveOnDisk for code that opens files itself; empty when it
+// cannot be resolved. Ordinary paths come back unchanged.
 std::string resolveVirtualPath(const char* path8);

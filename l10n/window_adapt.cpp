@@ -14,5 +14,8 @@ void placeMainWindow(int x, int y, int width, int height) {
         y = work.y + std::max(0, work.height - height) / 2;
     }
     window.place(x, y, width, height, true);
+    window.setTitle(kMainWindowTitle);
     window.setCursorVisible(true);
 }
+
+int showGameCursor(int) { return 0; }

@@ -1,8 +1,18 @@
 // The main window made fit for a desktop: no input method, a captioned window centred on
-// the work area.
+// the work area, the mouse cursor left visible.
 #pragma once
 
+// Switches the input method off for the main window, so keys reach the game as keys.
 void disableInputMethod();
-// Places the window with a client area of width x height, captioned, centred on the work
-// area (the top-left corner when the work area is smaller).
+
+// Gives the window a caption and a client area of width x height, centred on the work area
+// (the work area's top-left corner when it is smaller than the window; the caller's x and y
+// when the work area is unknown), and sets the window title.
 void placeMainWindow(int x, int y, int width, int height);
+
+// The game's calls that hide or show the mouse cursor: the cursor stays visible on a
+// desktop, so they do nothing and return 0.
+int showGameCursor(int show);
+
+// The main window's title.
+inline constexpr const char* kMainWindowTitle = "岚屿NOVRA";

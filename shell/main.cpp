@@ -1,13 +1,13 @@
-// The game program.
-#include "l10n/virtual_drive.h"
+// The game program. The launcher prepares the program folder and the resources first; the
+// game itself starts only when it has succeeded.
+#include "l10n/launcher.h"
 #include "platform/window/process.h"
 #include "shell/entry.h"
 
 int main(int, char**) {
     platform::startPlatform();
-    layerPaths.moduleFolder = platform::programFolder();
-    layerPaths.resourceFolder = layerPaths.moduleFolder;
-    int code = programEntry();
+    int code = launcher(archiveDigest);
+    if (code == 0) code = programEntry();
     platform::stopPlatform();
     return code;
 }

@@ -1,0 +1,149 @@
+#include "l10n/file_ops.h"
+
+#include "l10n/virtual_drive.h"
+#include "platform/files/files.h"
+#include "shell/game_state.h"
+
+namespace {
+
+thread_local int g_lastError = kErrorSuccess;
+
+int fail(int code) {
+    g_lastError = code;
+    return 0;
+}
+
+int failFromPlatform() {
+    using platform::files::FileError;
+    switch (platform::files::lastError()) {
+        case FileError::None: return fail(kErrorSuccess);
+        case FileError::NotFound: return fail(kErrorFileNotFound);
+        case FileError::PathNotFound: return fail(kErrorPathNotFound);
+        case FileError::AlreadyExists: return fail(kErrorAlreadyExists);
+        case FileError::AccessDenied: return fail(kErrorAccessDenied);
+        case FileError::BadName: return fail(kErrorFilenameTooLong);
+        case FileError::Other: return fail(kErrorAccessDenied);
+    }
+    return fail(kErrorAccessDenied);
+}
+
+// A game path as the wide path to work on; false (with the error set) when it cannot be.
+bool widePath(const char* path, std::u16string& out) {
+    if (!path) return fail(kErrorFilenameTooLong) != 0;
+    if (resolveOnDisk(path, out)) return true;
+    return fail(kErrorFilenameTooLong) != 0;
+}
+
+int succeed() {
+    g_lastError = kErrorSuccess;
+    return 1;
+}
+
+}  // namespace
+
+int lastVirtualFileError() { return g_lastError; }
+
+std::FILE* openVirtualFile(const char* path, const char* mode) {
+    std::u16string wide;
+    if (!widePath(path, wide)) return nullptr;
+    std::FILE* file = platform::files::openFile(wide, mode);
+    if (!file) {
+        failFromPlatform();
+    } else {
+        succeed();
+    }
+    return file;
+}
+
+std::FILE* openRiffFile(const char* path) { return openVirtualFile(path, "rb"); }
+
+int copyVirtualFile(const char* from, const char* to, int failIfExists) {
+    std::u16string source, target;
+    if (!widePath(from, source) || !widePath(to, target)) return 0;
+    if (!platform::files::copyFile(source, target, failIfExists != 0)) {
+        return platform::files::lastError() == platform::files::FileError::AlreadyExists ? fail(kErrorFileExists)
+                                                                                         : failFromPlatform();
+    }
+    return succeed();
+}
+
+int createVirtualFolder(const char* path) {
+    std::u16string wide;
+    if (!widePath(path, wide)) return 0;
+    return platform::files::createFolder(wide) ? succeed() : failFromPlatform();
+}
+
+int setVirtualWorkingFolder(const char* path) {
+    std::u16string wide;
+    if (!widePath(path, wide)) return 0;
+    return platform::files::setWorkingFolder(wide) ? succeed() : failFromPlatform();
+}
+
+int deleteVirtualFile(const char* path) {
+    std::u16string wide;
+    if (!widePath(path, wide)) return 0;
+    return platform::files::deleteFile(wide) ? succeed() : failFromPlatform();
+}
+
+uint32_t virtualFileAttributes(const char* path) {
+    std::u16string wide;
+    if (!widePath(path, wide)) return kInvalidAttributes;
+    using platform::files::EntryKind;
+    EntryKind kind = platform::files::entryKind(wide);
+    if (kind == EntryKind::Missing) {
+        failFromPlatform();
+        return kInvalidAttributes;
+    }
+    uint32_t attributes = kind == EntryKind::Link ? kAttributeReparsePoint : 0;
+    EntryKind target = kind;
+    uint64_t size = 0;
+    bool writable = true;
+    if (platform::files::entryInfo(wide, target, size, writable)) {
+        if (target == EntryKind::Folder) attributes |= kAttributeFolder;
+        if (!writable) attributes |= kAttributeReadOnly;
+    }
+    if (attributes == 0) attributes = kAttributeNormal;
+    succeed();
+    return attributes;
+}
+
+int checkMediaMarker() {
+    std::FILE* marker = openVirtualFile("@:\\CDDRIVE.CHK", "rb");
+    if (!marker) return -1;
+    // Exactly two bytes: read up to three to tell.
+    char bytes[3];
+    size_t got = std::fread(bytes, 1, sizeof(bytes), marker);
+    bool failed = std::ferror(marker) != 0;
+    std::fclose(marker);
+    return (!failed && got == 2) ? kVirtualDriveIndex : -1;
+}
+
+int checkSaveFolder() {
+    game.saveDriveIndex = kVirtualDriveIndex;
+    uint32_t attributes = virtualFileAttributes("@:\\VELMOR-ZH\\DIRCHECK.DAT");
+    return (attributes != kInvalidAttributes && !(attributes & kAttributeFolder)) ? 1 : 0;
+}
+
+int createSaveFolder() {
+    game.saveDriveIndex = kVirtualDriveIndex;
+    const char* folder = "@:\\VELMOR-ZH";
+    uint32_t attributes = virtualFileAttributes(folder);
+    if (attributes != kInvalidAttributes) {
+        // A link is not a folder of ours, wherever it points.
+        return ((attributes & kAttributeFolder) && !(attributes & kAttributeReparsePoint)) ? 1 : 0;
+    }
+    return createVirtualFolder(folder);
+}
+
+int fileExists(const char* path) {
+    if (isVirtualPath(path)) return virtualFileAttributes(path) != kInvalidAttributes ? 1 : 0;
+    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    if (!file) return 0;
+    std::fclose(file);
+    return 1;
+}
+
+std::string textureSearchPath(const char* path) {
+    if (isVirtualPath(path)) return ".";
+    return path ? path : "";
+}

@@ -1,0 +1,57 @@
+// The game's file operations on the virtual drive. Each takes a game path: a virtual one
+// ("@:\...") is resolved (names matched without regard to case, never outside the program
+// or resource folder) and carried out on the wide path; any other path goes to the system
+// byte for byte. When a virtual path cannot be resolved the operation fails with
+// kErrorFilenameTooLong, which the game treats like a missing file.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// Error codes of lastVirtualFileError(), as the game knows them.
+inline constexpr int kErrorSuccess = 0;
+inline constexpr int kErrorFileNotFound = 2;
+inline constexpr int kErrorPathNotFound = 3;
+inline constexpr int kErrorAccessDenied = 5;
+inline constexpr int kErrorFileExists = 80;
+inline constexpr int kErrorFilenameTooLong = 206;
+inline constexpr int kErrorAlreadyExists = 183;
+
+// Attribute bits of virtualFileAttributes().
+inline constexpr uint32_t kAttributeReadOnly = 0x01;
+inline constexpr uint32_t kAttributeFolder = 0x10;
+inline constexpr uint32_t kAttributeNormal = 0x80;
+inline constexpr uint32_t kAttributeReparsePoint = 0x400;
+inline constexpr uint32_t kInvalidAttributes = 0xFFFFFFFF;
+
+// Why the last operation of this thread failed.
+int lastVirtualFileError();
+
+// Opens or creates a file (modes as fopen's: "rb", "wb", "r+b", ...). Only regular files
+// are opened. nullptr on failure.
+std::FILE* openVirtualFile(const char* path, const char* mode);
+// Opens a wave or other RIFF file for reading.
+std::FILE* openRiffFile(const char* path);
+// Copies a file; both paths are resolved when either is virtual. 1 or 0.
+int copyVirtualFile(const char* from, const char* to, int failIfExists);
+// Creates a folder; fails when something is there already. 1 or 0.
+int createVirtualFolder(const char* path);
+int setVirtualWorkingFolder(const char* path);
+int deleteVirtualFile(const char* path);
+// kAttribute... bits, or kInvalidAttributes when the attributes cannot be read.
+uint32_t virtualFileAttributes(const char* path);
+
+// "@:\CDDRIVE.CHK" opens and is exactly 2 bytes long: 25 (the virtual drive), else -1.
+int checkMediaMarker();
+// Sets the save drive to 25; 1 when "@:\VELMOR-ZH\DIRCHECK.DAT" is there and is not a folder.
+int checkSaveFolder();
+// Sets the save drive to 25; makes "@:\VELMOR-ZH" when it is missing. 1 when it is a folder
+// afterwards, 0 when something else has the name or it cannot be made.
+int createSaveFolder();
+// For a virtual path: 1 when its attributes can be read. Any other path: 1 when it opens
+// for reading.
+int fileExists(const char* path);
+// The 3D engine's texture search path for a path the game would set: "." (the working
+// folder, which the caller has set to the same folder) for a virtual path, else unchanged.
+std::string textureSearchPath(const char* path);

@@ -1,0 +1,370 @@
+#include "platform/files/files.h"
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace platform::files {
+
+namespace {
+thread_local FileError g_lastError = FileError::None;
+
+bool fail(FileError error) {
+    g_lastError = error;
+    return false;
+}
+
+FileError fromErrno(int code) {
+    switch (code) {
+        case ENOENT: return FileError::NotFound;
+        case ENOTDIR: return FileError::PathNotFound;
+        case EEXIST: return FileError::AlreadyExists;
+        case EACCES:
+        case EPERM:
+        case EROFS: return FileError::AccessDenied;
+        case ENAMETOOLONG: return FileError::BadName;
+        default: return FileError::Other;
+    }
+}
+
+bool failErrno() { return fail(fromErrno(errno)); }
+
+bool native(const std::u16string& path, std::string& out) {
+    if (path.empty() || !toUtf8(path, out)) return fail(FileError::BadName);
+    return true;
+}
+
+char lowerAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char>(c - u'A' + u'a') : static_cast<char>(c); }
+
+bool sameIgnoringCase(const std::u16string& a, const std::u16string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] == b[i]) continue;
+        if (a[i] > 0x7F || b[i] > 0x7F || lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    }
+    return true;
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+struct IconvCloser {
+    void operator()(void* handle) const { ::iconv_close(static_cast<iconv_t>(handle)); }
+};
+}  // namespace
+
+FileError lastError() { return g_lastError; }
+
+bool toUtf8(std::u16string_view in, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < in.size(); ++i) {
+        char32_t c = in[i];
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 1 >= in.size() || in[i + 1] < 0xDC00 || in[i + 1] > 0xDFFF) return false;
+            c = 0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00);
+            ++i;
+        } else if ((c >= 0xDC00 && c <= 0xDFFF) || c == 0) {
+            return false;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return true;
+}
+
+bool toUtf16(std::string_view in, std::u16string& out) {
+    out.clear();
+    size_t i = 0;
+    while (i < in.size()) {
+        auto byte = static_cast<unsigned char>(in[i]);
+        char32_t c;
+        size_t extra;
+        if (byte < 0x80) {
+            c = byte;
+            extra = 0;
+        } else if ((byte & 0xE0) == 0xC0) {
+            c = byte & 0x1F;
+            extra = 1;
+        } else if ((byte & 0xF0) == 0xE0) {
+            c = byte & 0x0F;
+            extra = 2;
+        } else if ((byte & 0xF8) == 0xF0) {
+            c = byte & 0x07;
+            extra = 3;
+        } else {
+            return false;
+        }
+        if (extra > 0 && i + extra >= in.size()) return false;
+        for (size_t k = 1; k <= extra; ++k) {
+            auto next = static_cast<unsigned char>(in[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            c = (c << 6) | (next & 0x3F);
+        }
+        static const char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
+        if (c < kMinimum[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || c == 0) return false;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+bool codePageToUtf16(std::string_view text, std::u16string& out) {
+    out.clear();
+    bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        for (char c : text) {
+            if (c == '\0') return false;
+            out += static_cast<char16_t>(c);
+        }
+        return true;
+    }
+    iconv_t raw = ::iconv_open("UTF-16LE", "CP932");
+    if (raw == reinterpret_cast<iconv_t>(-1)) return false;
+    std::unique_ptr<void, IconvCloser> converter(raw);
+    std::vector<char> input(text.begin(), text.end());
+    std::vector<char> output(text.size() * 4 + 4);
+    char* in = input.data();
+    size_t inLeft = input.size();
+    char* outPointer = output.data();
+    size_t outLeft = output.size();
+    if (::iconv(raw, &in, &inLeft, &outPointer, &outLeft) == static_cast<size_t>(-1) || inLeft != 0) return false;
+    size_t units = (output.size() - outLeft) / 2;
+    for (size_t i = 0; i < units; ++i) {
+        auto unit = static_cast<char16_t>(static_cast<unsigned char>(output[2 * i]) |
+                                          (static_cast<unsigned char>(output[2 * i + 1]) << 8));
+        if (unit == 0) return false;
+        out += unit;
+    }
+    return true;
+}
+
+EntryKind entryKind(const std::u16string& path) {
+    std::string name;
+    if (!native(path, name)) return EntryKind::Missing;
+    struct stat info;
+    if (::lstat(name.c_str(), &info) != 0) {
+        failErrno();
+        return EntryKind::Missing;
+    }
+    if (S_ISLNK(info.st_mode)) return EntryKind::Link;
+    if (S_ISDIR(info.st_mode)) return EntryKind::Folder;
+    if (S_ISREG(info.st_mode)) return EntryKind::File;
+    return EntryKind::Other;
+}
+
+bool entryInfo(const std::u16string& path, EntryKind& kind, uint64_t& size, bool& writable) {
+    std::string name;
+    if (!native(path, name)) return false;
+    struct stat info;
+    if (::stat(name.c_str(), &info) != 0) return failErrno();
+    kind = S_ISDIR(info.st_mode) ? EntryKind::Folder : S_ISREG(info.st_mode) ? EntryKind::File : EntryKind::Other;
+    size = static_cast<uint64_t>(info.st_size);
+    writable = ::access(name.c_str(), W_OK) == 0;
+    return true;
+}
+
+bool findEntryIgnoringCase(const std::u16string& folder, const std::u16string& name, std::u16string& actual) {
+    std::string folder8, exact;
+    if (!native(folder, folder8) || !native(folder + u"/" + name, exact)) return false;
+    struct stat info;
+    if (::lstat(exact.c_str(), &info) == 0) {
+        actual = name;
+        return true;
+    }
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(folder8.c_str()));
+    if (!dir) return failErrno();
+    std::vector<std::u16string> matches;
+    while (dirent* entry = ::readdir(dir.get())) {
+        std::u16string candidate;
+        if (!toUtf16(entry->d_name, candidate)) continue;
+        if (sameIgnoringCase(candidate, name)) matches.push_back(std::move(candidate));
+    }
+    if (matches.empty()) return fail(FileError::NotFound);
+    // Several spellings of one name: take the same one every time.
+    actual = *std::min_element(matches.begin(), matches.end());
+    return true;
+}
+
+std::FILE* openFile(const std::u16string& path, const char* mode) {
+    std::string name;
+    if (!native(path, name) || !mode) return nullptr;
+    const bool reading = mode[0] == 'r' && !std::strchr(mode, '+');
+    int flags = O_CLOEXEC | O_NONBLOCK;
+    if (reading) {
+        flags |= O_RDONLY;
+    } else if (mode[0] == 'r') {
+        flags |= O_RDWR;
+    } else if (mode[0] == 'w') {
+        flags |= (std::strchr(mode, '+') ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+    } else if (mode[0] == 'a') {
+        flags |= (std::strchr(mode, '+') ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    } else {
+        fail(FileError::Other);
+        return nullptr;
+    }
+    if (std::strchr(mode, 'x')) flags |= O_EXCL;
+    // Open without blocking so a fifo cannot hang the game, then refuse anything that is
+    // not a regular file before a byte is read or truncated.
+    int fd = ::open(name.c_str(), flags & ~O_TRUNC, 0644);
+    if (fd < 0) {
+        failErrno();
+        return nullptr;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        fail(FileError::AccessDenied);
+        return nullptr;
+    }
+    if ((flags & O_TRUNC) && ::ftruncate(fd, 0) != 0) {
+        failErrno();
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::string fdMode = reading ? "rb" : (mode[0] == 'a' ? (std::strchr(mode, '+') ? "a+b" : "ab")
+                                                          : (std::strchr(mode, '+') || mode[0] == 'r' ? "r+b" : "wb"));
+    std::FILE* file = ::fdopen(fd, fdMode.c_str());
+    if (!file) {
+        failErrno();
+        ::close(fd);
+    }
+    return file;
+}
+
+bool copyFile(const std::u16string& from, const std::u16string& to, bool failIfExists) {
+    std::string source, target;
+    if (!native(from, source) || !native(to, target)) return false;
+    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (in < 0) return failErrno();
+    struct stat info;
+    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(in);
+        return fail(FileError::AccessDenied);
+    }
+    struct stat existing;
+    if (::lstat(target.c_str(), &existing) == 0) {
+        if (failIfExists) {
+            ::close(in);
+            return fail(FileError::AlreadyExists);
+        }
+        if (!S_ISREG(existing.st_mode)) {
+            ::close(in);
+            return fail(FileError::AccessDenied);
+        }
+    }
+    // Written beside the target and renamed over it: the target is the old file or the
+    // whole new one, never a part.
+    std::string temporary = target + ".copy-" + std::to_string(::getpid());
+    int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_EXCL | O_CLOEXEC, 0644);
+    if (out < 0) {
+        ::close(in);
+        return failErrno();
+    }
+    std::vector<char> buffer(1 << 16);
+    bool ok = true;
+    for (;;) {
+        ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ok = failErrno();
+            break;
+        }
+        if (got == 0) break;
+        for (ssize_t done = 0; done < got;) {
+            ssize_t written = ::write(out, buffer.data() + done, static_cast<size_t>(got - done));
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) {
+                ok = failErrno();
+                break;
+            }
+            done += written;
+        }
+        if (!ok) break;
+    }
+    ::close(in);
+    if (ok && ::fsync(out) != 0) ok = failErrno();
+    if (::close(out) != 0 && ok) ok = failErrno();
+    if (ok) {
+        if (failIfExists) {
+            // link() refuses an existing name, so a file made meanwhile is not replaced.
+            if (::link(temporary.c_str(), target.c_str()) != 0) ok = failErrno();
+        } else if (::rename(temporary.c_str(), target.c_str()) != 0) {
+            ok = failErrno();
+        }
+    }
+    ::unlink(temporary.c_str());
+    if (ok) g_lastError = FileError::None;
+    return ok;
+}
+
+bool createFolder(const std::u16string& path) {
+    std::string name;
+    if (!native(path, name)) return false;
+    return ::mkdir(name.c_str(), 0755) == 0 || failErrno();
+}
+
+bool setWorkingFolder(const std::u16string& path) {
+    std::string name;
+    if (!native(path, name)) return false;
+    return ::chdir(name.c_str()) == 0 || failErrno();
+}
+
+bool deleteFile(const std::u16string& path) {
+    std::string name;
+    if (!native(path, name)) return false;
+    struct stat info;
+    if (::lstat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return fail(FileError::AccessDenied);
+    return ::unlink(name.c_str()) == 0 || failErrno();
+}
+
+std::u16string executablePath() {
+    std::vector<char> buffer(PATH_MAX + 1);
+    ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (length <= 0 || static_cast<size_t>(length) >= buffer.size() - 1) return {};
+    std::u16string path;
+    if (!toUtf16(std::string_view(buffer.data(), static_cast<size_t>(length)), path)) return {};
+    return path;
+}
+
+void* loadLibrary(const std::u16string& path) {
+    std::string name;
+    // Only a full path: a bare name would be searched for along the system's library path.
+    if (!native(path, name) || name.front() != '/') return nullptr;
+    void* library = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) fail(FileError::NotFound);
+    return library;
+}
+
+void* findSymbol(void* library, const char* name) { return library ? ::dlsym(library, name) : nullptr; }
+
+}  // namespace platform::files

@@ -1,0 +1,50 @@
+// Files, folders and shared libraries named by UTF-16 paths. The game's layer speaks UTF-16;
+// here it becomes the system's UTF-8. Paths use '/' as the separator.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace platform::files {
+
+// Why an operation failed, in the terms the game's layer reports.
+enum class FileError { None, NotFound, PathNotFound, AlreadyExists, AccessDenied, BadName, Other };
+
+// The error of the last failed operation of this thread.
+FileError lastError();
+
+bool toUtf8(std::u16string_view text, std::string& out);
+bool toUtf16(std::string_view text, std::u16string& out);
+// The game's 8-bit text (code page 932) as UTF-16; false when it is not valid code page 932.
+bool codePageToUtf16(std::string_view text, std::u16string& out);
+
+enum class EntryKind { Missing, File, Folder, Link, Other };
+// What is at `path`, without following a link at its end.
+EntryKind entryKind(const std::u16string& path);
+// Follows links; false when the path does not lead anywhere.
+bool entryInfo(const std::u16string& path, EntryKind& kind, uint64_t& size, bool& writable);
+
+// The entry of `folder` called `name` when compared without regard to ASCII case: the exact
+// name when it exists, else the first other match in name order. False when none matches.
+bool findEntryIgnoringCase(const std::u16string& folder, const std::u16string& name, std::u16string& actual);
+
+// fopen on the path; modes as fopen's. Never follows a link into a fifo or device: only
+// regular files are opened.
+std::FILE* openFile(const std::u16string& path, const char* mode);
+// Copies a regular file, replacing `to` whole (written beside it and renamed over it) unless
+// failIfExists.
+bool copyFile(const std::u16string& from, const std::u16string& to, bool failIfExists);
+bool createFolder(const std::u16string& path);
+bool setWorkingFolder(const std::u16string& path);
+bool deleteFile(const std::u16string& path);
+
+// The full path of the running program's own executable; empty when unknown.
+std::u16string executablePath();
+
+// A shared library loaded by its full path and kept for the life of the process.
+void* loadLibrary(const std::u16string& path);
+void* findSymbol(void* library, const char* name);
+
+}  // namespace platform::files

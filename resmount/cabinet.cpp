@@ -1,0 +1,195 @@
+// Unpacking with libmspack, loaded only when there is something to unpack. The reader gets
+// its own file system: it reads the archive through the handle that was verified (so a file
+// swapped in afterwards is never unpacked) and writes only below the program folder.
+#include <errno.h>
+#include <fcntl.h>
+#include <mspack.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "resmount/mount_steps.h"
+#include "resmount/unique_fd.h"
+
+namespace resmount {
+
+namespace {
+
+// The name the reader is given for the archive; no member path can look like it.
+constexpr const char* kArchiveName = "\x01" "archive";
+
+struct SystemFile {
+    int fd = -1;
+    off_t position = 0;
+    bool archive = false;
+};
+
+struct FolderSystem {
+    mspack_system base;  // first, so the reader's pointer is ours
+    int baseFd;
+    int archiveFd;
+};
+
+mspack_file* openFile(mspack_system* self, const char* filename, int mode) {
+    auto* system = reinterpret_cast<FolderSystem*>(self);
+    auto* file = new SystemFile;
+    if (std::strcmp(filename, kArchiveName) == 0 && mode == MSPACK_SYS_OPEN_READ) {
+        file->fd = system->archiveFd;
+        file->archive = true;
+    } else if (mode == MSPACK_SYS_OPEN_WRITE) {
+        // No link is followed and a fifo can never block the unpack.
+        file->fd = ::openat(system->baseFd, filename,
+                            O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        struct stat info;
+        if (file->fd >= 0 && (::fstat(file->fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+            ::close(file->fd);
+            file->fd = -1;
+        }
+    }
+    if (file->fd < 0) {
+        delete file;
+        return nullptr;
+    }
+    return reinterpret_cast<mspack_file*>(file);
+}
+
+void closeFile(mspack_file* handle) {
+    auto* file = reinterpret_cast<SystemFile*>(handle);
+    if (!file) return;
+    if (!file->archive) ::close(file->fd);
+    delete file;
+}
+
+int readFile(mspack_file* handle, void* buffer, int bytes) {
+    auto* file = reinterpret_cast<SystemFile*>(handle);
+    if (!file || bytes < 0) return -1;
+    for (;;) {
+        ssize_t got = ::pread(file->fd, buffer, static_cast<size_t>(bytes), file->position);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -1;
+        file->position += got;
+        return static_cast<int>(got);
+    }
+}
+
+int writeFile(mspack_file* handle, void* buffer, int bytes) {
+    auto* file = reinterpret_cast<SystemFile*>(handle);
+    if (!file || bytes < 0 || file->archive) return -1;
+    auto* data = static_cast<const unsigned char*>(buffer);
+    size_t left = static_cast<size_t>(bytes);
+    while (left > 0) {
+        ssize_t written = ::pwrite(file->fd, data, left, file->position);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return -1;
+        data += written;
+        left -= static_cast<size_t>(written);
+        file->position += written;
+    }
+    return bytes;
+}
+
+int seekFile(mspack_file* handle, off_t offset, int mode) {
+    auto* file = reinterpret_cast<SystemFile*>(handle);
+    if (!file) return -1;
+    off_t origin = 0;
+    if (mode == MSPACK_SYS_SEEK_CUR) {
+        origin = file->position;
+    } else if (mode == MSPACK_SYS_SEEK_END) {
+        struct stat info;
+        if (::fstat(file->fd, &info) != 0) return -1;
+        origin = info.st_size;
+    } else if (mode != MSPACK_SYS_SEEK_START) {
+        return -1;
+    }
+    if (offset < 0 && origin + offset < 0) return -1;
+    file->position = origin + offset;
+    return 0;
+}
+
+off_t tellFile(mspack_file* handle) {
+    auto* file = reinterpret_cast<SystemFile*>(handle);
+    return file ? file->position : -1;
+}
+
+void message(mspack_file*, const char*, ...) {}  // the library never logs
+void* allocate(mspack_system*, size_t bytes) { return std::malloc(bytes); }
+void release(void* pointer) { std::free(pointer); }
+void copyBytes(void* source, void* destination, size_t bytes) { std::memmove(destination, source, bytes); }
+
+using CreateDecompressor = mscab_decompressor*(mspack_system*);
+using DestroyDecompressor = void(mscab_decompressor*);
+
+// Creates every folder of `target` after the destination prefix.
+bool createMemberFolders(int baseFd, const std::string& target, size_t prefixLength) {
+    for (size_t slash = target.find('/', prefixLength); slash != std::string::npos;
+         slash = target.find('/', slash + 1)) {
+        if (!createFolderChecked(baseFd, target.substr(0, slash))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+long unpackArchive(int baseFd, int archiveFd, const std::string& destination) {
+    LoadedLibrary cabinetLibrary("libmspack.so.0");
+    CreateDecompressor* create;
+    DestroyDecompressor* destroy;
+    if (!cabinetLibrary.find("mspack_create_cab_decompressor", create) ||
+        !cabinetLibrary.find("mspack_destroy_cab_decompressor", destroy)) {
+        return -1;
+    }
+
+    FolderSystem system{};
+    system.base.open = openFile;
+    system.base.close = closeFile;
+    system.base.read = readFile;
+    system.base.write = writeFile;
+    system.base.seek = seekFile;
+    system.base.tell = tellFile;
+    system.base.message = message;
+    system.base.alloc = allocate;
+    system.base.free = release;
+    system.base.copy = copyBytes;
+    system.base.null_ptr = nullptr;
+    system.baseFd = baseFd;
+    system.archiveFd = archiveFd;
+
+    mscab_decompressor* reader = create(&system.base);
+    if (!reader) return -1;
+    mscabd_cabinet* cabinet = reader->open(reader, kArchiveName);
+    long extracted = 0;
+    bool error = cabinet == nullptr;
+    // One volume only: a member that continues in another cabinet can never be complete.
+    if (cabinet && (cabinet->flags & (MSCAB_HDR_PREVCAB | MSCAB_HDR_NEXTCAB))) error = true;
+
+    for (mscabd_file* member = cabinet ? cabinet->files : nullptr; member && !error; member = member->next) {
+        std::u16string name;
+        if (!toUtf16(member->filename ? member->filename : "", name) || !checkMemberName(name)) {
+            error = true;
+            break;
+        }
+        std::string target = destination + member->filename;
+        for (char& c : target) {
+            if (c == '\\') c = '/';
+        }
+        // The name is plain ASCII by now, so bytes are UTF-16 units.
+        if (target.size() + 1 > kMaxRelativeUnits || !createMemberFolders(baseFd, target, destination.size()) ||
+            !isPlainFileOrAbsent(baseFd, target)) {
+            error = true;
+            break;
+        }
+        if (reader->extract(reader, member, target.c_str()) != MSPACK_ERR_OK) {
+            error = true;
+            break;
+        }
+        ++extracted;
+    }
+
+    if (cabinet) reader->close(reader, cabinet);
+    destroy(reader);
+    return error ? -1 : extracted;
+}
+
+}  // namespace resmount
