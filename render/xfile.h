@@ -1,0 +1,65 @@
+// The reader of the game's `.x` model files (DirectX text format): a forgiving scanner that
+// builds frames, meshes, materials, lights and animation sets straight into the 3D engine,
+// and the per-load name table of frames and materials.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/rm/rm.h"
+
+namespace rm = platform::rm;
+
+constexpr int kMaxLoadNames = 5000;
+constexpr int kMaxLoadNameLength = 30;
+constexpr int kMaxLoadMaterials = 256;
+constexpr int kMaxObjectNameLength = 255;
+
+struct MaterialSlot {
+    std::shared_ptr<rm::Material> material;
+    std::shared_ptr<rm::Texture> texture;
+    uint32_t color = 0;  // ARGB face colour
+};
+
+// One registered name: a frame, or a slot of the load's material table.
+struct LoadNameEntry {
+    enum Kind { Frame, Material };
+    char name[32] = {};
+    Kind kind = Frame;
+    std::weak_ptr<rm::Frame> frame;
+    int slot = -1;
+};
+
+struct LoadNameTable {
+    int count = 0;
+    std::vector<LoadNameEntry> entries;  // `count` of them, in registration order
+};
+
+struct XLoadResult {
+    bool success = false;
+    std::shared_ptr<rm::Frame> rootFrame;
+    std::shared_ptr<rm::MeshBuilder> visual;         // last mesh at top level
+    std::shared_ptr<rm::AnimationSet> animationSet;  // last animation set at top level
+};
+
+// Loads a file (game paths on the virtual drive are resolved) under `parent`, with the 3D
+// engine of the scene. Fails, building nothing, only when the file cannot be read.
+XLoadResult loadXFile(const char* path, rm::Frame* parent);
+// The same on a buffer already in memory (the buffer is modified while reading).
+XLoadResult loadXBuffer(rm::Engine& engine, std::vector<char> buffer, rm::Frame* parent);
+
+// Registers a name (cut to 30 characters) for the current load; 0 when the table is full.
+int xlSetObjName(const char* name, const LoadNameEntry& object);
+// The first entry of exactly this name, or none.
+const LoadNameEntry* xlFindObj(const char* name);
+// The table of the last load; valid until the next load begins.
+const LoadNameTable& loadNameTable();
+// The material table of the current load (emptied again once a load ends).
+const std::vector<MaterialSlot>& loadMaterialTable();
+// Called when a name does not fit any more (the game shows a message box).
+void setNameTableFullHandler(std::function<void()> handler);
+// The key-time minimum of the last load.
+int loadKeyTimeMinimum();

@@ -1,0 +1,583 @@
+// The scanner of `.x` text files. It looks for a fixed set of keywords in a fixed order and
+// reads numbers by skipping everything that is not part of one, so it accepts whatever
+// separators a file uses. Every read checks the end of the buffer, and every loop either
+// advances or stops there, so any input ends.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "render/xfile.h"
+
+namespace {
+
+LoadNameTable nameTable;
+std::vector<MaterialSlot> materialTable;
+std::function<void()> nameTableFull;
+int keyTimeMinimum = 0;
+
+inline bool isSeparator(unsigned char c) { return c <= 0x20 || c == ';' || c == ','; }
+inline bool isNumberByte(unsigned char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-'; }
+
+class Reader {
+public:
+    Reader(rm::Engine& engine, std::vector<char>& buffer)
+        : engine_(engine), begin_(buffer.data()), p_(buffer.data()),
+          end_(buffer.data() + buffer.size()) {}
+
+    XLoadResult run(rm::Frame* parent);
+
+private:
+    // ---- scanner rules ----
+    bool atEnd() const { return p_ >= end_; }
+    unsigned char peek() const { return static_cast<unsigned char>(*p_); }
+    void skipSeparators() {
+        while (p_ < end_ && isSeparator(peek())) ++p_;
+    }
+    void skipToken() {
+        while (p_ < end_ && peek() > 0x20) ++p_;
+    }
+    bool keyword(const char* text) const {
+        size_t n = std::strlen(text);
+        return static_cast<size_t>(end_ - p_) >= n && std::memcmp(p_, text, n) == 0;
+    }
+    void toOpen() {
+        while (p_ < end_ && *p_ != '{') ++p_;
+    }
+    void pastOpen() {
+        toOpen();
+        if (p_ < end_) ++p_;
+    }
+    void pastClose() {
+        while (p_ < end_ && *p_ != '}') ++p_;
+        if (p_ < end_) ++p_;
+    }
+    std::string readName() {
+        while (p_ < end_ && (*p_ == '{' || peek() <= 0x20 || *p_ == '"')) ++p_;
+        std::string name;
+        while (p_ < end_ && *p_ != '}' && peek() > 0x20 && *p_ != '"') {
+            if (name.size() < static_cast<size_t>(kMaxObjectNameLength)) name.push_back(*p_);
+            ++p_;
+        }
+        return name;
+    }
+    // Collects a number's characters (at most 19); false at the end of the buffer.
+    bool collect(char* out, bool allowDot) {
+        while (p_ < end_ && !isNumberByte(peek())) ++p_;
+        if (p_ >= end_) {
+            out[0] = 0;
+            return false;
+        }
+        int n = 0;
+        while (p_ < end_ && n < 19) {
+            char c = *p_;
+            if (c == '.' && !allowDot) break;
+            if (!isNumberByte(static_cast<unsigned char>(c))) break;
+            out[n++] = c;
+            ++p_;
+        }
+        // A lone '.' where an integer is wanted: step over it so reading goes on.
+        if (n == 0 && p_ < end_) ++p_;
+        out[n] = 0;
+        return true;
+    }
+    int readInt() {
+        char text[20];
+        if (!collect(text, false)) {
+            exhausted_ = true;
+            return 0;
+        }
+        long long v = std::strtoll(text, nullptr, 10);
+        return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+    }
+    float readFloat() {
+        char text[20];
+        if (!collect(text, true)) {
+            exhausted_ = true;
+            return 0;
+        }
+        float v = std::strtof(text, nullptr);
+        return std::isfinite(v) ? v : 0.0f;
+    }
+    // A count read from the file, never more than the bytes left (each item takes at least
+    // one byte), so a lying count cannot ask for absurd memory.
+    int readCount() {
+        int n = readInt();
+        if (n < 0) return 0;
+        return static_cast<int>(std::min<ptrdiff_t>(n, end_ - p_));
+    }
+
+    // ---- objects ----
+    std::shared_ptr<rm::Frame> readFrame(rm::Frame* parent);
+    std::shared_ptr<rm::MeshBuilder> readMesh();
+    int readMaterial();  // slot index or -1
+    void readMaterialList(std::vector<int>& slots, std::vector<int>& faceIndices);
+    std::shared_ptr<rm::AnimationSet> readAnimationSet();
+    void readAnimation(bool build, rm::AnimationSet* set);
+    void makeLight(rm::Frame& frame, const std::string& name);
+
+    rm::Engine& engine_;
+    const char* begin_;
+    const char* p_;
+    const char* end_;
+    bool exhausted_ = false;
+    int depth_ = 0;
+};
+
+// ---- name table ----
+
+void registerFrame(const std::string& name, const std::shared_ptr<rm::Frame>& frame) {
+    LoadNameEntry e;
+    e.kind = LoadNameEntry::Frame;
+    e.frame = frame;
+    xlSetObjName(name.c_str(), e);
+}
+
+void registerSlot(const std::string& name, int slot) {
+    LoadNameEntry e;
+    e.kind = LoadNameEntry::Material;
+    e.slot = slot;
+    xlSetObjName(name.c_str(), e);
+}
+
+std::shared_ptr<rm::Frame> Reader::readFrame(rm::Frame* parent) {
+    p_ += 6;  // "Frame "
+    skipSeparators();
+    std::string name;
+    if (p_ < end_ && *p_ != '{') {
+        name = readName();
+        toOpen();
+    }
+    if (p_ < end_) ++p_;
+    auto frame = engine_.CreateFrame(parent);
+    if (!name.empty()) {
+        frame->SetName(name);
+        registerFrame(name, frame);
+    }
+    skipSeparators();
+    if (keyword("FrameTransformMatrix")) {
+        pastOpen();
+        rm::Matrix4 m;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) m.m[r][c] = readFloat();
+        pastClose();
+        skipSeparators();
+        frame->AddTransform(rm::Combine::Before, m);
+    }
+    // Nesting is bounded so that a hostile file cannot exhaust the stack.
+    ++depth_;
+    while (p_ < end_) {
+        skipSeparators();
+        if (p_ >= end_) break;
+        if (keyword("Frame ")) {
+            if (depth_ < 256) {
+                readFrame(frame.get());
+            } else {
+                p_ += 6;
+            }
+            continue;
+        }
+        if (keyword("Mesh ")) {
+            if (auto mesh = readMesh()) frame->AddVisual(mesh);
+            continue;
+        }
+        if (*p_ == '}') {
+            ++p_;
+            break;
+        }
+        skipToken();  // anything else is not part of a frame body the game writes
+    }
+    --depth_;
+    if (name.compare(0, 5, "Light") == 0) makeLight(*frame, name);
+    return frame;
+}
+
+void Reader::makeLight(rm::Frame& frame, const std::string& name) {
+    if (name.size() < 21) return;  // too short to carry type and colour
+    rm::LightType type;
+    switch (name[8]) {
+        case 'A': type = rm::LightType::Ambient; break;
+        case 'P': type = rm::LightType::Point; break;
+        case 'S': type = rm::LightType::Spot; break;
+        case 'D': type = rm::LightType::Directional; break;
+        case 'R': type = rm::LightType::ParallelPoint; break;
+        default: return;
+    }
+    auto component = [&](size_t at) {
+        int n = 0;
+        for (size_t i = at; i < at + 3; ++i) {
+            char c = name[i];
+            n = n * 10 + ((c >= '0' && c <= '9') ? c - '0' : 0);
+        }
+        return static_cast<float>(n + 1) / 256.0f;
+    };
+    auto light = engine_.CreateLightRGB(type, component(10), component(14), component(18));
+    if (type == rm::LightType::Spot) {
+        light->SetUmbra(1.2f);
+        light->SetPenumbra(1.5f);
+    }
+    frame.AddLight(light);
+}
+
+int Reader::readMaterial() {
+    skipToken();  // the keyword (or whatever stands before an inline material)
+    skipSeparators();
+    std::string name;
+    if (p_ < end_ && *p_ != '{') name = readName();
+    float colour[4], power, specular[3], emissive[3];
+    for (float& f : colour) f = readFloat();
+    power = readFloat();
+    for (float& f : specular) f = readFloat();
+    for (float& f : emissive) f = readFloat();
+    skipSeparators();
+    if (!name.empty()) {
+        const LoadNameEntry* existing = xlFindObj(name.c_str());
+        if (existing && existing->kind == LoadNameEntry::Material) {
+            if (keyword("TextureFilename")) pastClose();
+            pastClose();
+            return existing->slot;
+        }
+    }
+    std::string textureName;
+    std::shared_ptr<rm::Texture> texture;
+    if (keyword("TextureFilename")) {
+        pastOpen();
+        textureName = readName();
+        pastClose();
+        texture = engine_.LoadTexture(textureName);
+        if (texture && !textureName.empty() && textureName[0] == '0') {
+            texture->SetDecalTransparency(true);
+            texture->SetDecalTransparentColor(0);
+        }
+    }
+    pastClose();
+    if (materialTable.size() >= static_cast<size_t>(kMaxLoadMaterials)) return -1;
+    MaterialSlot slot;
+    slot.material = engine_.CreateMaterial(power);
+    slot.material->SetSpecular(specular[0], specular[1], specular[2]);
+    slot.material->SetEmissive(emissive[0], emissive[1], emissive[2]);
+    slot.texture = texture;
+    auto byte = [](float f) {
+        float v = std::trunc(f * 255.0f);
+        return static_cast<uint32_t>(std::clamp(v, 0.0f, 255.0f));
+    };
+    slot.color = byte(colour[3]) << 24 | byte(colour[0]) << 16 | byte(colour[1]) << 8 | byte(colour[2]);
+    int index = static_cast<int>(materialTable.size());
+    materialTable.push_back(std::move(slot));
+    if (!name.empty())
+        registerSlot(name, index);
+    else if (!textureName.empty())
+        registerSlot(textureName, index);
+    return index;
+}
+
+void Reader::readMaterialList(std::vector<int>& slots, std::vector<int>& faceIndices) {
+    pastOpen();
+    int materialCount = readCount();
+    int indexCount = readCount();
+    faceIndices.reserve(static_cast<size_t>(indexCount));
+    for (int i = 0; i < indexCount && !exhausted_; ++i) faceIndices.push_back(readInt());
+    for (int i = 0; i < materialCount && !exhausted_; ++i) {
+        skipSeparators();
+        if (p_ >= end_) break;
+        int slot = -1;
+        if (*p_ == '{') {
+            std::string name = readName();
+            pastClose();
+            const LoadNameEntry* found = xlFindObj(name.c_str());
+            if (found && found->kind == LoadNameEntry::Material) slot = found->slot;
+        } else if (*p_ == '}') {
+            break;  // fewer materials than announced
+        } else {
+            slot = readMaterial();
+        }
+        if (slots.size() < static_cast<size_t>(kMaxLoadMaterials)) slots.push_back(slot);
+    }
+    pastClose();
+}
+
+std::shared_ptr<rm::MeshBuilder> Reader::readMesh() {
+    p_ += 5;  // "Mesh "
+    skipSeparators();
+    std::string name;
+    if (p_ < end_ && *p_ != '{') name = readName();
+
+    int vertexCount = readCount();
+    std::vector<rm::Vector> vertices(static_cast<size_t>(vertexCount));
+    for (auto& v : vertices) {
+        v.x = readFloat();
+        v.y = readFloat();
+        v.z = readFloat();
+        if (exhausted_) break;
+    }
+    // Faces as [n, i1 .. in] and a final 0.
+    int faceCount = readCount();
+    std::vector<int> faceList;
+    for (int f = 0; f < faceCount && !exhausted_; ++f) {
+        int n = readCount();
+        faceList.push_back(n);
+        for (int k = 0; k < n && !exhausted_; ++k) faceList.push_back(readInt());
+    }
+    faceList.push_back(0);
+
+    std::vector<int> slots, faceMaterials;
+    std::vector<rm::Vector> normals;
+    std::vector<int> normalIndices;
+    std::vector<float> uvs;
+    skipSeparators();
+    if (keyword("MeshMaterialList")) readMaterialList(slots, faceMaterials);
+    skipSeparators();
+    if (keyword("MeshNormals")) {
+        pastOpen();
+        int count = readCount();
+        normals.resize(static_cast<size_t>(count));
+        for (auto& n : normals) {
+            n.x = readFloat();
+            n.y = readFloat();
+            n.z = readFloat();
+            if (exhausted_) break;
+        }
+        int faces = readCount();
+        for (int f = 0; f < faces && !exhausted_; ++f) {
+            int n = readCount();
+            for (int k = 0; k < n && !exhausted_; ++k) normalIndices.push_back(readInt());
+        }
+        pastClose();
+    }
+    skipSeparators();
+    if (keyword("MeshTextureCoords")) {
+        pastOpen();
+        int count = readCount();
+        uvs.reserve(static_cast<size_t>(count) * 2);
+        for (int i = 0; i < count && !exhausted_; ++i) {
+            uvs.push_back(readFloat());
+            uvs.push_back(readFloat());
+        }
+        pastClose();
+    }
+    bool anyTexture = false;
+    for (int s : slots)
+        if (s >= 0 && materialTable[static_cast<size_t>(s)].texture) anyTexture = true;
+    if (!anyTexture) uvs.clear();
+    skipSeparators();
+    pastClose();
+
+    if (!name.empty()) {
+        auto existing = std::dynamic_pointer_cast<rm::MeshBuilder>(engine_.GetNamedObject(name));
+        if (existing) return existing;
+    }
+    auto mesh = engine_.CreateMeshBuilder();
+    mesh->SetPerspective(true);
+
+    // Face data: n, then n pairs (vertex, normal), then 0.
+    std::vector<int> faceData;
+    faceData.reserve(faceList.size() * 2);
+    size_t nextNormal = 0;
+    bool withNormals = !normals.empty();
+    for (size_t i = 0; i < faceList.size() && faceList[i] != 0;) {
+        int n = faceList[i++];
+        faceData.push_back(n);
+        for (int k = 0; k < n && i < faceList.size(); ++k) {
+            faceData.push_back(faceList[i++]);
+            int normal = 0;
+            if (withNormals && nextNormal < normalIndices.size()) normal = normalIndices[nextNormal++];
+            faceData.push_back(normal);
+        }
+    }
+    faceData.push_back(0);
+    const rm::Vector zero{};
+    int added = withNormals ? mesh->AddFaces(vertexCount, vertices.data(), static_cast<int>(normals.size()),
+                                             normals.data(), faceData.data(), faceData.size())
+                            : mesh->AddFaces(vertexCount, vertices.data(), 1, &zero, faceData.data(),
+                                             faceData.size());
+    if (added < 0) return nullptr;
+
+    size_t cursor = 0;
+    for (int f = 0; f < mesh->GetFaceCount() && !faceMaterials.empty(); ++f) {
+        int entry = faceMaterials[cursor];
+        if (entry >= 0 && static_cast<size_t>(entry) < slots.size() && slots[static_cast<size_t>(entry)] >= 0) {
+            const MaterialSlot& slot = materialTable[static_cast<size_t>(slots[static_cast<size_t>(entry)])];
+            rm::Face& face = mesh->GetFace(f);
+            if (slot.material) face.SetColor(slot.color);
+            if (slot.texture) face.SetTexture(slot.texture);
+        }
+        if (cursor + 1 < faceMaterials.size()) ++cursor;
+    }
+    for (size_t i = 0; i * 2 + 1 < uvs.size(); ++i)
+        mesh->SetTextureCoordinates(static_cast<int>(i), uvs[i * 2], uvs[i * 2 + 1]);
+    if (!name.empty()) mesh->SetName(name);
+    return mesh;
+}
+
+void Reader::readAnimation(bool build, rm::AnimationSet* set) {
+    p_ += 10;  // "Animation "
+    skipSeparators();
+    if (p_ < end_ && *p_ != '{') readName();
+    pastOpen();
+    std::shared_ptr<rm::Animation> animation = build ? engine_.CreateAnimation() : nullptr;
+    std::string frameName = readName();
+    pastClose();
+    while (p_ < end_) {
+        skipSeparators();
+        if (p_ >= end_) break;
+        if (keyword("AnimationKey")) {
+            pastOpen();
+            int type = readInt();
+            int count = readCount();
+            for (int k = 0; k < count && !exhausted_; ++k) {
+                int time = readInt();
+                readInt();  // value count
+                if (!build) {
+                    keyTimeMinimum = std::min(keyTimeMinimum, time);
+                } else {
+                    time = static_cast<int>(std::clamp<long long>(
+                        static_cast<long long>(time) - keyTimeMinimum, INT32_MIN, INT32_MAX));
+                }
+                float t = static_cast<float>(time);
+                if (type == 0) {
+                    rm::Quaternion q;
+                    q.s = readFloat();
+                    q.v.x = readFloat();
+                    q.v.y = readFloat();
+                    q.v.z = readFloat();
+                    if (animation) animation->AddRotateKey(t, q);
+                } else if (type == 1 || type == 2) {
+                    float x = readFloat(), y = readFloat(), z = readFloat();
+                    if (animation && type == 1) animation->AddScaleKey(t, x, y, z);
+                    if (animation && type == 2) animation->AddPositionKey(t, x, y, z);
+                }
+            }
+            pastClose();
+            continue;
+        }
+        if (keyword("AnimationOptions")) {
+            pastOpen();
+            readInt();
+            readInt();
+            pastClose();
+            continue;
+        }
+        if (*p_ == '}') {
+            ++p_;
+            break;
+        }
+        skipToken();
+    }
+    if (!animation) return;
+    const LoadNameEntry* target = xlFindObj(frameName.c_str());
+    if (target && target->kind == LoadNameEntry::Frame) animation->SetFrame(target->frame.lock());
+    animation->SetOptions(rm::kAnimationClosed | rm::kAnimationLinearPosition |
+                          rm::kAnimationScaleAndRotation | rm::kAnimationPosition);
+    set->AddAnimation(animation);
+}
+
+std::shared_ptr<rm::AnimationSet> Reader::readAnimationSet() {
+    p_ += 13;  // "AnimationSet "
+    skipSeparators();
+    if (p_ < end_ && *p_ != '{') readName();
+    pastOpen();
+    auto set = engine_.CreateAnimationSet();
+    const char* body = p_;
+    for (int pass = 0; pass < 2; ++pass) {
+        p_ = body;
+        exhausted_ = false;
+        while (p_ < end_) {
+            skipSeparators();
+            if (p_ >= end_) break;
+            if (keyword("Animation ")) {
+                readAnimation(pass == 1, set.get());
+                continue;
+            }
+            if (*p_ == '}') {
+                ++p_;
+                break;
+            }
+            skipToken();
+        }
+    }
+    return set;
+}
+
+XLoadResult Reader::run(rm::Frame* parent) {
+    XLoadResult result;
+    size_t length = static_cast<size_t>(end_ - begin_);
+    // Comments run from "//" or '#' up to the next carriage return.
+    char* text = const_cast<char*>(begin_);
+    if (length > 2) {
+        size_t limit = length - 2;
+        for (size_t i = 0; i < limit; ++i) {
+            if ((text[i] == '/' && text[i + 1] == '/') || text[i] == '#') {
+                while (i < limit && text[i] != '\r') text[i++] = ' ';
+            }
+        }
+    }
+    auto root = engine_.CreateFrame(parent);
+    root->SetPosition(parent, 0, 0, -100000);
+    while (length > 0 && p_ < end_ - 1) {
+        skipSeparators();
+        if (p_ >= end_) break;
+        exhausted_ = false;
+        if (keyword("template ")) {
+            pastOpen();
+            pastClose();
+        } else if (keyword("Frame ")) {
+            readFrame(root.get());
+        } else if (keyword("Material ")) {
+            readMaterial();
+        } else if (keyword("Mesh ")) {
+            if (auto mesh = readMesh()) {
+                root->AddVisual(mesh);
+                result.visual = mesh;
+            }
+        } else if (keyword("AnimationSet ")) {
+            result.animationSet = readAnimationSet();
+        } else {
+            skipToken();
+        }
+    }
+    result.success = true;
+    result.rootFrame = root;
+    return result;
+}
+
+}  // namespace
+
+int xlSetObjName(const char* name, const LoadNameEntry& object) {
+    if (nameTable.count >= kMaxLoadNames) {
+        if (nameTableFull) nameTableFull();
+        return 0;
+    }
+    LoadNameEntry e = object;
+    std::memset(e.name, 0, sizeof e.name);
+    std::strncpy(e.name, name ? name : "", kMaxLoadNameLength);
+    nameTable.entries.push_back(e);
+    ++nameTable.count;
+    return 1;
+}
+
+const LoadNameEntry* xlFindObj(const char* name) {
+    if (!name) return nullptr;
+    for (const auto& e : nameTable.entries)
+        if (std::strcmp(e.name, name) == 0) return &e;
+    return nullptr;
+}
+
+const LoadNameTable& loadNameTable() { return nameTable; }
+const std::vector<MaterialSlot>& loadMaterialTable() { return materialTable; }
+void setNameTableFullHandler(std::function<void()> handler) { nameTableFull = std::move(handler); }
+int loadKeyTimeMinimum() { return keyTimeMinimum; }
+
+XLoadResult loadXBuffer(rm::Engine& engine, std::vector<char> buffer, rm::Frame* parent) {
+    nameTable = LoadNameTable{};
+    nameTable.entries.reserve(64);
+    materialTable.clear();
+    keyTimeMinimum = 0;
+    Reader reader(engine, buffer);
+    XLoadResult result = reader.run(parent);
+    // The material handles go; faces keep their own references to textures.
+    for (auto& slot : materialTable) {
+        slot.material.reset();
+        slot.texture.reset();
+    }
+    return result;
+}

@@ -1,0 +1,337 @@
+// The `.x` reader: the scanner's rules, the objects it builds and what it survives.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "platform/rm/rm.h"
+#include "render/xfile.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+struct Load {
+    rm::Engine engine;
+    std::shared_ptr<rm::Frame> scene = engine.CreateFrame(nullptr);
+    XLoadResult result;
+
+    explicit Load(const std::string& text) { run(text); }
+    void run(const std::string& text) {
+        result = loadXBuffer(engine, std::vector<char>(text.begin(), text.end()), scene.get());
+    }
+    std::shared_ptr<rm::Frame> child(size_t i) const {
+        auto children = result.rootFrame->GetChildren();
+        return i < children.size() ? children[i] : nullptr;
+    }
+};
+
+const char* kQuad =
+    "4;\n-1;1;0;,1;1;0;,1;-1;0;,-1;-1;0;;\n"
+    "2;\n3;0,1,2;,3;0,2,3;;\n";
+
+std::string meshText(const std::string& name, const std::string& after = "") {
+    return "Mesh " + name + " {\n" + kQuad + after + "}\n";
+}
+
+std::string material(const std::string& name, const std::string& rgba, const std::string& texture = "") {
+    std::string t = texture.empty() ? "" : "TextureFilename { \"" + texture + "\"; }\n";
+    return "Material " + name + " {\n" + rgba + ";;\n5.0;\n0.0;0.0;0.0;;\n0.0;0.0;0.0;;\n" + t + "}\n";
+}
+
+}  // namespace
+
+TEST(XFileScanner, CommentRunsToCarriageReturnNotLineFeed) {
+    Load lf("xof 0302txt 0064\n// note\nFrame A {\n}\r\nFrame B {\n}\n");
+    EXPECT_EQ(xlFindObj("A"), nullptr);
+    EXPECT_NE(xlFindObj("B"), nullptr);
+    Load hash("# note\r\nFrame A {\n}\n");
+    EXPECT_NE(xlFindObj("A"), nullptr);
+}
+
+TEST(XFileScanner, FrameWithoutBlankAtTopLevelIsNotAFrame) {
+    Load glued("Frame{\n Frame Inner {\n }\n}\n");
+    ASSERT_EQ(glued.result.rootFrame->GetChildren().size(), 1u);
+    EXPECT_EQ(glued.child(0)->GetName(), "Inner");
+    Load spaced("Frame {\n Frame Inner {\n }\n}\n");
+    ASSERT_EQ(spaced.result.rootFrame->GetChildren().size(), 1u);
+    EXPECT_EQ(spaced.child(0)->GetName(), "");
+    EXPECT_EQ(spaced.child(0)->GetChildren().at(0)->GetName(), "Inner");
+}
+
+TEST(XFileScanner, RootFarAwayAndFrameMatrixAppliedBefore) {
+    Load l(
+        "template Frame { <3d82ab46-62da-11cf-ab39-0020af71e433> [...] }\n"
+        "Header { 1; 0; 1; }\n"
+        "Frame Body {\n FrameTransformMatrix {\n 1,0,0,0, 0,1,0,0, 0,0,1,0, 5,6,7,1;;\n }\n"
+        " Frame Wheel {\n  FrameTransformMatrix { 1,0,0,0,0,1,0,0,0,0,1,0,1,0,0,1;; }\n }\n}\n");
+    ASSERT_TRUE(l.result.success);
+    rm::Vector root = l.result.rootFrame->GetPosition(l.scene.get());
+    EXPECT_FLOAT_EQ(root.z, -100000.0f);
+    EXPECT_EQ(l.result.rootFrame->GetName(), "");
+    auto body = l.child(0);
+    ASSERT_NE(body, nullptr);
+    rm::Vector p = body->GetPosition(l.result.rootFrame.get());
+    EXPECT_FLOAT_EQ(p.x, 5);
+    EXPECT_FLOAT_EQ(p.y, 6);
+    auto wheel = body->GetChildren().at(0);
+    EXPECT_FLOAT_EQ(wheel->GetPosition(l.result.rootFrame.get()).x, 6);
+    EXPECT_EQ(loadNameTable().count, 2);
+}
+
+TEST(XFileMesh, WithoutNormalsEveryNormalIsZero) {
+    Load l(meshText("Plain"));
+    ASSERT_NE(l.result.visual, nullptr);
+    auto& mesh = *l.result.visual;
+    EXPECT_EQ(mesh.GetFaceCount(), 2);
+    EXPECT_EQ(mesh.GetVertexCount(), 4);
+    ASSERT_EQ(mesh.GetNormalCount(), 1);
+    EXPECT_EQ(mesh.GetNormal(0).x, 0);
+    EXPECT_EQ(mesh.GetNormal(0).z, 0);
+    for (int f = 0; f < 2; ++f)
+        for (int n : mesh.GetFace(f).normalIndices) EXPECT_EQ(n, 0);
+    EXPECT_TRUE(mesh.GetPerspective());
+    EXPECT_EQ(mesh.GetName(), "Plain");
+}
+
+TEST(XFileMesh, NormalsFollowTheirOwnFaceList) {
+    Load l(meshText("N", "MeshNormals {\n2;\n0;0;-1;,0;0;1;;\n2;\n3;1,1,1;,3;0,0,0;;\n}\n"));
+    ASSERT_NE(l.result.visual, nullptr);
+    EXPECT_EQ(l.result.visual->GetNormalCount(), 2);
+    EXPECT_EQ(l.result.visual->GetFace(0).normalIndices[0], 1);
+    EXPECT_EQ(l.result.visual->GetFace(1).normalIndices[2], 0);
+}
+
+TEST(XFileMesh, ShortMaterialListLastIndexCoversTheRest) {
+    std::string list = "MeshMaterialList {\n2;\n1;\n1;;\n" + material("Red", "1.0;0.0;0.0;1.0") +
+                       material("Half", "0.0;1.0;0.0;0.5") + "}\n";
+    Load l("Mesh M {\n4;\n0;0;0;,1;0;0;,1;1;0;,0;1;0;;\n3;\n3;0,1,2;,3;0,2,3;,3;1,2,3;;\n" + list + "}\n");
+    ASSERT_NE(l.result.visual, nullptr);
+    auto& mesh = *l.result.visual;
+    ASSERT_EQ(mesh.GetFaceCount(), 3);
+    // One index for three faces: all take material 1, whose alpha 0.5 truncates to 127.
+    for (int f = 0; f < 3; ++f) EXPECT_EQ(mesh.GetFace(f).color, 0x7F00FF00u);
+}
+
+TEST(XFileMesh, FaceMaterialsByIndexAndReference) {
+    std::string text = material("Blue", "0.0;0.0;1.0;1.0") +
+                       "Mesh M {\n" + kQuad + "MeshMaterialList {\n2;\n2;\n1,0;;\n{ Blue }\n" +
+                       material("White", "1.0;1.0;1.0;1.0") + "}\n}\n";
+    Load l(text);
+    ASSERT_NE(l.result.visual, nullptr);
+    EXPECT_EQ(l.result.visual->GetFace(0).color, 0xFFFFFFFFu);
+    EXPECT_EQ(l.result.visual->GetFace(1).color, 0xFF0000FFu);
+}
+
+TEST(XFileMesh, NamedMeshIsSharedAcrossFramesAndLoads) {
+    std::string text = "Frame A {\n" + meshText("Shared") + "}\nFrame B {\nMesh Shared {\n1;0;0;0;;\n0;;\n}\n}\n";
+    Load l(text);
+    auto a = l.child(0)->GetVisuals();
+    auto b = l.child(1)->GetVisuals();
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(a[0], b[0]);
+    EXPECT_EQ(b[0]->GetFaceCount(), 2);  // the second declaration's data is discarded
+    // A later load finds it in the engine too.
+    auto first = a[0];
+    l.run("Mesh Shared {\n1;0;0;0;;\n0;;\n}\n");
+    EXPECT_EQ(l.result.visual, first);
+}
+
+TEST(XFileMaterial, RepeatedNameUsesTheFirstSlot) {
+    std::string text = material("Paint", "1.0;0.0;0.0;1.0") + material("Paint", "0.0;1.0;0.0;1.0", "x.bmp") +
+                       "Mesh M {\n" + kQuad + "MeshMaterialList {\n1;\n1;\n0;;\n{ Paint }\n}\n}\n";
+    Load l(text);
+    ASSERT_NE(l.result.visual, nullptr);
+    EXPECT_EQ(l.result.visual->GetFace(1).color, 0xFFFF0000u);
+    EXPECT_EQ(loadMaterialTable().size(), 1u);
+    EXPECT_EQ(loadNameTable().count, 1);
+}
+
+TEST(XFileMaterial, TexturesBeginningWithZeroMakeBlackTransparent) {
+    TempFolder dir;
+    for (const char* name : {"0sign.bmp", "sign.bmp"}) std::ofstream(dir.path() + "/" + name) << "x";
+    Load l("");
+    l.engine.SetSearchPath(dir.path());
+    l.engine.SetTextureLoader([](const std::string&, int& w, int& h, std::vector<uint32_t>& p) {
+        w = h = 1;
+        p = {0xFF000000u};
+        return true;
+    });
+    std::string text = "Mesh M {\n" + std::string(kQuad) + "MeshMaterialList {\n2;\n2;\n0,1;;\n" +
+                       material("", "1;1;1;1", "0sign.bmp") + material("", "1;1;1;1", "sign.bmp") +
+                       "}\nMeshTextureCoords {\n4;\n0;0;,1;0;,1;1;,0;1;;\n}\n}\n";
+    l.run(text);
+    ASSERT_NE(l.result.visual, nullptr);
+    auto keyed = l.result.visual->GetFace(0).texture;
+    auto opaque = l.result.visual->GetFace(1).texture;
+    ASSERT_NE(keyed, nullptr);
+    ASSERT_NE(opaque, nullptr);
+    EXPECT_TRUE(keyed->GetDecalTransparency());
+    EXPECT_EQ(keyed->GetDecalTransparentColor(), 0u);
+    EXPECT_FALSE(opaque->GetDecalTransparency());
+    // Unnamed materials are registered under their texture names.
+    EXPECT_NE(xlFindObj("0sign.bmp"), nullptr);
+    float u, v;
+    ASSERT_TRUE(l.result.visual->GetTextureCoordinates(2, u, v));
+    EXPECT_FLOAT_EQ(u, 1);
+    EXPECT_FLOAT_EQ(v, 1);
+}
+
+TEST(XFileMaterial, TextureCoordinatesDroppedWithoutTexturedMaterial) {
+    Load l("Mesh M {\n" + std::string(kQuad) + "MeshMaterialList {\n1;\n1;\n0;;\n" +
+           material("P", "1;1;1;1", "missing.bmp") + "}\nMeshTextureCoords {\n4;\n0;0;,1;0;,1;1;,0;1;;\n}\n}\n");
+    ASSERT_NE(l.result.visual, nullptr);
+    float u, v;
+    l.result.visual->GetTextureCoordinates(2, u, v);
+    EXPECT_EQ(u, 0);
+    EXPECT_EQ(l.result.visual->GetFace(0).texture, nullptr);
+}
+
+TEST(XFileMaterial, TableHoldsAtMost256) {
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += material("M" + std::to_string(i), "1;1;1;1");
+    Load l(text);
+    EXPECT_EQ(loadMaterialTable().size(), 256u);
+    EXPECT_EQ(loadNameTable().count, 256);
+}
+
+TEST(XFileLight, FrameNamesMakeLights) {
+    struct Case {
+        const char* name;
+        bool light;
+        rm::LightType type;
+    } cases[] = {
+        {"Light000S_255_128_000", true, rm::LightType::Spot},
+        {"Light000A_000_000_000", true, rm::LightType::Ambient},
+        {"Light000R_010_020_030", true, rm::LightType::ParallelPoint},
+        {"Light000Q_255_255_255", false, rm::LightType::Ambient},
+        {"Light000S", false, rm::LightType::Ambient},
+        {"Lamp0000S_255_255_255", false, rm::LightType::Ambient},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load l(std::string("Frame ") + c.name + " {\n}\n");
+        auto lights = l.child(0)->GetLights();
+        ASSERT_EQ(lights.size(), c.light ? 1u : 0u);
+        if (!c.light) continue;
+        EXPECT_EQ(lights[0]->GetType(), c.type);
+        if (c.type == rm::LightType::Spot) {
+            EXPECT_FLOAT_EQ(lights[0]->GetUmbra(), 1.2f);
+            EXPECT_FLOAT_EQ(lights[0]->GetPenumbra(), 1.5f);
+            EXPECT_FLOAT_EQ(lights[0]->GetColor().x, 1.0f);
+            EXPECT_FLOAT_EQ(lights[0]->GetColor().y, 129.0f / 256.0f);
+            EXPECT_FLOAT_EQ(lights[0]->GetColor().z, 1.0f / 256.0f);
+        }
+    }
+}
+
+namespace {
+std::string animationSet(const std::string& name, int t0, int t1, const std::string& options = "") {
+    return "AnimationSet " + name + " {\nAnimation {\n{ Target }\n" + options +
+           "AnimationKey {\n2;\n2;\n" + std::to_string(t0) + ";3;0,0,0;;,\n" + std::to_string(t1) +
+           ";3;10,0,0;;;\n}\n}\n}\n";
+}
+std::vector<float> keyTimes(const rm::AnimationSet& set) {
+    std::vector<float> times;
+    for (const auto& k : set.animations().at(0)->positionKeys()) times.push_back(k.time);
+    return times;
+}
+}  // namespace
+
+TEST(XFileAnimation, KeyTimeMinimumRaisesThisAndLaterSets) {
+    std::string frames = "Frame Target {\n}\n";
+    Load unchanged(frames + animationSet("A", 0, 10));
+    EXPECT_EQ(keyTimes(*unchanged.result.animationSet), (std::vector<float>{0, 10}));
+
+    rm::Engine engine;
+    auto scene = engine.CreateFrame(nullptr);
+    std::string text = frames + animationSet("A", 0, 10) + animationSet("B", -10, 5) + animationSet("C", 0, 4);
+    // Keep every set: read the file and collect them by loading prefixes would lose the
+    // earlier ones, so look at the animations bound to the frame instead.
+    XLoadResult r = loadXBuffer(engine, std::vector<char>(text.begin(), text.end()), scene.get());
+    EXPECT_EQ(loadKeyTimeMinimum(), -10);
+    EXPECT_EQ(keyTimes(*r.animationSet), (std::vector<float>{10, 14}));  // C, read last
+
+    Load b(frames + animationSet("A", 0, 10) + animationSet("B", -10, 5));
+    EXPECT_EQ(keyTimes(*b.result.animationSet), (std::vector<float>{0, 15}));
+}
+
+TEST(XFileAnimation, OptionsForcedClosedLinearAndBoundToFrame) {
+    Load l("Frame Target {\n}\n" + animationSet("A", 0, 10, "AnimationOptions { 0; 1; }\n"));
+    ASSERT_NE(l.result.animationSet, nullptr);
+    auto animation = l.result.animationSet->animations().at(0);
+    EXPECT_EQ(animation->GetOptions(), 0x36u);
+    EXPECT_EQ(animation->GetFrame(), l.child(0));
+    l.result.animationSet->SetTime(5);
+    EXPECT_FLOAT_EQ(l.child(0)->GetPosition(l.result.rootFrame.get()).x, 5);
+
+    Load orphan(animationSet("A", 0, 10));
+    EXPECT_EQ(orphan.result.animationSet->animations().at(0)->GetFrame(), nullptr);
+}
+
+TEST(XFileAnimation, RotationAndScaleKeys) {
+    Load l("Frame T {\n}\nAnimationSet S {\nAnimation {\n{ T }\n"
+           "AnimationKey {\n0;\n1;\n0;4;0.7071068,0,0.7071068,0;;;\n}\n"
+           "AnimationKey {\n1;\n1;\n0;3;2,2,2;;;\n}\n"
+           "AnimationKey {\n7;\n1;\n0;3;9,9,9;;;\n}\n}\n}\n");
+    auto animation = l.result.animationSet->animations().at(0);
+    ASSERT_EQ(animation->rotateKeys().size(), 1u);
+    EXPECT_NEAR(animation->rotateKeys()[0].value.v.y, 0.7071068f, 1e-6f);
+    ASSERT_EQ(animation->scaleKeys().size(), 1u);
+    EXPECT_TRUE(animation->positionKeys().empty());
+}
+
+TEST(XFileNames, TruncatedToThirtyAndTableFullMessage) {
+    std::string longName(40, 'N');
+    Load l("Frame " + longName + " {\n}\n");
+    EXPECT_EQ(xlFindObj(longName.c_str()), nullptr);
+    EXPECT_NE(xlFindObj(longName.substr(0, 30).c_str()), nullptr);
+    EXPECT_EQ(l.child(0)->GetName(), longName);  // the engine name is whole
+
+    int messages = 0;
+    setNameTableFullHandler([&] { ++messages; });
+    std::string many;
+    for (int i = 0; i < 5002; ++i) many += "Frame F" + std::to_string(i) + " {\n}\n";
+    Load full(many);
+    EXPECT_EQ(loadNameTable().count, 5000);
+    EXPECT_EQ(messages, 2);
+    EXPECT_EQ(full.result.rootFrame->GetChildren().size(), 5002u);  // the load went on
+    setNameTableFullHandler(nullptr);
+}
+
+TEST(XFileRobustness, EveryPrefixAndNoiseLoadsAndEnds) {
+    std::string sample = "xof 0302txt 0064\r\n// c\r\n" + material("Red", "1;0;0;1", "0a.bmp") +
+                         "Frame Light000S_255_128_000 {\nFrameTransformMatrix {1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;;}\n" +
+                         meshText("Q", "MeshMaterialList {1;2;0,0;;{Red}}\nMeshNormals {1;0;0;1;;2;3;0,0,0;,3;0,0,0;;}\n"
+                                       "MeshTextureCoords {4;0;0;,1;0;,1;1;,0;1;;}\n") +
+                         "}\n" + animationSet("A", -5, 10, "AnimationOptions {1;0;}\n");
+    for (size_t n = 0; n <= sample.size(); ++n) {
+        Load l(sample.substr(0, n));
+        ASSERT_TRUE(l.result.success);
+    }
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        std::string noisy = sample;
+        for (int k = 0; k < 8; ++k)
+            noisy[random() % noisy.size()] = static_cast<char>("{};,.-0123456789 \"#/\r\nFrameMesh"[random() % 32]);
+        Load l(noisy);
+        ASSERT_TRUE(l.result.success);
+    }
+    // Counts far larger than the file.
+    Load huge("Mesh H {\n2000000000;\n1;2;3;;\n2000000000;\n2000000000;0,1;;\n}\n");
+    EXPECT_TRUE(huge.result.success);
+    std::string nested;
+    for (int i = 0; i < 2000; ++i) nested += "Frame {\n";
+    Load deep(nested);
+    EXPECT_TRUE(deep.result.success);
+}
+
+TEST(XFileLoad, MissingFileFailsAndBuildsNothing) {
+    rm::Engine engine;
+    auto scene = engine.CreateFrame(nullptr);
+    XLoadResult r = loadXFile("/nonexistent/none.x", scene.get());
+    EXPECT_FALSE(r.success);
+    EXPECT_EQ(r.rootFrame, nullptr);
+    EXPECT_TRUE(scene->GetChildren().empty());
+}
