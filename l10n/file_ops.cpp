@@ -67,6 +67,12 @@ int copyVirtualFile(const char* from, const char* to, int failIfExists) {
     return succeed();
 }
 
+int replaceVirtualFile(const char* path, const void* data, size_t size) {
+    std::u16string wide;
+    if (!widePath(path, wide)) return 0;
+    return platform::files::replaceFile(wide, data, size) ? succeed() : failFromPlatform();
+}
+
 int createVirtualFolder(const char* path) {
     std::u16string wide;
     if (!widePath(path, wide)) return 0;

@@ -35,6 +35,9 @@ std::FILE* openVirtualFile(const char* path, const char* mode);
 std::FILE* openRiffFile(const char* path);
 // Copies a file; both paths are resolved when either is virtual. 1 or 0.
 int copyVirtualFile(const char* from, const char* to, int failIfExists);
+// Replaces a file whole with `size` bytes: a crash or power loss during the write leaves
+// the old file or the new one, never a part. 1 or 0.
+int replaceVirtualFile(const char* path, const void* data, size_t size);
 // Creates a folder; fails when something is there already. 1 or 0.
 int createVirtualFolder(const char* path);
 int setVirtualWorkingFolder(const char* path);

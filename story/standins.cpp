@@ -1,7 +1,5 @@
 // Stand-ins for the story screens and the media location until they are built. Each
 // function moves to its real file when its part of the story lands.
-#include <sys/stat.h>
-
 #include <string>
 
 #include "l10n/virtual_drive.h"
@@ -31,15 +29,6 @@ int runChapter(int chapter, int resumePoint) {
                              std::to_string(resumePoint) + " (stand-in)",
                          "The story chapters are not built yet.",
                          {{"Finish the chapter", 0}, {"Quit to the title", -1}}, -1);
-}
-
-void locateMediaAndSaveFolder() {
-    game.mediaDriveIndex = 25;
-    game.saveDriveIndex = 25;
-    std::string folder = resolveVirtualPath("@:\\VELMOR-ZH");
-    struct stat info;
-    if (stat(folder.c_str(), &info) != 0) ::mkdir(folder.c_str(), 0755);
-    game.startAborted = (stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) ? 0 : 1;
 }
 
 int createWorkSurfaces() {

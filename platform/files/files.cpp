@@ -327,6 +327,45 @@ bool copyFile(const std::u16string& from, const std::u16string& to, bool failIfE
     return ok;
 }
 
+bool replaceFile(const std::u16string& path, const void* data, size_t size) {
+    std::string target;
+    if (!native(path, target) || (!data && size > 0)) return false;
+    struct stat existing;
+    if (::lstat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) return fail(FileError::AccessDenied);
+    // One fixed name beside the target: a copy left by a crash is reused, not piled up.
+    const std::string temporary = target + ".new";
+    int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (out < 0) return failErrno();
+    struct stat info;
+    bool ok = ::fstat(out, &info) == 0 && S_ISREG(info.st_mode);
+    if (!ok) fail(FileError::AccessDenied);
+    auto* bytes = static_cast<const char*>(data);
+    for (size_t done = 0; ok && done < size;) {
+        ssize_t written = ::write(out, bytes + done, size - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            ok = failErrno();
+            break;
+        }
+        done += static_cast<size_t>(written);
+    }
+    if (ok && ::fsync(out) != 0) ok = failErrno();
+    if (::close(out) != 0 && ok) ok = failErrno();
+    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) ok = failErrno();
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
 bool createFolder(const std::u16string& path) {
     std::string name;
     if (!native(path, name)) return false;

@@ -36,6 +36,10 @@ std::FILE* openFile(const std::u16string& path, const char* mode);
 // Copies a regular file, replacing `to` whole (written beside it and renamed over it) unless
 // failIfExists.
 bool copyFile(const std::u16string& from, const std::u16string& to, bool failIfExists);
+// Replaces the file at `path` with `size` bytes so that a crash or power loss at any moment
+// leaves either the old file or the new one whole: written beside it, flushed, renamed
+// over it, and the folder flushed.
+bool replaceFile(const std::u16string& path, const void* data, size_t size);
 bool createFolder(const std::u16string& path);
 bool setWorkingFolder(const std::u16string& path);
 bool deleteFile(const std::u16string& path);
