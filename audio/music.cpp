@@ -96,6 +96,9 @@ int startStream(int slot, const char* path, int loop) {
     s.file = std::move(file);
     s.silence = format.bitsPerSample == 8 ? 0x80 : 0x00;
     s.ended = 0;
+    // The first fill already follows the loop setting: a looping track shorter than the
+    // buffer wraps here too, instead of being taken for a track that has ended.
+    s.loop = loop != 0;
     void *r1 = nullptr, *r2 = nullptr;
     uint32_t n1 = 0, n2 = 0;
     if (lockRange(buffer, 0, 0, platform::kLockEntireBuffer, &r1, &n1, &r2, &n2)) {
@@ -109,7 +112,6 @@ int startStream(int slot, const char* path, int loop) {
     const uint64_t playingMs = uint64_t(data.size) * 1000 / bytesPerSecond;
     s.endTime = static_cast<uint32_t>(platform::clock().tickCount() + kStreamEndMarginMs + playingMs);
     buffer->play(platform::kPlayLooping);
-    s.loop = loop != 0;
     s.nextHalf = 1;
     {
         std::lock_guard guard(g_volumeMutex);
