@@ -110,7 +110,9 @@ GameFont* createGameFont(int height, int /*width*/, int escapement, int orientat
                          uint32_t italic, uint32_t underline, uint32_t strikeOut,
                          uint32_t /*charSet*/, uint32_t outPrecision, uint32_t clipPrecision,
                          uint32_t quality, uint32_t /*pitchAndFamily*/, const char* /*faceName*/) {
-    // Whatever face the game names, its texts need the embedded one.
+    // Whatever face the game names, its texts need the embedded one (registered here if
+    // the start-up has not done it yet).
+    registerEmbeddedFont();
     platform::FontFace* face = platform::registeredFont(kFontFamily);
     if (!face) face = platform::systemFallbackFont();
     if (!face) return nullptr;

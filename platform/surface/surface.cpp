@@ -54,8 +54,9 @@ bool clipCopy(const Surface* dst, int& x, int& y, const Surface* src, int& sx, i
     return w > 0 && h > 0;
 }
 
+// A change to the primary shows at once; while it is locked, at the unlock.
 void touched(Surface* surface) {
-    if (surface->primary) showPrimary();
+    if (surface->primary && surface->locks == 0) showPrimary();
 }
 
 }  // namespace
@@ -208,7 +209,8 @@ uint8_t* lockPixels(Surface* surface) {
 
 void unlockPixels(Surface* surface) {
     if (!surface || surface->locks <= 0) return;
-    if (--surface->locks == 0) touched(surface);
+    --surface->locks;
+    touched(surface);
 }
 
 void blendCoverage(Surface* surface, int x, int y, const uint8_t* coverage, int w, int h,

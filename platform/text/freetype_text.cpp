@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -42,6 +43,80 @@ std::unique_ptr<FontFace> FontFace::fromMemory(std::vector<uint8_t> data, int fa
         return nullptr;
     }
     return font;
+}
+
+std::unique_ptr<FontFace> FontFace::fromStaticMemory(const uint8_t* data, size_t size,
+                                                     int faceIndex) {
+    if (!data || size == 0) return nullptr;
+    std::unique_ptr<FontFace> font(new FontFace);
+    font->impl_ = std::make_unique<Impl>();
+    if (FT_Init_FreeType(&font->impl_->library) != 0) return nullptr;
+    if (FT_New_Memory_Face(font->impl_->library, data, static_cast<FT_Long>(size), faceIndex,
+                           &font->impl_->face) != 0) {
+        return nullptr;
+    }
+    return font;
+}
+
+std::string FontFace::familyName() const {
+    const char* name = impl_->face->family_name;
+    return name ? name : "";
+}
+
+bool FontFace::hasGlyph(char32_t code) const { return FT_Get_Char_Index(impl_->face, code) != 0; }
+
+int FontFace::renderRun(std::u32string_view text, int pixelHeight, int x, int top,
+                        const std::function<void(const GlyphImage&)>& sink) {
+    FT_Face face = impl_->face;
+    if (pixelHeight <= 0 || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelHeight)) != 0) {
+        return 0;
+    }
+    long ascender = face->ascender;
+    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2))) {
+        if (os2->sTypoAscender > 0) ascender = os2->sTypoAscender;
+    }
+    int units = face->units_per_EM ? face->units_per_EM : 1000;
+    int baseline = top + static_cast<int>((static_cast<long>(pixelHeight) * ascender + units / 2) / units);
+    int penX = x;
+    for (char32_t code : text) {
+        if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0) continue;
+        FT_GlyphSlot glyph = face->glyph;
+        const FT_Bitmap& bitmap = glyph->bitmap;
+        if (bitmap.buffer && bitmap.width > 0 && bitmap.rows > 0 &&
+            bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+            GlyphImage image;
+            image.left = penX + glyph->bitmap_left;
+            image.top = baseline - glyph->bitmap_top;
+            image.width = static_cast<int>(bitmap.width);
+            image.rows = static_cast<int>(bitmap.rows);
+            image.pitch = bitmap.pitch;
+            image.coverage = bitmap.buffer;
+            if (image.pitch > 0) sink(image);
+        }
+        penX += static_cast<int>((glyph->linearHoriAdvance + 0x8000) >> 16);
+    }
+    return penX - x;
+}
+
+namespace {
+std::vector<std::unique_ptr<FontFace>>& registry() {
+    static std::vector<std::unique_ptr<FontFace>> fonts;
+    return fonts;
+}
+}  // namespace
+
+bool registerFontMemory(const uint8_t* data, size_t size) {
+    auto face = FontFace::fromStaticMemory(data, size);
+    if (!face || face->familyName().empty()) return false;
+    registry().push_back(std::move(face));
+    return true;
+}
+
+FontFace* registeredFont(const std::string& family) {
+    for (auto& face : registry()) {
+        if (face->familyName() == family) return face.get();
+    }
+    return nullptr;
 }
 
 char32_t nextCodePoint(const std::string& text, size_t& i) {
