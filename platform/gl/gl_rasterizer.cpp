@@ -1,0 +1,365 @@
+#include "platform/gl/gl_rasterizer.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/rm/raster_util.h"
+
+namespace platform {
+
+namespace {
+
+// A hidden window and its OpenGL 3.3 core context; SDL's video subsystem is held while
+// it lives.
+class GlContext {
+public:
+    ~GlContext() {
+        if (context_) SDL_GL_DeleteContext(context_);
+        if (window_) SDL_DestroyWindow(window_);
+        if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    bool create() {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        video_ = true;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        window_ = SDL_CreateWindow("velmor-3d", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window_) return false;
+        context_ = SDL_GL_CreateContext(window_);
+        if (!context_) return false;
+        if (epoxy_gl_version() < 33) return false;
+        return true;
+    }
+    bool makeCurrent() const { return context_ && SDL_GL_MakeCurrent(window_, context_) == 0; }
+
+private:
+    bool video_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+};
+
+const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec4 position;
+layout(location = 1) in vec2 texCoord;
+layout(location = 2) in vec4 colour;
+out vec2 uv;
+out vec4 faceColour;
+void main() {
+    gl_Position = position;
+    uv = texCoord;
+    faceColour = colour;
+}
+)";
+
+const char* kFragmentShader = R"(#version 330 core
+in vec2 uv;
+in vec4 faceColour;
+uniform sampler2D image;
+uniform int textured;
+uniform int decal;
+out vec4 result;
+void main() {
+    vec4 c = faceColour;
+    if (textured != 0) {
+        vec4 t = texture(image, uv);
+        // Keyed texels carry alpha 0 and their neighbours' colour: below half coverage the
+        // pixel belongs to the hole.
+        if (decal != 0) {
+            if (t.a < 0.5) discard;
+            t.a = 1.0;
+        }
+        c *= t;
+    }
+    result = c;
+}
+)";
+
+struct Vertex {
+    float x, y, z, w, u, v;
+    uint8_t r, g, b, a;
+};
+
+class GlRasterizer final : public rm::Rasterizer {
+public:
+    ~GlRasterizer() override {
+        if (context_.makeCurrent()) {
+            for (auto& [key, t] : textures_) glDeleteTextures(1, &t.id);
+            if (program_) glDeleteProgram(program_);
+            if (vbo_) glDeleteBuffers(1, &vbo_);
+            if (vao_) glDeleteVertexArrays(1, &vao_);
+            releaseTarget();
+        }
+    }
+
+    bool init() {
+        if (!context_.create() || !context_.makeCurrent()) return false;
+        program_ = link();
+        if (!program_) return false;
+        texturedLocation_ = glGetUniformLocation(program_, "textured");
+        decalLocation_ = glGetUniformLocation(program_, "decal");
+        glGenVertexArrays(1, &vao_);
+        glGenBuffers(1, &vbo_);
+        glBindVertexArray(vao_);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, u)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, r)));
+        return glGetError() == GL_NO_ERROR;
+    }
+
+    bool begin(int width, int height) override {
+        if (width <= 0 || height <= 0 || !context_.makeCurrent()) return false;
+        releaseTarget();
+        glGenFramebuffers(1, &fbo_);
+        glGenRenderbuffers(1, &colour_);
+        glGenRenderbuffers(1, &depth_);
+        glBindRenderbuffer(GL_RENDERBUFFER, colour_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+        width_ = width;
+        height_ = height;
+        glDisable(GL_DITHER);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 1);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return glGetError() == GL_NO_ERROR;
+    }
+
+    void clear(const Rect& rect, uint32_t rgb) override {
+        if (!bind()) return;
+        scissor(rect);
+        glClearColor(static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
+                     static_cast<float>(rgb & 0xFF) / 255.0f, 1.0f);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    void draw(const Rect& viewport, const rm::RasterTriangle* triangles, size_t count, bool blended,
+              bool linearFiltering) override {
+        if (!bind() || count == 0) return;
+        scissor(viewport);
+        glViewport(viewport.x, height_ - viewport.y - viewport.height, viewport.width, viewport.height);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CW);  // clockwise faces are the front ones
+        glCullFace(GL_BACK);
+        if (blended) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+        } else {
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+        }
+        glUseProgram(program_);
+        glBindVertexArray(vao_);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        vertices_.resize(count * 3);
+        for (size_t i = 0; i < count; ++i) {
+            uint32_t c = triangles[i].color;
+            for (int k = 0; k < 3; ++k) {
+                const rm::RasterVertex& s = triangles[i].v[k];
+                vertices_[i * 3 + static_cast<size_t>(k)] = {s.x, s.y, s.z, s.w, s.u, s.v,
+                    static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c),
+                    static_cast<uint8_t>(c >> 24)};
+            }
+        }
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+                     vertices_.data(), GL_STREAM_DRAW);
+        // One draw per run of triangles with the same texture.
+        size_t start = 0;
+        while (start < count) {
+            const rm::Texture* texture = triangles[start].texture;
+            size_t end = start + 1;
+            while (end < count && triangles[end].texture == texture) ++end;
+            if (texture) {
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, textureId(*texture));
+                GLint filter = linearFiltering ? GL_LINEAR : GL_NEAREST;
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+                glUniform1i(texturedLocation_, 1);
+                glUniform1i(decalLocation_, texture->GetDecalTransparency() ? 1 : 0);
+            } else {
+                glUniform1i(texturedLocation_, 0);
+                glUniform1i(decalLocation_, 0);
+            }
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start * 3), static_cast<GLsizei>((end - start) * 3));
+            start = end;
+        }
+        glDepthMask(GL_TRUE);
+    }
+
+    void readBack(const Rect& rect, const rm::RenderTarget& target) override {
+        if (!bind()) return;
+        int x0 = std::max(0, rect.x), y0 = std::max(0, rect.y);
+        int x1 = std::min(width_, rect.x + rect.width), y1 = std::min(height_, rect.y + rect.height);
+        if (x0 >= x1 || y0 >= y1) return;
+        int w = x1 - x0, h = y1 - y0;
+        readPixels_.resize(static_cast<size_t>(w) * h);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(x0, height_ - y0 - h, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, readPixels_.data());
+        // GL's rows run bottom-up.
+        flipped_.resize(readPixels_.size());
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&flipped_[static_cast<size_t>(y) * w], &readPixels_[static_cast<size_t>(h - 1 - y) * w],
+                        static_cast<size_t>(w) * 4);
+        rm::storeRows(target, {x0, y0, w, h}, flipped_.data(), w);
+    }
+
+    std::string name() const override { return "OpenGL"; }
+
+private:
+    bool bind() {
+        if (!fbo_ || !context_.makeCurrent()) return false;
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        return true;
+    }
+    void scissor(const Rect& r) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(r.x, height_ - r.y - r.height, r.width, r.height);
+    }
+    void releaseTarget() {
+        if (fbo_) glDeleteFramebuffers(1, &fbo_);
+        if (colour_) glDeleteRenderbuffers(1, &colour_);
+        if (depth_) glDeleteRenderbuffers(1, &depth_);
+        fbo_ = colour_ = depth_ = 0;
+    }
+    static GLuint compile(GLenum kind, const char* source) {
+        GLuint shader = glCreateShader(kind);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        GLint ok = 0;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            glDeleteShader(shader);
+            return 0;
+        }
+        return shader;
+    }
+    static GLuint link() {
+        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader), fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+        if (!vs || !fs) {
+            if (vs) glDeleteShader(vs);
+            if (fs) glDeleteShader(fs);
+            return 0;
+        }
+        GLuint program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glLinkProgram(program);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            glDeleteProgram(program);
+            return 0;
+        }
+        glUseProgram(program);
+        glUniform1i(glGetUniformLocation(program, "image"), 0);
+        return program;
+    }
+    GLuint textureId(const rm::Texture& texture) {
+        auto it = textures_.find(&texture);
+        if (it != textures_.end() && it->second.version == texture.version()) return it->second.id;
+        if (it == textures_.end()) {
+            if (textures_.size() >= 1024) {
+                // Textures of finished races pile up; start afresh now and then.
+                for (auto& [key, t] : textures_) glDeleteTextures(1, &t.id);
+                textures_.clear();
+            }
+            Uploaded u;
+            glGenTextures(1, &u.id);
+            it = textures_.emplace(&texture, u).first;
+        }
+        rm::prepareTexels(texture, texels_);
+        if (texture.GetDecalTransparency()) {
+            for (size_t i = 0; i < texels_.size(); ++i)
+                texels_[i] = texture.isTransparentTexel(texture.pixels()[i]) ? (texels_[i] & 0xFFFFFFu)
+                                                                              : (texels_[i] | 0xFF000000u);
+        }
+        glBindTexture(GL_TEXTURE_2D, it->second.id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width(), texture.height(), 0, GL_BGRA,
+                     GL_UNSIGNED_INT_8_8_8_8_REV, texels_.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        it->second.version = texture.version();
+        return it->second.id;
+    }
+
+    struct Uploaded {
+        GLuint id = 0;
+        uint64_t version = 0;
+    };
+    GlContext context_;
+    GLuint program_ = 0, vao_ = 0, vbo_ = 0;
+    GLint texturedLocation_ = -1, decalLocation_ = -1;
+    GLuint fbo_ = 0, colour_ = 0, depth_ = 0;
+    int width_ = 0, height_ = 0;
+    std::unordered_map<const rm::Texture*, Uploaded> textures_;
+    std::vector<Vertex> vertices_;
+    std::vector<uint32_t> readPixels_, flipped_, texels_;
+};
+
+struct Probe {
+    bool tried = false;
+    bool available = false;
+    std::string renderer;
+};
+
+Probe& probe() {
+    static Probe p;
+    return p;
+}
+
+}  // namespace
+
+std::unique_ptr<rm::Rasterizer> makeGlRasterizer() {
+    auto r = std::make_unique<GlRasterizer>();
+    if (!r->init()) return nullptr;
+    Probe& p = probe();
+    if (!p.tried) {
+        p.tried = true;
+        p.available = true;
+        const GLubyte* name = glGetString(GL_RENDERER);
+        p.renderer = name ? reinterpret_cast<const char*>(name) : "OpenGL";
+    }
+    return r;
+}
+
+bool openGlAvailable() {
+    Probe& p = probe();
+    if (!p.tried) {
+        auto r = makeGlRasterizer();
+        p.tried = true;
+        p.available = r != nullptr;
+    }
+    return p.available;
+}
+
+std::string openGlRendererName() {
+    openGlAvailable();
+    return probe().renderer;
+}
+
+}  // namespace platform

@@ -1,0 +1,216 @@
+// Small scenes drawn for real through OpenGL (Mesa's llvmpipe under xvfb-run) and compared
+// with stored pictures and with the software rasterizer. Set VELMOR_UPDATE_GOLDEN=1 to
+// write the stored pictures again after a deliberate change.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "platform/gl/gl_rasterizer.h"
+#include "platform/rm/software_rasterizer.h"
+#include "platform/testhost/test_host.h"
+
+using namespace platform;
+using namespace platform::rm;
+
+namespace {
+
+bool readPng(const std::string& path, std::vector<uint32_t>& pixels, int& width, int& height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_BGRA;
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    pixels.assign(static_cast<size_t>(width) * height, 0);
+    bool ok = png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
+    for (auto& p : pixels) p &= 0xFFFFFFu;
+    return ok;
+}
+
+// Builds a scene into `engine` and renders it once through a device on `target`.
+using SceneBuilder = std::function<void(Engine&, Device&, std::vector<uint32_t>&)>;
+
+std::vector<uint32_t> render(std::unique_ptr<Rasterizer> rasterizer, int width, int height,
+                             bool linear, const SceneBuilder& build) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0x404040);
+    Engine engine;
+    RenderTarget target{pixels.data(), width, height, width * 4, PixelFormat::Xrgb8888};
+    auto device = engine.CreateDevice(std::move(rasterizer), target);
+    if (!device) return {};
+    device->SetRenderMode(kRenderModeBlendedTransparency);
+    device->SetTextureQuality(linear ? TextureQuality::Linear : TextureQuality::Nearest);
+    build(engine, *device, pixels);
+    return pixels;
+}
+
+std::shared_ptr<MeshBuilder> quad(Engine& engine, float x0, float y0, float x1, float y1, float z,
+                                  uint32_t colour) {
+    auto mesh = engine.CreateMeshBuilder();
+    Vector v[4] = {{x0, y1, z}, {x1, y1, z}, {x1, y0, z}, {x0, y0, z}};
+    int faces[] = {4, 0, 0, 1, 0, 2, 0, 3, 0, 0};
+    mesh->AddFaces(4, v, 0, nullptr, faces, std::size(faces));
+    mesh->SetTextureCoordinates(0, 0, 0);
+    mesh->SetTextureCoordinates(1, 1, 0);
+    mesh->SetTextureCoordinates(2, 1, 1);
+    mesh->SetTextureCoordinates(3, 0, 1);
+    mesh->SetColor(colour);
+    return mesh;
+}
+
+struct World {
+    std::shared_ptr<Frame> scene, camera, model;
+    std::shared_ptr<Viewport> viewport;
+};
+
+World world(Engine& engine, Device& device, Rect view, uint32_t background) {
+    World w;
+    w.scene = engine.CreateFrame(nullptr);
+    w.scene->SetSceneBackground(background);
+    w.camera = engine.CreateFrame(w.scene.get());
+    w.model = engine.CreateFrame(w.scene.get());
+    w.viewport = engine.CreateViewport(device, w.camera, view.x, view.y, view.width, view.height);
+    w.viewport->SetBack(9999);
+    return w;
+}
+
+void decalQuad(Engine& engine, Device& device, std::vector<uint32_t>&) {
+    World w = world(engine, device, {0, 0, 320, 240}, 0x0000FF);
+    std::vector<uint32_t> texels(8 * 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) texels[static_cast<size_t>(y) * 8 + x] = ((x + y) & 1) ? 0xFFFF8000u : 0xFF000000u;
+    auto texture = engine.CreateTexture(8, 8, texels);
+    texture->SetDecalTransparency(true);
+    texture->SetDecalTransparentColor(0);
+    auto mesh = quad(engine, -1.5f, -1.5f, 1.5f, 1.5f, 4, 0xFFFFFFFF);
+    mesh->GetFace(0).SetTexture(texture);
+    w.model->AddVisual(mesh);
+    w.model->AddRotation(Combine::After, 0, 1, 0, 0.3f);
+    w.viewport->Clear();
+    w.viewport->Render(*w.model);
+    device.Update();
+}
+
+void transparentFaces(Engine& engine, Device& device, std::vector<uint32_t>&) {
+    World w = world(engine, device, {0, 0, 320, 240}, 0x000000);
+    w.model->AddVisual(quad(engine, -2, -1, 2, 1, 6, 0xFF00C000));          // opaque, behind
+    w.model->AddVisual(quad(engine, -1.5f, -1.5f, 0.5f, 0.5f, 4, 0x80FF0000));  // half red
+    w.model->AddVisual(quad(engine, -0.5f, -0.5f, 1.5f, 1.5f, 3, 0x40FFFFFF));  // quarter white, nearest
+    w.viewport->Clear();
+    w.viewport->Render(*w.model);
+    device.Update();
+}
+
+void smallViewport(Engine& engine, Device& device, std::vector<uint32_t>&) {
+    World w = world(engine, device, {80, 60, 480, 360}, 0x202080);
+    auto mesh = quad(engine, -3, -1, 3, 1, 5, 0xFFFFFF00);  // wider than the view: clipped
+    w.model->AddVisual(mesh);
+    w.model->AddRotation(Combine::After, 0, 0, 1, 0.4f);
+    w.viewport->Clear();
+    w.viewport->Render(*w.model);
+    device.Update();
+}
+
+struct Case {
+    const char* name;
+    int width, height;
+    bool linear;
+    SceneBuilder build;
+};
+
+const Case kCases[] = {
+    {"decal_quad_nearest", 320, 240, false, decalQuad},
+    {"decal_quad_linear", 320, 240, true, decalQuad},
+    {"transparent_faces", 320, 240, false, transparentFaces},
+    {"small_viewport", 640, 480, false, smallViewport},
+};
+
+// Pixels whose largest channel difference exceeds `tolerance`.
+int differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int tolerance) {
+    int count = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int shift : {0, 8, 16}) {
+            int d = static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF);
+            if (d > tolerance || d < -tolerance) {
+                ++count;
+                break;
+            }
+        }
+    return count;
+}
+
+class GlGolden : public ::testing::TestWithParam<Case> {};
+
+}  // namespace
+
+TEST_P(GlGolden, MatchesStoredPictureAndSoftwareRasterizer) {
+    const Case& c = GetParam();
+    auto gl = makeGlRasterizer();
+    if (!gl) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
+    auto picture = render(std::move(gl), c.width, c.height, c.linear, c.build);
+    ASSERT_EQ(picture.size(), static_cast<size_t>(c.width) * c.height);
+    std::string golden = std::string(VELMOR_GOLDEN_DIR) + "/" + c.name + ".png";
+    if (std::getenv("VELMOR_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(writePng(golden, picture.data(), c.width, c.height));
+    }
+    std::vector<uint32_t> stored;
+    int w = 0, h = 0;
+    ASSERT_TRUE(readPng(golden, stored, w, h)) << golden;
+    ASSERT_EQ(w, c.width);
+    ASSERT_EQ(h, c.height);
+    // Rasterizers may differ on edge pixels and by rounding; the picture must not.
+    int limit = c.width * c.height / 200;
+    EXPECT_LE(differing(picture, stored, 6), limit);
+
+    auto software = render(makeSoftwareRasterizer(), c.width, c.height, c.linear, c.build);
+    EXPECT_LE(differing(picture, software, 6), limit);
+    if (::testing::Test::HasFailure())
+        writePng(std::string(c.name) + "_actual.png", picture.data(), c.width, c.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, GlGolden, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+TEST(GlScenes, DecalHolesShowTheBackgroundAndTransparencyBlends) {
+    auto gl = makeGlRasterizer();
+    if (!gl) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
+    auto decal = render(std::move(gl), 320, 240, true, decalQuad);
+    int blue = 0, orange = 0, dark = 0;
+    for (uint32_t p : decal) {
+        if (p == 0x0000FF) ++blue;
+        else if (p == 0xFF8000) ++orange;
+        else if (((p >> 16) & 0xFF) < 0x40 && ((p >> 8) & 0xFF) < 0x20 && (p & 0xFF) < 0x40) ++dark;
+    }
+    EXPECT_GT(blue, 1000);
+    EXPECT_GT(orange, 1000);
+    EXPECT_EQ(dark, 0);  // the key colour never bleeds into filtered edges
+
+    auto blended = render(makeGlRasterizer(), 320, 240, false, transparentFaces);
+    ASSERT_FALSE(blended.empty());
+    // Half red over the green wall, seen where the white quad does not reach.
+    uint32_t p = blended[static_cast<size_t>(150) * 320 + 60];
+    EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), 128, 3);
+    EXPECT_NEAR(static_cast<int>((p >> 8) & 0xFF), 96, 3);
+}
+
+TEST(GlScenes, ReadBackIntoEverySurfaceFormat) {
+    for (PixelFormat format : {PixelFormat::Rgb565, PixelFormat::Rgb888, PixelFormat::Xrgb8888}) {
+        auto gl = makeGlRasterizer();
+        if (!gl) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
+        int bpp = bytesPerPixel(format);
+        std::vector<uint8_t> memory(static_cast<size_t>(64) * 48 * bpp, 0);
+        Engine engine;
+        RenderTarget target{memory.data(), 64, 48, 64 * bpp, format};
+        auto device = engine.CreateDevice(std::move(gl), target);
+        ASSERT_NE(device, nullptr);
+        World w = world(engine, *device, {0, 0, 64, 48}, 0xFF0000);
+        w.viewport->Clear();
+        device->Update();
+        FrameView view{memory.data(), 64, 48, 64 * bpp, format};
+        CapturedFrame frame = captureFrame(view);
+        EXPECT_EQ(frame.at(10, 10), 0xFF0000u);
+    }
+}
