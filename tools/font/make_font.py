@@ -48,9 +48,11 @@ def wanted_characters(args, user_area):
     chars.update(chr(c) for c in range(0xFF61, 0xFFA0))
     # What undecodable bytes turn into.
     chars.add("\u30fb")
+    # The ideographic space, the blank of full-width text.
+    chars.add("\u3000")
     chars.update(user_area)
     for path in args.chars or []:
-        chars.update(ch for ch in read_text(path) if not ch.isspace() or ch == " ")
+        chars.update(ch for ch in read_text(path) if ch not in "\r\n\t")
     for path in args.sources or []:
         chars.update(ch for ch in read_text(path) if ord(ch) > 0x7F)
     chars.discard("\ufeff")
