@@ -11,7 +11,10 @@
 #include "platform/movie/movie_reader.h"
 #include "platform/sound/sound_device.h"
 #include "platform/window/process.h"
+#include "platform/surface/surface.h"
 #include "platform/window/window.h"
+#include "render/display.h"
+#include "render/surfaces.h"
 
 namespace {
 
@@ -107,10 +110,31 @@ private:
     bool started_ = false;
 };
 
+// Draws the picture into the screen's primary surface (the opening's background stays
+// around it), or, without a display mode, shows it on a black screen of its own.
 void present(std::vector<uint32_t>& screen, const platform::MovieFrame& frame) {
-    for (int y = 0; y < kMovieHeight && y < frame.height; ++y) {
-        std::copy_n(frame.pixels.begin() + static_cast<ptrdiff_t>(y) * frame.width,
-                    std::min(kMovieWidth, frame.width),
+    const int width = std::min(kMovieWidth, frame.width);
+    const int height = std::min(kMovieHeight, frame.height);
+    if (Surface* primary = primarySurface()) {
+        uint8_t* base = lockSurface(primary);
+        if (!base) return;
+        const int bytes = platform::bytesPerPixel(primary->format);
+        const int pitch = surfacePitch(primary);
+        for (int y = 0; y < height && kMovieY + y < primary->height; ++y) {
+            const uint32_t* from = frame.pixels.data() + static_cast<size_t>(y) * frame.width;
+            uint8_t* row = base + static_cast<ptrdiff_t>(kMovieY + y) * pitch;
+            for (int x = 0; x < width && kMovieX + x < primary->width; ++x) {
+                const uint32_t c = from[x];
+                const uint32_t pixel = platform::packRgb(primary->format, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+                uint8_t* at = row + static_cast<ptrdiff_t>(kMovieX + x) * bytes;
+                for (int b = 0; b < bytes; ++b) at[b] = static_cast<uint8_t>(pixel >> (8 * b));
+            }
+        }
+        unlockSurface(primary);  // the primary shows every change at once
+        return;
+    }
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(frame.pixels.begin() + static_cast<ptrdiff_t>(y) * frame.width, width,
                     screen.begin() + static_cast<ptrdiff_t>(kMovieY + y) * kScreenWidth + kMovieX);
     }
     platform::FrameView view;

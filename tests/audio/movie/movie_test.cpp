@@ -9,6 +9,8 @@
 #include "audio/wav_fixture.h"
 #include "platform/sound/sound_capture.h"
 #include "platform/testhost/test_host.h"
+#include "render/display.h"
+#include "render/surfaces.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -75,6 +77,24 @@ TEST_F(MovieTest, PlaysToItsEndInTheCentreAtItsOwnRateWithItsSound) {
     EXPECT_GT(wavfix::peak(s, 4410, 4410 + 22050), 11000);
     EXPECT_EQ(movieOpeningState(), 2);
     EXPECT_FALSE(movieOpen());
+}
+
+TEST_F(MovieTest, DrawsIntoThePrimarySurfaceKeepingTheBackgroundAround) {
+    makeMovie();
+    host.input().release(100);
+    ASSERT_EQ(startDisplay2D(), 1);
+    Surface* primary = primarySurface();
+    ASSERT_NE(primary, nullptr);
+    fillSurface(primary, colourToPixel(primary, 0x0000FF));  // the opening's picture: red
+    frames.clear();
+    host.run([] { playMovie(kPath); });
+    ASSERT_GE(frames.size(), size_t(kFrames));
+    const auto& last = frames.back();
+    EXPECT_TRUE(near(last.at(320, 240), fixtureColour(kFrames - 1)));
+    EXPECT_TRUE(near(last.at(10, 10), 0xFF0000));
+    EXPECT_TRUE(near(last.at(79, 240), 0xFF0000));
+    EXPECT_TRUE(near(last.at(560, 420), 0xFF0000));
+    releaseDisplay();
 }
 
 TEST_F(MovieTest, EnterPressedDuringTheMovieSkipsIt) {
