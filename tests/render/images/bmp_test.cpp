@@ -1,6 +1,8 @@
 // The BMP reader and the pictures drawn from it.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -260,6 +262,33 @@ TEST_F(BmpTest, FileNamesMatchWithoutRegardToCase) {
     Surface* s = loadBmpSurface(folder.file("TITLE.bmp").c_str());
     ASSERT_NE(s, nullptr);
     releaseSurface(s);
+}
+
+// Damaged files: random header bytes and random lengths. Each load either works or is
+// refused; none may read outside the file (run under AddressSanitizer to see it).
+TEST_F(BmpTest, DamagedFilesAreReadSafely) {
+    BmpSpec spec{.width = 9, .height = 5, .bits = 4, .coloursUsed = 16, .paletteEntries = 16};
+    const std::string good = makeBmp(spec, [](int x, int y) { return uint32_t(x * y); });
+    std::mt19937 random(7);
+    Surface* target = createSurface(16, 16, 1);
+    int loaded = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes = good;
+        int changes = 1 + static_cast<int>(random() % 4);
+        for (int k = 0; k < changes; ++k) {
+            size_t at = 14 + random() % 48;  // inside the info header
+            bytes[at] = static_cast<char>(random());
+        }
+        if (round % 3 == 0) bytes.resize(random() % (bytes.size() + 1));
+        auto path = write("damaged.bmp", bytes);
+        if (DibImage* image = loadDib(path.c_str())) {
+            ++loaded;
+            drawDib(*image, target, 0, 0, 0, 0, 0, 0);
+            freeDib(image);
+        }
+    }
+    EXPECT_GT(loaded, 0);
+    releaseSurface(target);
 }
 
 struct PixelCase {
