@@ -24,6 +24,7 @@ constexpr int kMovieX = 80, kMovieY = 60, kMovieWidth = 480, kMovieHeight = 360;
 constexpr int kSoundRate = platform::MovieReader::kSoundRate;
 constexpr uint32_t kRingFrames = kSoundRate * 2;         // two seconds of sound ahead at most
 constexpr uint32_t kRingMargin = 2048;                   // never write right under the cursor
+constexpr int64_t kLongestGapMs = 5000;
 constexpr size_t kPendingLimit = size_t(kSoundRate) * 2 * 10;  // ten seconds kept when stuck
 
 struct MoviePlayer {
@@ -194,8 +195,13 @@ int playMovieAndWait() {
         int64_t end = 0;
         bool skipped = false;
         platform::MovieFrame frame;
+        int64_t shift = 0;  // skipped over gaps in the time stamps
         while (p.reader.nextFrame(frame)) {
             sound.feed(p.reader);
+            // A damaged time stamp far ahead would freeze the screen with no way to skip:
+            // treat a jump of more than a few seconds as the next frame.
+            if (frame.timeMs - shift > end + kLongestGapMs) shift = frame.timeMs - end;
+            frame.timeMs -= shift;
             clock.waitUntil(start + static_cast<uint32_t>(frame.timeMs));
             present(screen, frame);
             end = frame.timeMs + frame.durationMs;
