@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "l10n/text_bridge.h"
+#include "render/surfaces.h"
 
 namespace {
 
@@ -44,11 +45,15 @@ void drawText(Surface* surface, int height, int x, int y, const char* string) {
     dc.font = font;
     dc.transparent = true;
     const int length = static_cast<int>(std::strlen(string));
+    // Held locked across the nine passes, so a screen shows the finished text once rather
+    // than each pass of it.
+    lockSurface(surface);
     dc.textColour = kOutlineColour;
     for (const auto& offset : kOutline) {
         drawGameText(&dc, x + offset[0], y + offset[1], string, length);
     }
     dc.textColour = kTextColour;
     drawGameText(&dc, x, y, string, length);
+    unlockSurface(surface);
     releaseGameFont(font);
 }

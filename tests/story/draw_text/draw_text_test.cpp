@@ -144,3 +144,15 @@ TEST(DrawText, NothingForAnEmptyOrMissingText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DrawText, OnTheScreenTheFinishedTextShowsOnce) {
+    platform::TestHost host;
+    ASSERT_TRUE(platform::openScreen(PixelFormat::Rgb565, false));
+    drawText(platform::screenPrimary(), 20, 10, 10, "Velmor");
+    EXPECT_EQ(host.window().presentedCount(), 1u);
+    platform::closeScreen();
+}
+
+}  // namespace
