@@ -9,7 +9,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "resmount/folder_stream.h"
 #include "resmount/mount_steps.h"
 #include "resmount/unique_fd.h"
 
@@ -19,6 +21,17 @@ namespace {
 
 // The name the reader is given for the archive; no member path can look like it.
 constexpr const char* kArchiveName = "\x01" "archive";
+
+// No link is followed and a fifo can never block the unpack; only a regular file is written.
+int openMemberForWrite(int baseFd, const char* path) {
+    int fd = ::openat(baseFd, path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    struct stat info;
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        ::close(fd);
+        fd = -1;
+    }
+    return fd;
+}
 
 struct SystemFile {
     int fd = -1;
@@ -39,14 +52,7 @@ mspack_file* openFile(mspack_system* self, const char* filename, int mode) {
         file->fd = system->archiveFd;
         file->archive = true;
     } else if (mode == MSPACK_SYS_OPEN_WRITE) {
-        // No link is followed and a fifo can never block the unpack.
-        file->fd = ::openat(system->baseFd, filename,
-                            O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-        struct stat info;
-        if (file->fd >= 0 && (::fstat(file->fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-            ::close(file->fd);
-            file->fd = -1;
-        }
+        file->fd = openMemberForWrite(system->baseFd, filename);
     }
     if (file->fd < 0) {
         delete file;
@@ -164,6 +170,16 @@ long unpackArchive(int baseFd, int archiveFd, const std::string& destination) {
     // One volume only: a member that continues in another cabinet can never be complete.
     if (cabinet && (cabinet->flags & (MSCAB_HDR_PREVCAB | MSCAB_HDR_NEXTCAB))) error = true;
 
+    // Folders stored plainly or with MSZIP are read with zlib; the reader's folder list must
+    // match the header's for that.
+    CabinetLayout layout;
+    std::vector<mscabd_folder*> folders;
+    for (mscabd_folder* folder = cabinet ? cabinet->folders : nullptr; folder; folder = folder->next) {
+        folders.push_back(folder);
+    }
+    const bool layoutRead = !error && readCabinetLayout(archiveFd, layout) && layout.folders.size() == folders.size();
+    FolderStream stream(archiveFd, layout);
+
     for (mscabd_file* member = cabinet ? cabinet->files : nullptr; member && !error; member = member->next) {
         std::u16string name;
         if (!toUtf16(member->filename ? member->filename : "", name) || !checkMemberName(name)) {
@@ -180,7 +196,17 @@ long unpackArchive(int baseFd, int archiveFd, const std::string& destination) {
             error = true;
             break;
         }
-        if (reader->extract(reader, member, target.c_str()) != MSPACK_ERR_OK) {
+        size_t folderIndex = 0;
+        while (folderIndex < folders.size() && folders[folderIndex] != member->folder) ++folderIndex;
+        if (layoutRead && folderIndex < folders.size() && streamable(layout.folders[folderIndex].compression)) {
+            UniqueFd out(openMemberForWrite(baseFd, target.c_str()));
+            if (!out.valid() || !stream.extract(folderIndex, member->offset, member->length, out.get())) {
+                error = true;
+                break;
+            }
+            // Start writing it to disk now, so the flush before the marker has little left.
+            ::sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+        } else if (reader->extract(reader, member, target.c_str()) != MSPACK_ERR_OK) {
             error = true;
             break;
         }

@@ -14,7 +14,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libfreetype-dev libpng-dev libimgui-dev
   # resource archive library and packing
-  libmspack-dev libssl-dev gcab
+  libmspack-dev libssl-dev zlib1g-dev gcab
   # embedded font and demo media
   fonts-noto-cjk python3 python3-fonttools espeak-ng sox
   # comparison reader for the model benchmark

@@ -163,6 +163,31 @@ TEST_F(Mount, ByteWrittenCabinetOfGoodNamesUnpacks) {
     EXPECT_EQ(readWhole(folder.resourceFolder(digest) / "GRP" / "sub" / "big.bin"), big);
 }
 
+TEST_F(Mount, CorruptCompressedDataFailsWithoutMarking) {
+    std::map<std::string, std::string> media = {{"SYS/text.txt", std::string(200000, 'q')}};
+    std::string archive = gcabArchive(media);
+    for (size_t at : {archive.size() / 2, archive.size() - 3}) {
+        ProgramFolder program;
+        std::string broken = archive;
+        broken[at] = static_cast<char>(broken[at] ^ 0x5A);
+        Digest digest = program.putArchive(broken);
+        EXPECT_EQ(program.mount(digest), 0) << at;
+        EXPECT_FALSE(fs::exists(program.resourceFolder(digest) / ".complete"));
+    }
+}
+
+TEST_F(Mount, MembersSpanningManyCompressedBlocksComeOutWhole) {
+    std::map<std::string, std::string> media;
+    std::string text;
+    for (int i = 0; text.size() < 300000; ++i) text += "line " + std::to_string(i * 7919 % 1000) + " of the script\r\n";
+    media["SYS/a.txt"] = text.substr(0, 100001);
+    media["SYS/b.txt"] = "";
+    media["SYS/c.txt"] = text;
+    Digest digest = folder.putArchive(gcabArchive(media));
+    ASSERT_GT(folder.mount(digest), 0);
+    for (const auto& [name, content] : media) EXPECT_EQ(readWhole(folder.resourceFolder(digest) / name), content) << name;
+}
+
 TEST_F(Mount, MemberFolderThatIsALinkIsNotFollowed) {
     fs::path outside = folder.path() / "outside";
     fs::create_directory(outside);
