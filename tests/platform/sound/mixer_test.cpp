@@ -228,6 +228,25 @@ TEST_F(MixerTest, BuffersOutliveTheirDevice) {
     EXPECT_EQ(b->release(), 0);
 }
 
+TEST_F(MixerTest, TwoOpenDevicesAreHeardTogether) {
+    auto second = SoundDevice::open();  // the movie's own device beside the game's
+    ASSERT_TRUE(second && second->pulled());
+    AudioBuffer* a = makeBuffer(format(2, 16, 44100), wavfix::frames16(100, 2, [](size_t, int) { return 1000; }));
+    AudioBuffer* b = second->createBuffer(format(2, 16, 44100), 400, 0);
+    void *r1, *r2;
+    uint32_t n1, n2;
+    b->lock(0, 400, &r1, &n1, &r2, &n2, 0);
+    std::string bytes = wavfix::frames16(100, 2, [](size_t, int) { return 234; });
+    std::memcpy(r1, bytes.data(), n1);
+    b->unlock(r1, n1, r2, n2);
+    a->play(0);
+    b->play(0);
+    EXPECT_EQ(pulledDeviceCount(), 2);
+    auto out = pullFrames(50);
+    EXPECT_EQ(out[0], 1234);
+    EXPECT_EQ(out[99], 1234);
+}
+
 TEST(SoundCaptureTest, PullsAsMuchAsTheVirtualClockMoves) {
     VirtualClock clock(5000);
     SoundCapture capture(clock);
