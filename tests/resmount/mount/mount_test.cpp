@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"SlashSeparated", {kGood, {"SYS/../../a.txt", "x"}}, {}},
                       HostileCase{"TrailingBackslash", {kGood, {"SYS\\a\\", "x"}}, {}},
                       HostileCase{"MultiVolume", {kGood}, {true}},
-                      HostileCase{"CountDiffersFromHeader", {kGood, {"SYS\\lost.txt", "x", 7}}, {}}),
+                      HostileCase{"MemberInAFolderThatDoesNotExist", {kGood, {"SYS\\lost.txt", "x", 7}}, {}}),
     [](const auto& param) { return std::string(param.param.label); });
 
 TEST_F(Mount, ByteWrittenCabinetOfGoodNamesUnpacks) {
