@@ -145,6 +145,33 @@ AVX2_TARGET __m256i channelMask(int bytes) {
     return bytes == 4 ? _mm256_set1_epi32(0x00FFFFFF) : _mm256_set1_epi8(static_cast<char>(0xFF));
 }
 
+// 24-bit alternate pixels: the pattern of 3-byte pixels repeats every 96 bytes (32 pixels),
+// so each of the three 32-byte blocks of a group has its own mask. Blends (or with `copy`,
+// copies) whole groups; returns the pixels done.
+AVX2_TARGET int avx2Alternate24(uint8_t* d, const uint8_t* s, int n, uint32_t a, int first,
+                                bool copy) {
+    __m256i keep[3];
+    for (int c = 0; c < 3; ++c) {
+        alignas(32) uint8_t m[32];
+        for (int j = 0; j < 32; ++j) m[j] = ((32 * c + j) / 3) % 2 == first ? 0xFF : 0x00;
+        keep[c] = _mm256_load_si256(reinterpret_cast<const __m256i*>(m));
+    }
+    const __m256i va = _mm256_set1_epi16(static_cast<short>(a));
+    const __m256i vb = _mm256_set1_epi16(static_cast<short>(128 - a));
+    int p = 0;
+    for (; p + 32 <= n; p += 32) {
+        for (int c = 0; c < 3; ++c) {
+            const size_t at = static_cast<size_t>(p) * 3 + 32 * c;
+            __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + at));
+            __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + at));
+            __m256i out = copy ? sv : blendBytes32(sv, dv, va, vb);
+            out = _mm256_or_si256(_mm256_and_si256(out, keep[c]), _mm256_andnot_si256(keep[c], dv));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + at), out);
+        }
+    }
+    return p;
+}
+
 // Only scalars cross into and out of the AVX2 code.
 AVX2_TARGET int avx2Blend(int bytes, uint8_t* d, const uint8_t* s, int n, uint32_t a, int first,
                           int step) {
@@ -153,11 +180,12 @@ AVX2_TARGET int avx2Blend(int bytes, uint8_t* d, const uint8_t* s, int n, uint32
 }
 #endif
 
-// Blends as much of the row as whole 32-byte blocks hold; returns the bytes done. 24-bit
-// rows are runs of channel bytes and are blended bytewise (full rows only).
+// Blends as much of the row as whole 32-byte blocks hold; returns the bytes done. Full 24-bit
+// rows are runs of channel bytes and are blended bytewise.
 int vectorBlend(int bytes, uint8_t* d, const uint8_t* s, int n, uint32_t a, int first, int step) {
 #if VELMOR_BLEND_AVX2
-    if (!g_vectorOn || !cpuHasAvx2() || (bytes == 3 && step == 2)) return 0;
+    if (!g_vectorOn || !cpuHasAvx2()) return 0;
+    if (bytes == 3 && step == 2) return avx2Alternate24(d, s, n, a, first, false) * 3;
     return avx2Blend(bytes, d, s, n, a, first, step);
 #else
     (void)bytes; (void)d; (void)s; (void)n; (void)a; (void)first; (void)step;
@@ -190,16 +218,17 @@ void blendRow(int bytes, uint8_t* d, const uint8_t* s, int pixels, uint32_t a) {
 
 void blendAlternate(int bytes, uint8_t* d, const uint8_t* s, int pixels, uint32_t a, int first) {
     int done = vectorBlend(bytes, d, s, pixels, a, first, 2) / bytes;
-    // Blocks of 32 bytes hold an even number of pixels for 2 and 4 bytes, so the pattern
-    // carries on from `first`.
+    // The vector loops stop after an even number of pixels, so the pattern carries on from
+    // `first`.
     scalarRow(bytes, d + done * bytes, s + done * bytes, pixels - done, a, first, 2);
 }
 
 void copyAlternate(int bytes, uint8_t* d, const uint8_t* s, int pixels, int first) {
     int done = 0;
 #if VELMOR_BLEND_AVX2
-    if (g_vectorOn && cpuHasAvx2() && bytes != 3) {
-        done = avx2Copy(bytes, d, s, pixels * bytes, first) / bytes;
+    if (g_vectorOn && cpuHasAvx2()) {
+        done = bytes == 3 ? avx2Alternate24(d, s, pixels, 0, first, true)
+                          : avx2Copy(bytes, d, s, pixels * bytes, first) / bytes;
     }
 #endif
     for (int i = done + first; i < pixels; i += 2) std::memcpy(d + i * bytes, s + i * bytes, bytes);
