@@ -14,5 +14,8 @@ void placeMainWindow(int x, int y, int width, int height);
 // desktop, so they do nothing and return 0.
 int showGameCursor(int show);
 
+// The label the settings dialog shows about switching to full screen.
+inline constexpr const char* kFullScreenHint = "Alt+Enter 切换全屏";
+
 // The main window's title.
 inline constexpr const char* kMainWindowTitle = "岚屿NOVRA";

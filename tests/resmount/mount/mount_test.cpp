@@ -61,7 +61,9 @@ TEST_F(Mount, UnpacksAGcabArchiveAndReturnsTheFolder) {
         ProgramFolder program;
         Digest digest = program.putArchive(gcabArchive(kMedia, compress));
         std::u16string out;
+        size_t readerLoads = loadsOf("libmspack.so.0");
         int length = program.mount(digest, &out);
+        EXPECT_EQ(loadsOf("libmspack.so.0"), readerLoads + 1) << "the loader watch sees the cabinet reader";
         fs::path resources = program.resourceFolder(digest);
         ASSERT_EQ(length, static_cast<int>(out.size()));
         EXPECT_EQ(narrow(out), resources.string() + "/");
@@ -313,8 +315,21 @@ TEST_F(Mount, OutBufferTooSmallFailsBeforeTheArchiveIsOpened) {
     ::close(watch);
     EXPECT_FALSE(fs::exists(folder.path() / "VELMOR-ZH"));
 
+    // The same watch does see the archive opened by a call that may go ahead.
+    watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(::inotify_add_watch(watch, folder.path().c_str(), IN_OPEN), 0);
     std::u16string out;
     EXPECT_EQ(folder.mount(digest, &out, needed), needed - 1);
+    got = ::read(watch, events, sizeof(events));
+    ASSERT_GT(got, 0);
+    bool archiveOpened = false;
+    for (ssize_t at = 0; at < got;) {
+        auto* event = reinterpret_cast<inotify_event*>(events + at);
+        if (event->len > 0 && std::string(event->name) == "VELMOR-RES.CAB") archiveOpened = true;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+    EXPECT_TRUE(archiveOpened);
+    ::close(watch);
 }
 
 TEST_F(Mount, BaseFolderWithoutTrailingSlashOrNullArgumentsFails) {
