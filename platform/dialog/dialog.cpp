@@ -1,0 +1,266 @@
+#include "platform/dialog/dialog.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include "imgui.h"
+#include "backends/imgui_impl_opengl3.h"
+#include "backends/imgui_impl_sdl.h"
+#include "platform/testhost/test_host.h"
+#include "platform/text/embedded_font.h"
+#include "platform/text/freetype_text.h"
+
+namespace platform {
+
+namespace {
+
+const char* kSystemCjkFont = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+
+std::set<char32_t> codePoints(const std::vector<std::string>& texts) {
+    std::set<char32_t> all;
+    for (const auto& t : texts)
+        for (size_t i = 0; i < t.size();) all.insert(nextCodePoint(t, i));
+    for (char32_t c = 0x20; c < 0x7F; ++c) all.insert(c);
+    return all;
+}
+
+bool embeddedFontCovers(const std::set<char32_t>& wanted) {
+    FT_Library library;
+    if (FT_Init_FreeType(&library) != 0) return false;
+    FT_Face face;
+    bool ok = FT_New_Memory_Face(library, kEmbeddedFontData, static_cast<FT_Long>(kEmbeddedFontSize), 0, &face) == 0;
+    if (ok) {
+        for (char32_t c : wanted)
+            if (FT_Get_Char_Index(face, c) == 0) {
+                ok = false;
+                break;
+            }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return ok;
+}
+
+// Owns SDL video, the window, its GL context and ImGui for one dialog run.
+class DialogWindow {
+public:
+    ~DialogWindow() {
+        if (imgui_) {
+            ImGui_ImplOpenGL3_Shutdown();
+            ImGui_ImplSDL2_Shutdown();
+            ImGui::DestroyContext();
+        }
+        if (context_) SDL_GL_DeleteContext(context_);
+        if (window_) SDL_DestroyWindow(window_);
+        if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    bool open(const DialogSpec& spec, const std::set<char32_t>& glyphs) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        video_ = true;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        window_ = SDL_CreateWindow(spec.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   spec.width, spec.height, SDL_WINDOW_OPENGL);
+        if (!window_) return false;
+        context_ = SDL_GL_CreateContext(window_);
+        if (!context_) return false;
+        SDL_GL_MakeCurrent(window_, context_);
+        SDL_GL_SetSwapInterval(1);
+        IMGUI_CHECKVERSION();
+        ImGui::CreateContext();
+        imgui_ = true;
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+        ImGui::StyleColorsLight();
+        ImGui::GetStyle().WindowRounding = 0;
+
+        ranges_.clear();
+        for (char32_t c : glyphs) {
+            if (c > 0xFFFF) continue;
+            ranges_.push_back(static_cast<ImWchar>(c));
+            ranges_.push_back(static_cast<ImWchar>(c));
+        }
+        ranges_.push_back(0);
+        ImFontConfig config;
+        config.FontDataOwnedByAtlas = false;
+        ImFont* font = nullptr;
+        if (embeddedFontCovers(glyphs)) {
+            font = io.Fonts->AddFontFromMemoryTTF(const_cast<uint8_t*>(kEmbeddedFontData),
+                                                  static_cast<int>(kEmbeddedFontSize), 16.0f, &config,
+                                                  ranges_.data());
+        }
+        if (!font) {
+            ImFontConfig fallback;
+            fallback.FontNo = 2;  // Simplified Chinese face of the collection
+            font = io.Fonts->AddFontFromFileTTF(kSystemCjkFont, 16.0f, &fallback, ranges_.data());
+        }
+        if (!font) io.Fonts->AddFontDefault();
+        ImGui_ImplSDL2_InitForOpenGL(window_, context_);
+        ImGui_ImplOpenGL3_Init("#version 330");
+        return true;
+    }
+    SDL_Window* window() const { return window_; }
+    void present() { SDL_GL_SwapWindow(window_); }
+
+private:
+    bool video_ = false, imgui_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    std::vector<ImWchar> ranges_;
+};
+
+void drawControl(const DialogControl& c, DialogController& controller, int& closeCode) {
+    ImGui::PushID(c.id ? c.id : static_cast<int>(reinterpret_cast<uintptr_t>(&c) & 0x7FFFFFFF));
+    ImGui::SetCursorPos(ImVec2(static_cast<float>(c.rect.x), static_cast<float>(c.rect.y)));
+    ImVec2 size(static_cast<float>(c.rect.width), static_cast<float>(c.rect.height));
+    bool enabled = c.id == 0 || controller.enabled(c.id);
+    if (!enabled) ImGui::BeginDisabled();
+    switch (c.kind) {
+        case ControlKind::Label:
+            ImGui::TextUnformatted(c.text.c_str());
+            break;
+        case ControlKind::Group: {
+            ImDrawList* draw = ImGui::GetWindowDrawList();
+            ImVec2 origin = ImGui::GetWindowPos();
+            ImVec2 a(origin.x + size.x * 0 + static_cast<float>(c.rect.x), origin.y + static_cast<float>(c.rect.y) + 8);
+            ImVec2 b(a.x + size.x, origin.y + static_cast<float>(c.rect.y) + size.y);
+            draw->AddRect(a, b, ImGui::GetColorU32(ImGuiCol_Border));
+            ImGui::SetCursorPos(ImVec2(static_cast<float>(c.rect.x) + 8, static_cast<float>(c.rect.y)));
+            ImGui::TextUnformatted(c.text.c_str());
+            break;
+        }
+        case ControlKind::ListBox:
+        case ControlKind::StatusList: {
+            std::vector<std::string> lines = controller.items(c.id);
+            int selected = c.kind == ControlKind::ListBox ? controller.selection(c.id) : -1;
+            if (ImGui::BeginListBox("##list", size)) {
+                for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+                    ImGui::PushID(i);
+                    if (c.kind == ControlKind::StatusList) {
+                        ImGui::TextUnformatted(lines[static_cast<size_t>(i)].c_str());
+                    } else if (ImGui::Selectable(lines[static_cast<size_t>(i)].c_str(), i == selected)) {
+                        if (i != selected) controller.select(c.id, i);
+                    }
+                    ImGui::PopID();
+                }
+                ImGui::EndListBox();
+            }
+            break;
+        }
+        case ControlKind::Radio:
+            if (ImGui::RadioButton(c.text.c_str(), controller.checked(c.id))) {
+                int code = controller.click(c.id);
+                if (code >= 0) closeCode = code;
+            }
+            break;
+        case ControlKind::CheckBox: {
+            bool on = controller.checked(c.id);
+            if (ImGui::Checkbox(c.text.c_str(), &on)) {
+                int code = controller.click(c.id);
+                if (code >= 0) closeCode = code;
+            }
+            break;
+        }
+        case ControlKind::Button:
+            if (ImGui::Button(c.text.c_str(), size)) {
+                int code = controller.click(c.id);
+                if (code >= 0) closeCode = code;
+            }
+            break;
+    }
+    if (!enabled) ImGui::EndDisabled();
+    ImGui::PopID();
+}
+
+}  // namespace
+
+std::string dialogFontDescription(const std::vector<std::string>& texts) {
+    return embeddedFontCovers(codePoints(texts)) ? "Velmor SC" : kSystemCjkFont;
+}
+
+int runModalDialog(const DialogSpec& spec, DialogController& controller) {
+    std::vector<std::string> texts;
+    for (const auto& c : spec.controls) {
+        texts.push_back(c.text);
+        if (c.kind == ControlKind::ListBox || c.kind == ControlKind::StatusList)
+            for (auto& line : controller.items(c.id)) texts.push_back(line);
+    }
+    texts.push_back(spec.caption);
+    DialogWindow window;
+    if (!window.open(spec, codePoints(texts))) return -1;
+    uint32_t windowId = SDL_GetWindowID(window.window());
+    for (int frame = 0;; ++frame) {
+        if (spec.onFrame) spec.onFrame(frame, windowId);
+        int closeCode = -1;
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            ImGui_ImplSDL2_ProcessEvent(&event);
+            if (event.type == SDL_QUIT) closeCode = spec.cancelCode;
+            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
+                event.window.windowID == windowId)
+                closeCode = spec.cancelCode;
+        }
+        if (closeCode >= 0) return closeCode;
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(static_cast<float>(spec.width), static_cast<float>(spec.height)));
+        ImGui::Begin("##dialog", nullptr,
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                         ImGuiWindowFlags_NoBringToFrontOnFocus);
+        for (const auto& c : spec.controls) drawControl(c, controller, closeCode);
+        bool typing = ImGui::GetIO().WantTextInput;
+        if (closeCode < 0 && !typing && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) closeCode = spec.cancelCode;
+        if (closeCode < 0 && !typing &&
+            (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter))) &&
+            controller.enabled(spec.defaultButton)) {
+            int code = controller.click(spec.defaultButton);
+            if (code >= 0) closeCode = code;
+        }
+        ImGui::End();
+        ImGui::Render();
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window.window(), &w, &h);
+        glViewport(0, 0, w, h);
+        glClearColor(0.94f, 0.94f, 0.94f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        window.present();
+        if (closeCode >= 0) return closeCode;
+    }
+}
+
+std::vector<std::string> displayNames() {
+    std::vector<std::string> names;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return names;
+    int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; ++i) {
+        const char* n = SDL_GetDisplayName(i);
+        names.push_back(n ? n : "");
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return names;
+}
+
+bool askYesNo(const std::string& title, const std::string& text) {
+    if (TestHost::active()) return false;
+    const SDL_MessageBoxButtonData buttons[] = {
+        {0, 1, "是(Y)"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "否(N)"},
+    };
+    SDL_MessageBoxData data{SDL_MESSAGEBOX_INFORMATION, nullptr, title.c_str(), text.c_str(), 2, buttons, nullptr};
+    int pressed = 0;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0) return false;
+    return pressed == 1;
+}
+
+}  // namespace platform

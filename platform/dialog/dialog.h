@@ -1,0 +1,62 @@
+// Modal dialogs of the platform: a form of labelled controls drawn with Dear ImGui in a
+// window of its own (mouse and keyboard: Tab and arrows move, Space or a click acts, Enter
+// presses the default button, Escape cancels), and a Yes/No question box.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/window/window.h"
+
+namespace platform {
+
+enum class ControlKind { Label, Group, ListBox, Radio, CheckBox, Button, StatusList };
+
+struct DialogControl {
+    int id = 0;  // 0 for labels without an identifier
+    ControlKind kind = ControlKind::Label;
+    std::string text;  // UTF-8
+    Rect rect;         // pixels inside the dialog
+};
+
+// What the form asks of the game's dialog procedure.
+class DialogController {
+public:
+    virtual ~DialogController() = default;
+    virtual std::vector<std::string> items(int id) = 0;  // list lines
+    virtual int selection(int id) = 0;                    // -1 for none
+    virtual bool checked(int id) = 0;
+    virtual bool enabled(int id) = 0;
+    virtual void select(int id, int index) = 0;
+    // A button, radio or check box was used: the code that closes the dialog, or -1.
+    virtual int click(int id) = 0;
+};
+
+struct DialogSpec {
+    std::string caption;
+    int width = 0, height = 0;
+    std::vector<DialogControl> controls;
+    int defaultButton = 1;  // pressed by Enter
+    int cancelCode = 0;     // returned for Escape and for closing the window
+    // Called once per drawn frame with the frame's number and the window's SDL identifier;
+    // lets tests feed real input events.
+    std::function<void(int frame, uint32_t windowId)> onFrame;
+};
+
+// Shows the dialog until a control closes it. Returns the close code, or -1 when no
+// window can be shown (no display).
+int runModalDialog(const DialogSpec& spec, DialogController& controller);
+
+// Every character the dialog's texts use must be in its font: the embedded face when it
+// has them all, else the system's CJK face. Exposed for tests.
+std::string dialogFontDescription(const std::vector<std::string>& texts);
+
+// The names of the machine's displays, the primary first; empty when none can be read.
+std::vector<std::string> displayNames();
+
+// A Yes/No question; No is the default. True for Yes. Without a display: false.
+bool askYesNo(const std::string& title, const std::string& text);
+
+}  // namespace platform

@@ -1,0 +1,199 @@
+#include "render/options_dialog.h"
+
+#include <filesystem>
+
+#include "platform/testhost/test_host.h"
+#include "render/display.h"
+#include "render/display_setup.h"
+#include "render/scene.h"
+#include "shell/game_state.h"
+#include "shell/input.h"
+
+OptionsDialog::OptionsDialog() {
+    game.smoothDisplayOption = 1;
+    game.displayQualityOption = 1;
+    game.viewSizeOption = 1;
+    game.cacheOption = 1;
+    status_ = showDirectXStatus();
+    if (status_.setsStart) startEnabled_ = status_.startEnabled;
+    enumerateDisplayDrivers();
+    if (selectedDriver < 0 || selectedDriver >= displayDriverCount) selectedDriver = 0;
+    // The lists open with their first lines selected, and the choices follow what is shown.
+    driverSel_ = 0;
+    selectedDriver = 0;
+    fillDevices();
+}
+
+void OptionsDialog::fillDevices() {
+    deviceSel_ = 0;
+    selectedDevice = 0;
+    fillColourModes();
+}
+
+void OptionsDialog::fillColourModes() {
+    colourModes_.clear();
+    colourSel_ = 0;
+    if (driverSel_ < displayDriverCount) {
+        const DisplayDriver& driver = displayDrivers[driverSel_];
+        if (deviceSel_ < driver.deviceCount) colourModes_ = renderableModes(driver, driver.devices[deviceSel_]);
+    }
+    selectedMode = colourModes_.empty() ? 0 : colourModes_[0];
+}
+
+std::vector<std::string> OptionsDialog::items(int id) {
+    std::vector<std::string> lines;
+    switch (id) {
+        case kDriverList:
+            for (int i = 0; i < displayDriverCount; ++i) lines.push_back(displayDrivers[i].name);
+            break;
+        case kDeviceList:
+            if (driverSel_ < displayDriverCount)
+                for (int i = 0; i < displayDrivers[driverSel_].deviceCount; ++i)
+                    lines.push_back(displayDrivers[driverSel_].devices[i].name);
+            break;
+        case kColourModeList:
+            for (int m : colourModes_) lines.push_back(displayDrivers[driverSel_].modes[m].text);
+            break;
+        case kStatusList:
+            lines.assign(std::begin(status_.lines), std::end(status_.lines));
+            break;
+        default: break;
+    }
+    return lines;
+}
+
+int OptionsDialog::selection(int id) {
+    switch (id) {
+        case kDriverList: return displayDriverCount > 0 ? driverSel_ : -1;
+        case kDeviceList: return items(kDeviceList).empty() ? -1 : deviceSel_;
+        case kColourModeList: return colourModes_.empty() ? -1 : colourSel_;
+        default: return -1;
+    }
+}
+
+bool OptionsDialog::checked(int id) {
+    switch (id) {
+        case kSmoothCheck: return game.smoothDisplayOption != 0;
+        case kCacheCheck: return game.cacheOption != 0;
+        case kQualityNormal: return game.displayQualityOption == 1;
+        case kQualityBest: return game.displayQualityOption == 2;
+        case kQualityFast: return game.displayQualityOption == 3;
+        case kSizeStandard: return game.viewSizeOption == 1;
+        case kSizeMedium: return game.viewSizeOption == 2;
+        case kSizeSmall: return game.viewSizeOption == 3;
+        default: return false;
+    }
+}
+
+bool OptionsDialog::enabled(int id) { return id != kStartButton || startEnabled_; }
+
+void OptionsDialog::select(int id, int index) {
+    if (index < 0) return;
+    switch (id) {
+        case kDriverList:
+            if (index >= displayDriverCount) return;
+            driverSel_ = selectedDriver = index;
+            fillDevices();
+            break;
+        case kDeviceList:
+            if (index >= displayDrivers[driverSel_].deviceCount) return;
+            deviceSel_ = selectedDevice = index;
+            fillColourModes();
+            break;
+        case kColourModeList:
+            if (index >= static_cast<int>(colourModes_.size())) return;
+            colourSel_ = index;
+            selectedMode = colourModes_[static_cast<size_t>(index)];
+            break;
+        default: break;
+    }
+}
+
+int OptionsDialog::click(int id) {
+    switch (id) {
+        case kSmoothCheck: game.smoothDisplayOption = !game.smoothDisplayOption; break;
+        case kCacheCheck: game.cacheOption = !game.cacheOption; break;
+        case kQualityNormal:
+        case kQualityBest:
+        case kQualityFast:
+            game.displayQualityOption = id - kQualityNormal + 1;
+            scene3d().blendedTransparency = true;
+            break;
+        case kSizeStandard: game.viewSizeOption = 1; break;
+        case kSizeMedium: game.viewSizeOption = 2; break;
+        case kSizeSmall: game.viewSizeOption = 3; break;
+        case kInstallButton: {
+            std::error_code ec;
+            onInstallButton("《岚屿NOVRA》", std::filesystem::current_path(ec).string());
+            break;
+        }
+        case kStartButton: return startEnabled_ ? 1 : -1;
+        case kEndButton: return 0;
+        default: break;
+    }
+    return -1;
+}
+
+platform::DialogSpec OptionsDialog::layout() {
+    using platform::ControlKind;
+    platform::DialogSpec spec;
+    spec.caption = "3D环境设置";
+    spec.width = 520;
+    spec.height = 424;
+    spec.defaultButton = kStartButton;
+    spec.cancelCode = 0;
+    spec.controls = {
+        {0, ControlKind::Group, "显示驱动程序", {10, 4, 240, 112}},
+        {kDriverList, ControlKind::ListBox, "", {18, 26, 224, 82}},
+        {0, ControlKind::Group, "3D设备", {10, 120, 240, 112}},
+        {kDeviceList, ControlKind::ListBox, "", {18, 142, 224, 82}},
+        {0, ControlKind::Group, "颜色模式", {10, 236, 240, 144}},
+        {kColourModeList, ControlKind::ListBox, "", {18, 258, 224, 114}},
+        {0, ControlKind::Group, "显示质量", {262, 4, 120, 112}},
+        {kQualityNormal, ControlKind::Radio, "通常", {272, 28, 100, 22}},
+        {kQualityBest, ControlKind::Radio, "画质优先", {272, 56, 100, 22}},
+        {kQualityFast, ControlKind::Radio, "速度优先", {272, 84, 100, 22}},
+        {0, ControlKind::Group, "画面尺寸", {390, 4, 120, 112}},
+        {kSizeStandard, ControlKind::Radio, "标准", {400, 28, 100, 22}},
+        {kSizeMedium, ControlKind::Radio, "中尺寸", {400, 56, 100, 22}},
+        {kSizeSmall, ControlKind::Radio, "小尺寸", {400, 84, 100, 22}},
+        {kSmoothCheck, ControlKind::CheckBox, "流畅显示", {272, 126, 110, 22}},
+        {kCacheCheck, ControlKind::CheckBox, "创建缓存", {400, 126, 110, 22}},
+        {0, ControlKind::Label, "◇DirectX安装状态", {262, 160, 248, 20}},
+        {kStatusList, ControlKind::StatusList, "", {262, 182, 248, 76}},
+        {kInstallButton, ControlKind::Button, "DirectX安装", {262, 266, 248, 28}},
+        {kStartButton, ControlKind::Button, "游戏开始", {262, 340, 120, 34}},
+        {kEndButton, ControlKind::Button, "结束", {390, 340, 120, 34}},
+        // The hint about the full-screen switch, where the dialog keeps room for it.
+        {0, ControlKind::Label, "Alt+Enter 切换全屏", {10, 392, 194, 24}},
+    };
+    return spec;
+}
+
+namespace {
+
+// Without a display (and under the test host) the dialog is worked with the game's own
+// controls: button 1 (Enter) starts, Escape ends; a quit message ends the program.
+int headlessDialog(OptionsDialog& dialog) {
+    InputState input{};
+    for (;;) {
+        pollInput(input);
+        if (input.escape) return dialog.click(kEndButton);
+        if (input.buttons[0] && dialog.enabled(kStartButton)) {
+            // Held on, the button would skip what comes next.
+            while (input.buttons[0]) pollInput(input);
+            return dialog.click(kStartButton);
+        }
+    }
+}
+
+}  // namespace
+
+int runOptionsDialog() {
+    OptionsDialog dialog;
+    if (!platform::TestHost::active()) {
+        int code = platform::runModalDialog(OptionsDialog::layout(), dialog);
+        if (code >= 0) return code;
+    }
+    return headlessDialog(dialog);
+}

@@ -1,0 +1,54 @@
+// The settings dialog "OPTION": what each control does, separate from how it is drawn, so
+// tests can work it like a player does.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/dialog/dialog.h"
+#include "render/directx_check.h"
+
+// Control identifiers.
+enum OptionControl {
+    kStartButton = 1,
+    kEndButton = 2,
+    kCacheCheck = 1000,
+    kDriverList = 1008,
+    kColourModeList = 1009,
+    kDeviceList = 1026,
+    kSmoothCheck = 1030,
+    kQualityNormal = 1037,
+    kQualityBest = 1038,
+    kQualityFast = 1039,
+    kSizeStandard = 1040,
+    kSizeMedium = 1041,
+    kInstallButton = 1043,
+    kSizeSmall = 1044,
+    kStatusList = 1047,
+};
+
+class OptionsDialog final : public platform::DialogController {
+public:
+    // What the dialog does on opening: defaults, status lines, lists with their first
+    // lines selected.
+    OptionsDialog();
+
+    std::vector<std::string> items(int id) override;
+    int selection(int id) override;
+    bool checked(int id) override;
+    bool enabled(int id) override;
+    void select(int id, int index) override;
+    int click(int id) override;
+
+    // The dialog's layout: caption, controls and the full-screen hint.
+    static platform::DialogSpec layout();
+
+private:
+    void fillDevices();
+    void fillColourModes();
+
+    int driverSel_ = 0, deviceSel_ = 0, colourSel_ = 0;
+    std::vector<int> colourModes_;  // the driver's mode index of each colour-mode line
+    DirectXStatus status_;
+    bool startEnabled_ = true;
+};

@@ -1,0 +1,130 @@
+// The settings dialog in a real window (under xvfb-run), worked with real mouse and keyboard
+// events.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "platform/dialog/dialog.h"
+#include "render/options_dialog.h"
+
+namespace {
+
+struct Recorder final : platform::DialogController {
+    std::vector<int> clicks;
+    bool smooth = false;
+    std::vector<std::string> items(int id) override {
+        return id == 1008 ? std::vector<std::string>{"主显示驱动程序"} : std::vector<std::string>{};
+    }
+    int selection(int) override { return 0; }
+    bool checked(int id) override { return id == kSmoothCheck && smooth; }
+    bool enabled(int) override { return true; }
+    void select(int, int) override {}
+    int click(int id) override {
+        clicks.push_back(id);
+        if (id == kSmoothCheck) smooth = !smooth;
+        return id == kStartButton ? 1 : id == kEndButton ? 0 : -1;
+    }
+};
+
+void pushKey(uint32_t window, SDL_Keycode key, SDL_Scancode code, bool down) {
+    {
+        uint32_t type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = window;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = key;
+        e.key.keysym.scancode = code;
+        SDL_PushEvent(&e);
+    }
+}
+
+// The pointer really moves there (the back end reads its position), and the button event
+// is queued.
+void pushClick(uint32_t window, int x, int y, bool down) {
+    SDL_WarpMouseInWindow(SDL_GetWindowFromID(window), x, y);
+    SDL_Event button{};
+    button.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    button.button.windowID = window;
+    button.button.button = SDL_BUTTON_LEFT;
+    button.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    button.button.clicks = 1;
+    button.button.x = x;
+    button.button.y = y;
+    SDL_PushEvent(&button);
+}
+
+platform::Rect rectOf(const platform::DialogSpec& spec, int id) {
+    for (const auto& c : spec.controls)
+        if (c.id == id) return c.rect;
+    return {};
+}
+
+}  // namespace
+
+TEST(SettingsDialogWindow, MouseTicksACheckBoxAndPressesStart) {
+    Recorder r;
+    auto spec = OptionsDialog::layout();
+    platform::Rect check = rectOf(spec, kSmoothCheck), start = rectOf(spec, kStartButton);
+    spec.onFrame = [&](int frame, uint32_t window) {
+        if (frame == 3 || frame == 6) pushClick(window, check.x + 8, check.y + 8, frame == 3);
+        if (frame == 10 || frame == 13) pushClick(window, start.x + 20, start.y + 10, frame == 10);
+        if (frame > 300) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+    };
+    int code = platform::runModalDialog(spec, r);
+    if (code == -1) GTEST_SKIP() << "no display";
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(r.clicks, (std::vector<int>{kSmoothCheck, kStartButton}));
+    EXPECT_TRUE(r.smooth);
+}
+
+TEST(SettingsDialogWindow, EscapeEndsAndEnterStarts) {
+    Recorder r;
+    auto spec = OptionsDialog::layout();
+    spec.onFrame = [&](int frame, uint32_t window) {
+        if (frame == 3 || frame == 5) pushKey(window, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, frame == 3);
+        if (frame > 100) {
+            SDL_Event other{};  // no Escape seen: end with a code the test rejects
+            other.type = SDL_QUIT;
+            SDL_PushEvent(&other);
+        }
+        if (frame > 300) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+    };
+    spec.cancelCode = 7;  // Escape and the quit fallback are told apart by the frame count
+    int frames = 0;
+    auto escape = spec.onFrame;
+    spec.onFrame = [&](int frame, uint32_t window) {
+        frames = frame;
+        escape(frame, window);
+    };
+    int code = platform::runModalDialog(spec, r);
+    if (code == -1) GTEST_SKIP() << "no display";
+    EXPECT_EQ(code, 7);
+    EXPECT_LT(frames, 50);
+    spec.cancelCode = 0;
+
+    spec.onFrame = [&](int frame, uint32_t window) {
+        if (frame == 3 || frame == 5) pushKey(window, SDLK_RETURN, SDL_SCANCODE_RETURN, frame == 3);
+        if (frame > 300) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+    };
+    EXPECT_EQ(platform::runModalDialog(spec, r), 1);
+}
+
+TEST(SettingsDialogWindow, FontCoversTheDialogTexts) {
+    auto spec = OptionsDialog::layout();
+    std::vector<std::string> texts{spec.caption};
+    for (const auto& c : spec.controls) texts.push_back(c.text);
+    std::string font = platform::dialogFontDescription(texts);
+    EXPECT_FALSE(font.empty());
+}

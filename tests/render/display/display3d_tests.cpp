@@ -1,0 +1,322 @@
+// Drivers, modes and devices, the settings dialog's rules, the DirectX status and installer
+// rules, and the 3D start-up with its retry.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/rm/software_rasterizer.h"
+#include "platform/testhost/test_host.h"
+#include "render/display.h"
+#include "render/display_setup.h"
+#include "render/options_dialog.h"
+#include "render/scene.h"
+#include "shell/game_state.h"
+
+namespace {
+
+PlatformDevice device(uint8_t id, const char* name, uint32_t hwModel, uint32_t swModel, uint32_t depths,
+                      DeviceKind kind = DeviceKind::Software) {
+    PlatformDevice d;
+    d.guid[0] = id;
+    d.name = name;
+    d.hardwareColourModel = hwModel;
+    d.softwareColourModel = swModel;
+    d.hardwareRenderDepths = d.softwareRenderDepths = depths;
+    d.hardwareZDepths = d.softwareZDepths = kDepthFlag16 | kDepthFlag24;
+    d.kind = kind;
+    return d;
+}
+
+// A platform of one driver whose modes and devices the test chooses.
+struct FakePlatform {
+    std::vector<PlatformMode> modes16{{640, 480, 16, 60}, {640, 480, 16, 75}};
+    std::vector<PlatformMode> modes32{{640, 480, 32, 60}};
+    std::vector<PlatformMode> modes24{{640, 480, 24, 60}};
+    std::vector<PlatformDevice> devices{
+        device(1, "OpenGL", kColourModelRgb, 0, kDepthFlag16 | kDepthFlag24, DeviceKind::OpenGl),
+        device(2, "Software", 0, kColourModelRgb, kDepthFlag16 | kDepthFlag24 | kDepthFlag32)};
+    int32_t driverError = 0, modeError = 0, deviceError = 0;
+    int failingDevice = -1;  // index whose rasterizer cannot start
+    int rasterizersMade = 0;
+    DisplayPlatform platform;
+
+    FakePlatform() {
+        platform.drivers = [this](std::vector<PlatformDriver>& out) {
+            PlatformDriver d;
+            d.name = "主显示驱动程序";
+            out = {d};
+            return driverError;
+        };
+        platform.modes = [this](int, int bits, std::vector<PlatformMode>& out) {
+            out = bits == 16 ? modes16 : bits == 32 ? modes32 : modes24;
+            return modeError;
+        };
+        platform.devices = [this](int, std::vector<PlatformDevice>& out) {
+            out = devices;
+            return deviceError;
+        };
+        platform.rasterizer = [this](const Device3DEntry& e) -> std::unique_ptr<platform::rm::Rasterizer> {
+            ++rasterizersMade;
+            int index = e.guid[0] - 1;
+            if (index == failingDevice) return nullptr;
+            return platform::rm::makeSoftwareRasterizer();
+        };
+        setDisplayPlatform(&platform);
+    }
+    ~FakePlatform() { setDisplayPlatform(nullptr); }
+};
+
+class DisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetGameState();
+        selectedDriver = selectedDevice = selectedMode = 0;
+    }
+    void TearDown() override {
+        releaseDisplay3D();
+        setDirectXPlatform(nullptr);
+    }
+    platform::TestHost host;
+    FakePlatform fake;
+};
+
+}  // namespace
+
+TEST_F(DisplayTest, ModesListedSixteenThirtyTwoTwentyFourWithTexts) {
+    ASSERT_EQ(enumerateDisplayDrivers(), 1);
+    ASSERT_EQ(displayDriverCount, 1);
+    const DisplayDriver& d = displayDrivers[0];
+    ASSERT_EQ(d.modeCount, 4);
+    // Two refresh rates give two identical lines.
+    EXPECT_STREQ(d.modes[0].text, "640×480  16bit(高彩色)");
+    EXPECT_STREQ(d.modes[1].text, "640×480  16bit(高彩色)");
+    EXPECT_STREQ(d.modes[2].text, "640×480  32bit(全彩色)");
+    EXPECT_STREQ(d.modes[3].text, "640×480  24bit(全彩色)");
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(d.guid[i], 0);
+}
+
+TEST_F(DisplayTest, DevicesByPassSkippingThoseWithoutIdentifier) {
+    fake.devices.push_back(device(0, "NoGuid", kColourModelRgb, kColourModelRgb, kDepthFlag16));
+    fake.devices.push_back(device(3, "Both", kColourModelRgb, kColourModelMono, kDepthFlag16));
+    ASSERT_EQ(enumerateDisplayDrivers(), 1);
+    const DisplayDriver& d = displayDrivers[0];
+    ASSERT_EQ(d.deviceCount, 4);
+    EXPECT_STREQ(d.devices[0].name, "OpenGL");
+    EXPECT_EQ(d.devices[0].hardware, 1);
+    EXPECT_STREQ(d.devices[1].name, "Both");   // pass 1
+    EXPECT_STREQ(d.devices[2].name, "Software");  // pass 2
+    EXPECT_EQ(d.devices[2].hardware, 0);
+    EXPECT_STREQ(d.devices[3].name, "Both");   // again in pass 3 (mono)
+    EXPECT_EQ(d.devices[3].colourModel, kColourModelMono);
+}
+
+TEST_F(DisplayTest, TablesNeverHoldMoreThanEight) {
+    fake.modes16.assign(12, PlatformMode{640, 480, 16, 60});
+    for (uint8_t i = 10; i < 22; ++i) fake.devices.push_back(device(i, "extra", 0, kColourModelRgb, kDepthFlag16));
+    ASSERT_EQ(enumerateDisplayDrivers(), 1);
+    EXPECT_EQ(displayDrivers[0].modeCount, 8);
+    EXPECT_EQ(displayDrivers[0].deviceCount, 8);
+}
+
+TEST_F(DisplayTest, EnumerationFailureShowsTheErrorNamingTheStep) {
+    fake.deviceError = static_cast<int32_t>(0x88760028);
+    EXPECT_EQ(enumerateDisplayDrivers(), 0);
+    ASSERT_EQ(host.window().messages().size(), 1u);
+    EXPECT_EQ(host.window().messages()[0].first, "3D设备枚举");
+    EXPECT_EQ(host.window().messages()[0].second, "DirectDraw:当前不受支持");
+    EXPECT_EQ(displayDrivers[0].modeCount, 4);  // what was listed stays
+}
+
+TEST_F(DisplayTest, ColourModesFollowTheDeviceAndChoosingTwentyFourStartsTwentyFour) {
+    OptionsDialog dialog;
+    // Device 0 cannot render 32 bits: only the 16- and 24-bit lines.
+    auto lines = dialog.items(kColourModeList);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "640×480  24bit(全彩色)");
+    dialog.select(kColourModeList, 2);
+    EXPECT_EQ(selectedMode, 3);
+    ASSERT_EQ(startDisplay3D(), 1);
+    EXPECT_EQ(pixelFormatInfo().bitsPerPixel, 24);
+    EXPECT_EQ(display3DReady(), 1);
+    // The software device renders 32 bits too.
+    dialog.select(kDeviceList, 1);
+    EXPECT_EQ(selectedDevice, 1);
+    EXPECT_EQ(dialog.items(kColourModeList).size(), 4u);
+    EXPECT_EQ(selectedMode, 0);
+}
+
+TEST_F(DisplayTest, FirstDeviceFailingIsRetriedWithTheSecond) {
+    fake.failingDevice = 0;
+    OptionsDialog dialog;
+    ASSERT_EQ(startDisplay3D(), 1);
+    EXPECT_EQ(selectedDevice, 1);
+    EXPECT_EQ(fake.rasterizersMade, 2);
+    ASSERT_EQ(host.window().messages().size(), 1u);  // the first failure was reported
+    EXPECT_NE(scene3d().viewport, nullptr);
+    EXPECT_FLOAT_EQ(scene3d().viewport->GetBack(), 9999.0f);
+    EXPECT_EQ(scene3d().device->GetRenderMode(), platform::rm::kRenderModeBlendedTransparency);
+    EXPECT_EQ(headingTable[90].x, headingTable[90].x);
+    EXPECT_NEAR(headingTable[90].x, 1.0f, 1e-5f);
+
+    // A failing second device is not retried.
+    releaseDisplay3D();
+    fake.failingDevice = 1;
+    fake.rasterizersMade = 0;
+    selectedDevice = 1;
+    EXPECT_EQ(startDisplay3D(), 0);
+    EXPECT_EQ(fake.rasterizersMade, 1);
+    EXPECT_EQ(display3DReady(), 0);
+}
+
+TEST_F(DisplayTest, DialogDefaultsTogglesAndButtons) {
+    game.smoothDisplayOption = 0;
+    game.cacheOption = 0;
+    game.displayQualityOption = 3;
+    OptionsDialog dialog;
+    EXPECT_TRUE(dialog.checked(kSmoothCheck));
+    EXPECT_TRUE(dialog.checked(kCacheCheck));
+    EXPECT_TRUE(dialog.checked(kQualityNormal));
+    EXPECT_TRUE(dialog.checked(kSizeStandard));
+    EXPECT_EQ(dialog.selection(kDriverList), 0);
+    EXPECT_EQ(dialog.items(kDriverList), (std::vector<std::string>{"主显示驱动程序"}));
+    EXPECT_EQ(dialog.click(kSmoothCheck), -1);
+    EXPECT_EQ(game.smoothDisplayOption, 0);
+    dialog.click(kCacheCheck);
+    EXPECT_EQ(game.cacheOption, 0);
+    scene3d().blendedTransparency = false;
+    dialog.click(kQualityBest);
+    EXPECT_EQ(game.displayQualityOption, 2);
+    EXPECT_FALSE(dialog.checked(kQualityNormal));
+    EXPECT_TRUE(scene3d().blendedTransparency);
+    dialog.click(kSizeSmall);
+    EXPECT_EQ(game.viewSizeOption, 3);
+    dialog.click(kSizeMedium);
+    EXPECT_EQ(game.viewSizeOption, 2);
+    EXPECT_TRUE(dialog.enabled(kStartButton));
+    EXPECT_EQ(dialog.click(kStartButton), 1);
+    EXPECT_EQ(dialog.click(kEndButton), 0);
+    // Every control, caption and label is in the layout.
+    auto spec = OptionsDialog::layout();
+    EXPECT_EQ(spec.caption, "3D环境设置");
+    std::vector<std::string> texts;
+    for (const auto& c : spec.controls) texts.push_back(c.text);
+    for (const char* t : {"游戏开始", "结束", "流畅显示", "创建缓存", "通常", "画质优先", "速度优先", "标准", "中尺寸",
+                          "小尺寸", "DirectX安装", "◇DirectX安装状态", "Alt+Enter 切换全屏"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), t), texts.end()) << t;
+}
+
+TEST_F(DisplayTest, HeadlessDialogStartsWithButtonOneEndsWithEscape) {
+    host.input().hold({platform::Key::Enter}, 2).release(2);
+    int code = -1;
+    host.run([&] { code = runOptionsDialog(); });
+    EXPECT_EQ(code, 1);
+    platform::TestHost second;
+    second.input().release(1).hold({platform::Key::Escape}, 1);
+    second.run([&] { code = runOptionsDialog(); });
+    EXPECT_EQ(code, 0);
+}
+
+// ---- the DirectX status and the installer ------------------------------------------------
+
+TEST(DirectXStatusLines, VersionRules) {
+    struct Case {
+        uint32_t v, r;
+        const char* line;
+        bool start;
+    } cases[] = {
+        {0x00040006, 0x000201B4, "DirectX6.1已安装。", true},
+        {0x00040006, 0x00020000, "DirectX6已安装。", false},
+        {0x00040005, 0, "已安装旧版本 DirectX5。", false},
+        {0x00040007, 0, "DirectX6.1已安装。", true},
+        {0x00040008, 0, "DirectX6.1以上版本已安装。", true},
+        {0x00040009, 0, "DirectX6.1以上版本已安装。", true},
+        {0x00030000, 0, "未安装DirectX6.1以上版本。", false},
+    };
+    for (const auto& c : cases) {
+        DirectXStatus s = directXStatus(true, c.v, c.r);
+        EXPECT_EQ(s.lines[0], c.line) << std::hex << c.v;
+        EXPECT_EQ(s.startEnabled, c.start) << std::hex << c.v;
+        EXPECT_TRUE(s.setsStart);
+        if (!c.start) {
+            EXPECT_EQ(s.lines[1], "《岚屿NOVRA》需要DirectX6.1以上版本。");
+        }
+    }
+    DirectXStatus failed = directXStatus(false, 0, 0);
+    EXPECT_FALSE(failed.setsStart);
+    EXPECT_EQ(failed.lines[0], "");
+    EXPECT_EQ(failed.lines[1].size(), 34u * 3);  // 34 full-width blanks
+}
+
+namespace {
+struct FakeDirectX {
+    uint32_t version = 0x00040006, revision = 0x000201B4;
+    std::vector<bool> answers;  // given in order; No when they run out
+    std::vector<int> results;   // installer results in order
+    std::vector<std::string> questions, messages;
+    DirectXPlatform p;
+    FakeDirectX() {
+        p.queryVersion = [this](uint32_t& v, uint32_t& r) {
+            v = version;
+            r = revision;
+            return true;
+        };
+        p.askYesNo = [this](const std::string&, const std::string& text) {
+            questions.push_back(text);
+            if (answers.empty()) return false;
+            bool a = answers.front();
+            answers.erase(answers.begin());
+            return a;
+        };
+        p.install = [this](const std::string&, uint32_t flags) {
+            EXPECT_EQ(flags, 0x10010018u);
+            int r = results.empty() ? 0 : results.front();
+            if (!results.empty()) results.erase(results.begin());
+            return r;
+        };
+        p.message = [this](const std::string&, const std::string& text) { messages.push_back(text); };
+        setDirectXPlatform(&p);
+    }
+    ~FakeDirectX() { setDirectXPlatform(nullptr); }
+};
+}  // namespace
+
+TEST(DirectXInstaller, SameVersionQuestionAndNoMeansCancelled) {
+    FakeDirectX dx;
+    onInstallButton("《岚屿NOVRA》", ".");
+    ASSERT_EQ(dx.questions.size(), 1u);
+    EXPECT_EQ(dx.questions[0], "相同版本 DirectX 6.1 已安装。");
+    EXPECT_EQ(dx.messages, (std::vector<std::string>{"已中止安装。"}));
+}
+
+TEST(DirectXInstaller, VersionEightIsNamedUnknownAndSuccessReported) {
+    FakeDirectX dx;
+    dx.version = 0x00040008;
+    dx.answers = {true};
+    dx.results = {0};
+    onInstallButton("《岚屿NOVRA》", ".");
+    EXPECT_NE(dx.questions[0].find("DirectX ?"), std::string::npos);
+    EXPECT_EQ(dx.messages, (std::vector<std::string>{"安装已正常完成。"}));
+}
+
+TEST(DirectXInstaller, CancelInsideThenNoRepeatsFromTheQuestion) {
+    FakeDirectX dx;
+    dx.version = 0x00040006;
+    dx.revision = 0;
+    dx.answers = {true, false, true, true};
+    dx.results = {-12, -12};
+    EXPECT_EQ(installDirectX("c", "."), -12);
+    ASSERT_EQ(dx.questions.size(), 4u);
+    EXPECT_NE(dx.questions[0].find("6.1"), std::string::npos);  // older 6.0: 6.1 is needed
+    EXPECT_EQ(dx.questions[1], "是否中止？");
+    EXPECT_EQ(dx.questions[3], "是否中止？");
+}
+
+TEST(DirectXInstaller, FailureNamesTheErrorText) {
+    FakeDirectX dx;
+    dx.version = 0x00030000;
+    dx.answers = {true};
+    dx.results = {-2};
+    onInstallButton("c", ".");
+    ASSERT_EQ(dx.messages.size(), 1u);
+    EXPECT_NE(dx.messages[0].find("DirectSetup: 无法找到所需的源文件之一"), std::string::npos);
+}
