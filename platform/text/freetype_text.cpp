@@ -5,14 +5,28 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <unordered_map>
 #include <sys/stat.h>
 
 namespace platform {
+
+struct CachedGlyph {
+    bool loaded = false;  // false: the face could not load it
+    int left = 0, top = 0;  // bitmap offsets from the pen on the baseline
+    int width = 0, rows = 0;
+    int advance = 0;
+    std::vector<uint8_t> coverage;  // rows of `width` bytes
+};
 
 struct FontFace::Impl {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     std::vector<uint8_t> memory;  // the face reads from here for its whole life
+    // Text is drawn again and again (nine times for an outlined line, every frame of a
+    // menu): rendered glyphs are kept by size and code.
+    std::unordered_map<uint64_t, CachedGlyph> glyphs;
+    int cachedSize = 0;
+    int cachedBaseline = 0;
 
     ~Impl() {
         if (face) FT_Done_Face(face);
@@ -67,33 +81,62 @@ bool FontFace::hasGlyph(char32_t code) const { return FT_Get_Char_Index(impl_->f
 
 int FontFace::renderRun(std::u32string_view text, int pixelHeight, int x, int top,
                         const std::function<void(const GlyphImage&)>& sink) {
+    constexpr size_t kMaxCached = 16384;
     FT_Face face = impl_->face;
-    if (pixelHeight <= 0 || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelHeight)) != 0) {
-        return 0;
+    if (pixelHeight <= 0 || pixelHeight > 1024) return 0;
+    if (impl_->cachedSize != pixelHeight) {
+        if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelHeight)) != 0) return 0;
+        long ascender = face->ascender;
+        if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2))) {
+            if (os2->sTypoAscender > 0) ascender = os2->sTypoAscender;
+        }
+        int units = face->units_per_EM ? face->units_per_EM : 1000;
+        impl_->cachedBaseline =
+            static_cast<int>((static_cast<long>(pixelHeight) * ascender + units / 2) / units);
+        impl_->cachedSize = pixelHeight;
     }
-    long ascender = face->ascender;
-    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2))) {
-        if (os2->sTypoAscender > 0) ascender = os2->sTypoAscender;
-    }
-    int units = face->units_per_EM ? face->units_per_EM : 1000;
-    int baseline = top + static_cast<int>((static_cast<long>(pixelHeight) * ascender + units / 2) / units);
+    const int baseline = top + impl_->cachedBaseline;
     int penX = x;
     for (char32_t code : text) {
-        if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0) continue;
-        FT_GlyphSlot glyph = face->glyph;
-        const FT_Bitmap& bitmap = glyph->bitmap;
-        if (bitmap.buffer && bitmap.width > 0 && bitmap.rows > 0 &&
-            bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
-            GlyphImage image;
-            image.left = penX + glyph->bitmap_left;
-            image.top = baseline - glyph->bitmap_top;
-            image.width = static_cast<int>(bitmap.width);
-            image.rows = static_cast<int>(bitmap.rows);
-            image.pitch = bitmap.pitch;
-            image.coverage = bitmap.buffer;
-            if (image.pitch > 0) sink(image);
+        uint64_t key = (static_cast<uint64_t>(pixelHeight) << 32) | code;
+        auto found = impl_->glyphs.find(key);
+        if (found == impl_->glyphs.end()) {
+            if (impl_->glyphs.size() >= kMaxCached) impl_->glyphs.clear();
+            CachedGlyph cached;
+            if (FT_Load_Char(face, code, FT_LOAD_RENDER) == 0) {
+                FT_GlyphSlot glyph = face->glyph;
+                const FT_Bitmap& bitmap = glyph->bitmap;
+                cached.loaded = true;
+                cached.advance = static_cast<int>((glyph->linearHoriAdvance + 0x8000) >> 16);
+                if (bitmap.buffer && bitmap.width > 0 && bitmap.rows > 0 && bitmap.pitch > 0 &&
+                    bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+                    cached.left = glyph->bitmap_left;
+                    cached.top = glyph->bitmap_top;
+                    cached.width = static_cast<int>(bitmap.width);
+                    cached.rows = static_cast<int>(bitmap.rows);
+                    cached.coverage.resize(static_cast<size_t>(cached.width) * cached.rows);
+                    for (int row = 0; row < cached.rows; ++row) {
+                        std::copy_n(bitmap.buffer + static_cast<size_t>(row) * bitmap.pitch,
+                                    cached.width,
+                                    cached.coverage.data() + static_cast<size_t>(row) * cached.width);
+                    }
+                }
+            }
+            found = impl_->glyphs.emplace(key, std::move(cached)).first;
         }
-        penX += static_cast<int>((glyph->linearHoriAdvance + 0x8000) >> 16);
+        const CachedGlyph& glyph = found->second;
+        if (!glyph.loaded) continue;
+        if (!glyph.coverage.empty()) {
+            GlyphImage image;
+            image.left = penX + glyph.left;
+            image.top = baseline - glyph.top;
+            image.width = glyph.width;
+            image.rows = glyph.rows;
+            image.pitch = glyph.width;
+            image.coverage = glyph.coverage.data();
+            sink(image);
+        }
+        penX += glyph.advance;
     }
     return penX - x;
 }
@@ -136,6 +179,7 @@ char32_t nextCodePoint(const std::string& text, size_t& i) {
 int FontFace::drawUtf8(uint32_t* pixels, int width, int height, int pitchPixels, int x, int y,
                        int pixelHeight, uint32_t colour, const std::string& utf8) {
     FT_Face face = impl_->face;
+    impl_->cachedSize = 0;  // the face's size changes under the glyph cache's feet
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelHeight)) != 0) return 0;
     int baseline = y + static_cast<int>(face->size->metrics.ascender >> 6);
     int penX = x;

@@ -37,7 +37,7 @@ public:
     // Lays out code points from (x, top): each glyph advances the pen by the face's own
     // advance at `pixelHeight` pixels to the em, rounded to whole pixels; the baseline sits
     // at the face's typographic ascender below `top`. Every glyph with pixels goes to
-    // `sink`. Returns the total advance.
+    // `sink`. Returns the total advance. Rendered glyphs are cached; one thread at a time.
     int renderRun(std::u32string_view text, int pixelHeight, int x, int top,
                   const std::function<void(const GlyphImage&)>& sink);
 
