@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "l10n/window_adapt.h"
 #include "platform/testhost/test_host.h"
 #include "platform/window/single_instance.h"
 #include "shell/entry.h"
@@ -44,7 +45,8 @@ TEST_F(EntryTest, RunsTheFlowOnceAndExitsWithZero) {
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(host.window().shown());
     EXPECT_TRUE(host.window().destroyed());
-    EXPECT_EQ(host.window().title(), "D3D");
+    // Created as "D3D"; the placement on the desktop gives it the game's own title.
+    EXPECT_EQ(host.window().title(), kMainWindowTitle);
     // Placed as a captioned 640 x 480 window centred on the work area.
     EXPECT_TRUE(host.window().captioned());
     EXPECT_EQ(host.window().placement().width, 640);
