@@ -201,6 +201,24 @@ TEST(GameText, TooLongTextFallsBackToSingleBytes) {
     platform::destroySurface(s);
 }
 
+// ASCII through the bridge looks as it does through the byte-by-byte path the bridge falls
+// back to (taken here by a text too long to convert).
+TEST(GameText, AsciiDrawsTheSameThroughTheBridgeAndTheFallback) {
+    GameFont* font = createGameFont(20, 10, 0, 0, 0, 0, 0, 0, 128, 0, 0, 2, 1, "System");
+    Surface* bridged = platform::makeSurface(120, 24, platform::PixelFormat::Xrgb8888);
+    Surface* fallback = platform::makeSurface(120, 24, platform::PixelFormat::Xrgb8888);
+    const std::string text = "Velmor 99!";
+    std::string longText = text + std::string(1100, ' ');
+    GameDC a{bridged, font, 0xFFFFFF, 0, true};
+    GameDC b{fallback, font, 0xFFFFFF, 0, true};
+    drawGameText(&a, 2, 2, text.c_str(), static_cast<int>(text.size()));
+    drawGameText(&b, 2, 2, longText.c_str(), static_cast<int>(longText.size()));
+    EXPECT_EQ(bridged->memory, fallback->memory);
+    releaseGameFont(font);
+    platform::destroySurface(bridged);
+    platform::destroySurface(fallback);
+}
+
 TEST(MessageBox, ConvertsTextAndCaption) {
     platform::TestHost host;
     std::string text;
