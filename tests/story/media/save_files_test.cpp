@@ -71,7 +71,7 @@ TEST_F(SaveFiles, WriteInterruptedAtAnyByteLeavesOldOrNewWhole) {
     const std::string newBytes = record('n');
     const std::string path = program.file("VELMOR-ZH/Save01.dat");
     std::vector<rlim_t> limits;
-    for (rlim_t n = 0; n <= 1024; n += (n < 8 || n > 1016) ? 1 : 61) limits.push_back(n);
+    for (rlim_t n = 0; n <= 1024; ++n) limits.push_back(n);
     for (rlim_t limit : limits) {
         writeFileBytes(path, oldBytes);
         pid_t child = ::fork();
