@@ -1,13 +1,17 @@
 // The game program. The launcher prepares the program folder and the resources first; the
 // game itself starts only when it has succeeded.
 #include "l10n/launcher.h"
+#include "l10n/text_bridge.h"
 #include "platform/window/process.h"
 #include "shell/entry.h"
 
 int main(int, char**) {
     platform::startPlatform();
     int code = launcher(archiveDigest);
-    if (code == 0) code = programEntry();
+    if (code == 0) {
+        registerEmbeddedFont();
+        code = programEntry();
+    }
     platform::stopPlatform();
     return code;
 }

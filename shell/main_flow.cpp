@@ -125,6 +125,7 @@ void mainFlow(const FlowScreens& s) {
 
 void playOpening() {
     if (!startDisplay2D()) return;
+    prepareBlends(1);
     game.openingSurface = createSurface(640, 480, 1);
     if (!game.openingSurface) {
         releaseDisplay();
