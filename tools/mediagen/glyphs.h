@@ -1,0 +1,18 @@
+// A 5 x 7 block font for the 3D read-outs and signs, built from quads.
+#pragma once
+
+#include <string>
+
+#include "tools/mediagen/geometry.h"
+
+namespace mediagen {
+
+// Rows of a glyph, top first; '#' marks a lit cell. Unknown characters are blank.
+const char* const* glyphRows(char c);
+
+// Lays `text` out centred on the origin in the x-y plane facing -z, cell size `cell`, with
+// a darker shadow one cell down-right behind it when `shadow` is set.
+void addText(MeshBuilder& mb, const std::string& text, float cell, Colour colour, bool shadow,
+             float yOffset = 0);
+
+}  // namespace mediagen

@@ -1,0 +1,125 @@
+#include "tools/mediagen/media_set.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <thread>
+
+#include "tools/mediagen/hud_events.h"
+#include "tools/mediagen/music.h"
+#include "tools/mediagen/output.h"
+#include "tools/mediagen/roads.h"
+#include "tools/mediagen/scenery.h"
+#include "tools/mediagen/sounds.h"
+#include "tools/mediagen/vehicles.h"
+#include "tools/mediagen/wav_writer.h"
+
+namespace mediagen {
+
+namespace {
+
+class Sink {
+public:
+    Sink(const std::string& root, std::vector<std::string>& errors) : root_(root), errors_(errors) {}
+    void write(const std::string& rel, const std::string& bytes) {
+        bool ok = writeFileIfChanged(root_ + "/" + rel, bytes);
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (ok)
+            files_.push_back(rel);
+        else
+            errors_.push_back("cannot write " + root_ + "/" + rel);
+    }
+    std::vector<std::string> files() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::sort(files_.begin(), files_.end());
+        return files_;
+    }
+    void error(const std::string& e) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        errors_.push_back(e);
+    }
+
+private:
+    std::string root_;
+    std::vector<std::string>& errors_;
+    std::vector<std::string> files_;
+    std::mutex mutex_;
+};
+
+// Runs jobs 0..count-1 on a few threads.
+template <class Job>
+void parallel(int threads, int count, Job job) {
+    std::atomic<int> next{0};
+    std::vector<std::thread> pool;
+    for (int t = 0; t < std::max(1, threads); ++t)
+        pool.emplace_back([&] {
+            for (int i = next++; i < count; i = next++) job(i);
+        });
+    for (auto& th : pool) th.join();
+}
+
+void writeModels(Sink& sink, int threads) {
+    const auto& courses = courseSpecs();
+    // Roads and everything placed along them, for both model sets.
+    parallel(threads, static_cast<int>(courses.size()) * 2, [&](int job) {
+        const CourseSpec& c = courses[static_cast<size_t>(job / 2)];
+        const int detail = job % 2 + 1;
+        const std::string set = detail == 1 ? "XXX/" : "XXZ/";
+        RoadLayout road = buildRoad(c);
+        sink.write(set + c.id + "/" + c.roadModel, writeXFile(roadModel(road)));
+        for (auto& [name, file] : sceneryPieces(road, detail)) sink.write(set + c.id + "/" + name, writeXFile(file));
+        if (!c.sky.empty()) sink.write(set + c.id + "/" + c.sky, writeXFile(skyModel(road, detail)));
+        for (const EventSpec& e : eventSpecs())
+            if (e.course == c.id) sink.write(set + c.id + "/" + e.model, writeXFile(eventModel(e, road, detail)));
+    });
+    for (int detail = 1; detail <= 2; ++detail) {
+        const std::string set = detail == 1 ? "XXX/" : "XXZ/";
+        for (auto& [rel, file] : vehicleModels(detail)) sink.write(set + rel, writeXFile(file));
+        for (auto& [name, file] : hudModels()) sink.write(set + "xxx/" + name, writeXFile(file));
+    }
+}
+
+void writeSounds(Sink& sink) {
+    for (const SoundEffect& s : soundEffects()) sink.write("SE/" + s.name, encodeWav(s.format, s.samples));
+}
+
+void writeMusic(Sink& sink, const std::string& recipeFolder, int threads) {
+    std::ifstream in(recipeFolder + "/music.txt", std::ios::binary);
+    if (!in) {
+        sink.error("cannot read " + recipeFolder + "/music.txt");
+        return;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> problems;
+    std::vector<MusicRecipe> recipes = parseMusicRecipes(text, problems);
+    for (const std::string& p : problems) sink.error("music.txt " + p);
+    parallel(threads, static_cast<int>(recipes.size()), [&](int i) {
+        const MusicRecipe& r = recipes[static_cast<size_t>(i)];
+        StereoTrack t = renderTrack(r);
+        std::vector<float> interleaved(t.left.size() * 2);
+        for (size_t k = 0; k < t.left.size(); ++k) {
+            interleaved[2 * k] = t.left[k];
+            interleaved[2 * k + 1] = t.right[k];
+        }
+        sink.write("BGM/" + r.name + ".WAV", encodeWav({t.rate, 2, 16}, interleaved));
+    });
+}
+
+}  // namespace
+
+std::vector<std::string> generateMedia(const GenerateOptions& options, std::vector<std::string>& errors) {
+    Sink sink(options.outputFolder, errors);
+    std::error_code ec;
+    // Every folder kind of the media tree exists, even those a later stage fills.
+    for (const char* folder : {"SE", "BGM", "XXX", "XXZ", "SYS", "GRP", "PCM"})
+        std::filesystem::create_directories(options.outputFolder + "/" + folder, ec);
+    if (options.models) writeModels(sink, options.threads);
+    if (options.sounds) writeSounds(sink);
+    if (options.music) writeMusic(sink, options.recipeFolder, options.threads);
+    return sink.files();
+}
+
+}  // namespace mediagen

@@ -1,0 +1,22 @@
+// The whole generated media tree: which files exist, and writing them under one folder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace mediagen {
+
+struct GenerateOptions {
+    std::string outputFolder;   // e.g. build/media
+    std::string recipeFolder;   // media/recipes of the source tree
+    bool models = true;
+    bool sounds = true;
+    bool music = true;
+    int threads = 2;
+};
+
+// Writes everything; returns the files written or kept (paths relative to the output
+// folder, '/' separated) and adds a line to `errors` for everything that failed.
+std::vector<std::string> generateMedia(const GenerateOptions& options, std::vector<std::string>& errors);
+
+}  // namespace mediagen

@@ -1,0 +1,43 @@
+// Generates the demo media tree: mediagen --out <folder> --recipes <media/recipes>
+//   [--only models|sounds|music] [--threads n] [--list <file>]
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "tools/mediagen/media_set.h"
+
+int main(int argc, char** argv) {
+    mediagen::GenerateOptions options;
+    std::string only, list;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string flag = argv[i], value = argv[i + 1];
+        if (flag == "--out") options.outputFolder = value;
+        else if (flag == "--recipes") options.recipeFolder = value;
+        else if (flag == "--only") only = value;
+        else if (flag == "--threads") options.threads = std::atoi(value.c_str());
+        else if (flag == "--list") list = value;
+        else {
+            std::fprintf(stderr, "mediagen: unknown option %s\n", flag.c_str());
+            return 2;
+        }
+    }
+    if (options.outputFolder.empty() || options.recipeFolder.empty()) {
+        std::fprintf(stderr, "usage: mediagen --out <folder> --recipes <folder> [--only models|sounds|music]\n");
+        return 2;
+    }
+    if (!only.empty()) {
+        options.models = only == "models";
+        options.sounds = only == "sounds";
+        options.music = only == "music";
+    }
+    std::vector<std::string> errors;
+    std::vector<std::string> files = mediagen::generateMedia(options, errors);
+    for (const std::string& e : errors) std::fprintf(stderr, "mediagen: %s\n", e.c_str());
+    if (!list.empty()) {
+        std::ofstream out(list, std::ios::trunc);
+        for (const std::string& f : files) out << f << '\n';
+    }
+    std::printf("mediagen: %zu files in %s\n", files.size(), options.outputFolder.c_str());
+    return errors.empty() ? 0 : 1;
+}

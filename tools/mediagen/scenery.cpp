@@ -1,0 +1,277 @@
+#include "tools/mediagen/scenery.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tools/mediagen/geometry.h"
+#include "tools/mediagen/rng.h"
+
+namespace mediagen {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+// How many sections ahead a piece should already be showing.
+constexpr int kLookAhead = 40;
+
+const Colour kAsphalt{0x2E2E34};
+const Colour kAsphaltDark{0x28282D};
+const Colour kLaneMark{0xD8D8D0};
+const Colour kEdgeMark{0xD0A838};
+const Colour kWall{0x8A8A90};
+const Colour kWallTop{0xB0B0B4};
+const Colour kPole{0x505058};
+const Colour kLamp{0xFFE8A0};
+const Colour kSign{0x1E6E3C};
+const Colour kSignText{0xF0F0F0};
+
+Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+Vec3 up(Vec3 v, float dy) { return {v.x, v.y + dy, v.z}; }
+
+// Model-space builder: every point goes through the course's scale on the way in.
+struct CourseMesh {
+    const RoadLayout& road;
+    MeshBuilder mb;
+    Vec3 m(Vec3 world) const { return toModel(*road.course, world); }
+    void quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 outward, Colour colour) {
+        mb.quadFacing(m(a), m(b), m(c), m(d), outward, colour);
+    }
+    // A box of half sizes (hx, hy, hz) around a centre, turned to a heading.
+    void orientedBox(Vec3 centre, float hx, float hy, float hz, float headingDeg, Colour colour,
+                     int faces = 63) {
+        float a = headingDeg * kPi / 180.0f;
+        Vec3 fwd{std::sin(a), 0, std::cos(a)}, right{std::cos(a), 0, -std::sin(a)};
+        auto p = [&](int x, int y, int z) {
+            return centre + right * (x ? hx : -hx) + Vec3{0, y ? hy : -hy, 0} + fwd * (z ? hz : -hz);
+        };
+        if (faces & 1) quad(p(0, 0, 0), p(0, 1, 0), p(0, 1, 1), p(0, 0, 1), right * -1, shade(colour, 0.8f));
+        if (faces & 2) quad(p(1, 0, 0), p(1, 1, 0), p(1, 1, 1), p(1, 0, 1), right, shade(colour, 0.75f));
+        if (faces & 8) quad(p(0, 1, 0), p(1, 1, 0), p(1, 1, 1), p(0, 1, 1), {0, 1, 0}, colour);
+        if (faces & 4) quad(p(0, 0, 0), p(1, 0, 0), p(1, 0, 1), p(0, 0, 1), {0, -1, 0}, shade(colour, 0.5f));
+        if (faces & 16) quad(p(0, 0, 0), p(1, 0, 0), p(1, 1, 0), p(0, 1, 0), fwd * -1, shade(colour, 0.9f));
+        if (faces & 32) quad(p(0, 0, 1), p(1, 0, 1), p(1, 1, 1), p(0, 1, 1), fwd, shade(colour, 0.65f));
+    }
+};
+
+void roadSurface(CourseMesh& cm, int j) {
+    const RoadLayout& r = cm.road;
+    size_t i = static_cast<size_t>(j);
+    Vec3 A = r.left[i], B = r.right[i], A2 = r.left[i + 1], B2 = r.right[i + 1];
+    cm.quad(A, A2, B2, B, {0, 1, 0}, (j / 4) % 2 ? kAsphalt : kAsphaltDark);
+    const float lift = 0.03f;
+    auto strip = [&](float u0, float u1, float v0, float v1, Colour c) {
+        auto at = [&](float u, float v) {
+            return up(lerp(lerp(A, B, u), lerp(A2, B2, u), v), lift);
+        };
+        cm.quad(at(u0, v0), at(u0, v1), at(u1, v1), at(u1, v0), {0, 1, 0}, c);
+    };
+    const float w = 2 * r.halfWidth;
+    // Yellow edge lines, and dashed lane lines that split the road into three lanes.
+    strip(0.4f / w, 0.6f / w, 0, 1, kEdgeMark);
+    strip(1 - 0.6f / w, 1 - 0.4f / w, 0, 1, kEdgeMark);
+    if (j % 2 == 0) {
+        for (float u : {1.0f / 3, 2.0f / 3}) strip(u - 0.08f / w, u + 0.08f / w, 0.1f, 0.75f, kLaneMark);
+    }
+}
+
+void walls(CourseMesh& cm, int j, int detail) {
+    const RoadLayout& r = cm.road;
+    size_t i = static_cast<size_t>(j);
+    const float h = 1.1f;
+    for (int side = 0; side < 2; ++side) {
+        Vec3 p0 = side ? r.right[i] : r.left[i];
+        Vec3 p1 = side ? r.right[i + 1] : r.left[i + 1];
+        Vec3 inward = (side ? r.left[i] - r.right[i] : r.right[i] - r.left[i]) * (1.0f / (2 * r.halfWidth));
+        Vec3 off = inward * -0.3f;
+        cm.quad(p0, up(p0, h), up(p1, h), p1, inward, kWall);
+        cm.quad(p0 + off, up(p0 + off, h), up(p1 + off, h), p1 + off, inward * -1, shade(kWall, 0.6f));
+        cm.quad(up(p0, h), up(p1, h), up(p1 + off, h), up(p0 + off, h), {0, 1, 0}, kWallTop);
+    }
+    // Lamps every few sections, alternating sides; the high-detail set has twice as many.
+    int every = detail >= 2 ? 3 : 6;
+    if (j % every == 0) {
+        int side = (j / every) % 2;
+        Vec3 base = side ? r.right[i] : r.left[i];
+        Vec3 inward = (side ? r.left[i] - r.right[i] : r.right[i] - r.left[i]) * (1.0f / (2 * r.halfWidth));
+        Vec3 foot = base + inward * -0.6f;
+        float hd = r.heading[i];
+        cm.orientedBox(up(foot, 4.0f), 0.12f, 4.0f, 0.12f, hd, kPole, 63 - 4);
+        Vec3 armEnd = foot + inward * 2.6f;
+        cm.orientedBox(up(lerp(foot, armEnd, 0.5f), 7.9f), 1.4f, 0.08f, 0.1f, hd + 90, kPole);
+        cm.orientedBox(up(armEnd, 7.75f), 0.35f, 0.08f, 0.25f, hd, kLamp);
+    }
+    // A sign gantry now and then.
+    if (j % 60 == 30) {
+        Vec3 l = r.left[i], rr = r.right[i];
+        float hd = r.heading[i];
+        cm.orientedBox(up(l, 3.5f), 0.15f, 3.5f, 0.15f, hd, kPole);
+        cm.orientedBox(up(rr, 3.5f), 0.15f, 3.5f, 0.15f, hd, kPole);
+        cm.orientedBox(up(lerp(l, rr, 0.5f), 6.9f), r.halfWidth, 0.12f, 0.12f, hd, kPole);
+        cm.orientedBox(up(lerp(l, rr, 0.7f), 6.0f), 2.2f, 0.9f, 0.05f, hd, kSign);
+        // Two bars stand for the sign's lettering.
+        float a = hd * kPi / 180.0f;
+        Vec3 back{-std::sin(a) * 0.07f, 0, -std::cos(a) * 0.07f};
+        for (float dy : {0.3f, -0.2f}) cm.orientedBox(up(lerp(l, rr, 0.7f), 6.0f + dy) + back, 1.6f, 0.09f, 0.01f, hd, kSignText, 16);
+    }
+}
+
+// Distance in x-z from a point to the nearest centre point within a window of sections.
+float clearance(const RoadLayout& r, Vec3 p, int j) {
+    float best = 1e9f;
+    int lo = std::max(0, j - 120), hi = std::min(r.edgeCount() - 1, j + 120);
+    for (int k = lo; k <= hi; ++k) {
+        Vec3 d = r.centre[static_cast<size_t>(k)] - p;
+        best = std::min(best, std::sqrt(d.x * d.x + d.z * d.z));
+    }
+    return best;
+}
+
+void buildings(CourseMesh& cm, int j, int detail, Rng& rng) {
+    const RoadLayout& r = cm.road;
+    if (j % 2) return;
+    size_t i = static_cast<size_t>(j);
+    static const Colour facades[] = {{0x202430}, {0x2A2A2E}, {0x1C2228}, {0x302A26}, {0x242C34}};
+    static const Colour lights[] = {{0xFFE49A}, {0xF8F4E8}, {0x9AD8FF}, {0xFFC070}};
+    for (int side = 0; side < 2; ++side) {
+        if (rng.unit() < 0.25) continue;
+        float hd = r.heading[i];
+        float a = hd * kPi / 180.0f;
+        Vec3 rightDir{std::cos(a), 0, -std::sin(a)};
+        float hx = rng.range(5, 14), hz = rng.range(5, 14), height = rng.range(12, 90);
+        float dist = r.halfWidth + 8 + std::max(hx, hz) + rng.range(0, 60);
+        Vec3 c = r.centre[i] + rightDir * (side ? dist : -dist);
+        if (clearance(r, c, j) < r.halfWidth + 6 + std::sqrt(hx * hx + hz * hz)) continue;
+        float base = r.centre[i].y - 30;
+        Colour f = facades[rng.between(0, 4)];
+        cm.orientedBox({c.x, base + height / 2 + 0, c.z}, hx, height / 2, hz, hd, f, 63 - 4);
+        // Lit windows on the side that faces the road.
+        Vec3 fwd{std::sin(a), 0, std::cos(a)};
+        Vec3 facing = rightDir * (side ? -1.0f : 1.0f);
+        Vec3 wallCentre = c + facing * (hx + 0.05f);
+        int rows = std::min(detail >= 2 ? 14 : 7, static_cast<int>(height / 6));
+        int cols = detail >= 2 ? 4 : 3;
+        for (int row = 0; row < rows; ++row) {
+            for (int col = 0; col < cols; ++col) {
+                if (rng.unit() < 0.45) continue;
+                float y = base + height - 4 - static_cast<float>(row) * (height - 6) / static_cast<float>(std::max(1, rows));
+                float t = (static_cast<float>(col) + 0.5f) / static_cast<float>(cols) * 2 - 1;
+                Vec3 p = wallCentre + fwd * (t * hz * 0.8f);
+                Vec3 half = fwd * (hz * 0.8f / static_cast<float>(cols) * 0.55f);
+                Colour lc = lights[rng.between(0, 3)];
+                cm.quad(up(p - half, y), up(p - half, y + 1.6f), up(p + half, y + 1.6f), up(p + half, y), facing, lc);
+            }
+        }
+        // Red beacon on tall towers.
+        if (height > 60) cm.orientedBox({c.x, base + height + 0.6f, c.z}, 0.6f, 0.6f, 0.6f, hd, {0xFF3020});
+    }
+}
+
+}  // namespace
+
+std::vector<std::vector<int>> assignSections(const PieceGroupSpec& g, int faceCount) {
+    const int n = static_cast<int>(g.names.size());
+    std::vector<std::vector<int>> out(static_cast<size_t>(n));
+    if (n == 0) return out;
+    if (g.always) {
+        for (int j = 0; j < faceCount; ++j) out[static_cast<size_t>(std::min(n - 1, j * n / faceCount))].push_back(j);
+        return out;
+    }
+    for (int j = 0; j < faceCount; ++j) {
+        int best = -1;
+        // Shown at least kLookAhead sections before and until two after: the latest such window.
+        for (int i = 0; i < n; ++i) {
+            size_t s = static_cast<size_t>(i);
+            if (g.showFrom[s] <= std::max(0, j - kLookAhead) && g.hideAfter[s] >= j + 2) {
+                size_t b = static_cast<size_t>(best);
+                if (best < 0 || g.showFrom[s] > g.showFrom[b] ||
+                    (g.showFrom[s] == g.showFrom[b] && g.hideAfter[s] < g.hideAfter[b]))
+                    best = i;
+            }
+        }
+        // Otherwise the window that shows it earliest while the player is on it.
+        if (best < 0) {
+            for (int i = 0; i < n; ++i) {
+                size_t s = static_cast<size_t>(i);
+                if (g.showFrom[s] <= j && g.hideAfter[s] >= j &&
+                    (best < 0 || g.showFrom[s] < g.showFrom[static_cast<size_t>(best)]))
+                    best = i;
+            }
+        }
+        // Past every window: the one that stays longest.
+        if (best < 0) {
+            for (int i = 0; i < n; ++i)
+                if (best < 0 || g.hideAfter[static_cast<size_t>(i)] > g.hideAfter[static_cast<size_t>(best)]) best = i;
+        }
+        out[static_cast<size_t>(best)].push_back(j);
+    }
+    return out;
+}
+
+std::vector<std::pair<std::string, XFile>> sceneryPieces(const RoadLayout& road, int detail) {
+    std::vector<std::pair<std::string, XFile>> files;
+    const CourseSpec& course = *road.course;
+    const int faces = road.edgeCount() - 1;
+    for (int g = 0; g < 3; ++g) {
+        const PieceGroupSpec& group = course.groups[g];
+        auto parts = assignSections(group, faces);
+        Rng rng(static_cast<uint64_t>(course.seed) * 101 + static_cast<uint64_t>(g));
+        for (size_t p = 0; p < group.names.size(); ++p) {
+            CourseMesh cm{road, {}};
+            for (int j : parts[p]) {
+                if (g == 0) roadSurface(cm, j);
+                if (g == 1) walls(cm, j, detail);
+                if (g == 2) buildings(cm, j, detail, rng);
+            }
+            if (cm.mb.empty()) {
+                // A piece with nothing of its own still has to load: a marker post where its
+                // window opens.
+                int j = std::clamp(group.showFrom[p], 0, faces - 1);
+                Vec3 at = road.right[static_cast<size_t>(j)];
+                cm.orientedBox(up(at, 1.0f), 0.2f, 1.0f, 0.2f, road.heading[static_cast<size_t>(j)], kPole);
+            }
+            XFrame frame;
+            std::string base = group.names[p].substr(0, group.names[p].find('.'));
+            frame.name = "Frame0_" + base;
+            frame.meshes.push_back(cm.mb.take());
+            XFile file;
+            file.frames.push_back(std::move(frame));
+            files.emplace_back(group.names[p], std::move(file));
+        }
+    }
+    return files;
+}
+
+XFile skyModel(const RoadLayout& road, int detail) {
+    // The race draws the sky 2560 units in front of the camera, stretched four times in x
+    // and shifted by 44 units per degree of heading: the strip below covers a full turn
+    // (about -4400 .. 400 in model x) with some to spare.
+    MeshBuilder mb;
+    const float x0 = -4800, x1 = 800, z = 0;
+    const Colour bands[] = {{0x2A1E34}, {0x1E1830}, {0x141228}, {0x0C0C1E}, {0x060614}};
+    const float edges[] = {-1600, -60, 120, 320, 600, 1800};
+    for (int b = 0; b < 5; ++b) mb.panel(x0, edges[b], x1, edges[b + 1], z + 2, bands[b]);
+    Rng rng(static_cast<uint64_t>(road.course->seed) * 13 + 5);
+    // Stars, a moon and a distant skyline.
+    int stars = detail >= 2 ? 700 : 350;
+    for (int s = 0; s < stars; ++s) {
+        float x = rng.range(x0, x1), y = rng.range(150, 1500), r = rng.range(2.0f, 5.0f);
+        Colour c = rng.unit() < 0.2 ? Colour{0xB0C8FF} : Colour{0xE8E8F0};
+        mb.panel(x - r, y - r, x + r, y + r, z + 1, c);
+    }
+    for (float mx : {-3300.0f, -1100.0f}) mb.panel(mx - 40, 520, mx + 40, 600, z + 1, {0xF0E8C8});
+    float x = x0;
+    while (x < x1) {
+        float w = rng.range(20, 70), h = rng.range(20, 220);
+        mb.panel(x, -200, x + w, h - 60, z, {0x0A0A12});
+        if (rng.unit() < 0.3) mb.panel(x + w * 0.4f, h - 60, x + w * 0.6f, h - 40, z - 1, {0xC02820});
+        x += w + rng.range(0, 30);
+    }
+    XFrame frame;
+    frame.name = "Frame0_sky";
+    frame.meshes.push_back(mb.take());
+    XFile file;
+    file.frames.push_back(std::move(frame));
+    return file;
+}
+
+}  // namespace mediagen

@@ -1,0 +1,25 @@
+// Scenery of a course: the visible road (group 1), walls and lamps (group 2), the city
+// beside the expressway (group 3), each split into the course's pieces by section windows,
+// and the night sky panorama.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/mediagen/roads.h"
+
+namespace mediagen {
+
+// For every piece of a group, the road faces (face j spans edge j to j + 1) it draws. A
+// face goes to a piece that is visible from well before the face until the player has
+// passed it, so that the road ahead is always there.
+std::vector<std::vector<int>> assignSections(const PieceGroupSpec& group, int faceCount);
+
+// detail 1: the standard models; 2: the high-detail set.
+std::vector<std::pair<std::string, XFile>> sceneryPieces(const RoadLayout& road, int detail);
+
+// The sky panorama placed in front of the camera (only for courses that have one).
+XFile skyModel(const RoadLayout& road, int detail);
+
+}  // namespace mediagen

@@ -1,0 +1,327 @@
+#include "tools/mediagen/vehicles.h"
+
+#include <cmath>
+#include <set>
+
+#include "tools/mediagen/geometry.h"
+
+namespace mediagen {
+
+namespace {
+
+const Colour kGlass{0x182838};
+const Colour kTyre{0x1A1A1A};
+const Colour kRim{0x9A9AA4};
+const Colour kHead{0xFFF6D0};
+const Colour kTail{0xE01818};
+const Colour kPipe{0x606068};
+
+struct Shape {
+    float width, length, height, wheelR;
+};
+
+Shape shapeOf(const CarSpec& c) {
+    switch (c.kind) {
+        case 1: return {1.9f, 4.2f, 2.3f, 0.38f};
+        case 2: return {1.25f, 2.4f, 1.45f, 0.26f};
+        case 3: return {0.4f, 2.0f, 1.0f, 0.3f};
+        default: return {1.3f, 3.3f, 0.95f, 0.24f};
+    }
+}
+
+std::string stem(const std::string& file) { return file.substr(0, file.find('.')); }
+
+XFrame exhaustFrame(const CarSpec& c, const Shape& s) {
+    XFrame f;
+    f.name = c.exhaustFrame;
+    f.hasMatrix = true;
+    Vec3 at{s.width * 0.28f, 0.28f, -s.length / 2 - 0.04f};
+    if (c.kind == 3) at = {0.12f, 0.35f, -s.length / 2};
+    f.matrix = translationMatrix(at);
+    MeshBuilder mb;
+    mb.box({-0.05f, -0.05f, -0.02f}, {0.05f, 0.05f, 0.12f}, kPipe);
+    f.meshes.push_back(mb.take());
+    return f;
+}
+
+void carBody(MeshBuilder& mb, const CarSpec& c, const Shape& s, int detail) {
+    Colour paint{c.paint};
+    float hw = s.width / 2, hl = s.length / 2;
+    float floorY = s.wheelR * 0.75f, beltY = s.height * 0.58f;
+    mb.box({-hw, floorY, -hl}, {hw, beltY, hl}, paint, 63 - 4);
+    // Cabin: a tapered block, narrower and shorter at the roof.
+    float rz0 = -hl * 0.55f, rz1 = hl * 0.25f, bz0 = -hl * 0.8f, bz1 = hl * 0.5f;
+    float rw = hw * 0.82f;
+    Vec3 b00{-hw * 0.95f, beltY, bz0}, b10{hw * 0.95f, beltY, bz0}, b01{-hw * 0.95f, beltY, bz1},
+        b11{hw * 0.95f, beltY, bz1};
+    Vec3 t00{-rw, s.height, rz0}, t10{rw, s.height, rz0}, t01{-rw, s.height, rz1}, t11{rw, s.height, rz1};
+    mb.quadFacing(t00, t10, t11, t01, {0, 1, 0}, paint);
+    mb.quadFacing(b01, b11, t11, t01, {0, 0.6f, 1}, kGlass);   // windscreen
+    mb.quadFacing(b00, b10, t10, t00, {0, 0.6f, -1}, kGlass);  // rear window
+    mb.quadFacing(b00, b01, t01, t00, {-1, 0.3f, 0}, kGlass);
+    mb.quadFacing(b10, b11, t11, t10, {1, 0.3f, 0}, kGlass);
+    // Lights.
+    for (float side : {-1.0f, 1.0f}) {
+        float x0 = side * hw * 0.85f, x1 = side * hw * 0.45f;
+        mb.quadFacing({x0, beltY - 0.18f, hl + 0.01f}, {x1, beltY - 0.18f, hl + 0.01f},
+                      {x1, beltY - 0.05f, hl + 0.01f}, {x0, beltY - 0.05f, hl + 0.01f}, {0, 0, 1}, kHead);
+        mb.quadFacing({x0, beltY - 0.16f, -hl - 0.01f}, {x1, beltY - 0.16f, -hl - 0.01f},
+                      {x1, beltY - 0.04f, -hl - 0.01f}, {x0, beltY - 0.04f, -hl - 0.01f}, {0, 0, -1}, kTail);
+    }
+    // A rear wing on the sportier cars, and mirrors in the high-detail set.
+    if (c.paint != 0xE0E0E0) {
+        mb.box({-hw * 0.9f, beltY + 0.12f, -hl}, {hw * 0.9f, beltY + 0.16f, -hl + 0.3f}, shade(paint, 0.7f));
+        for (float side : {-1.0f, 1.0f})
+            mb.box({side * hw * 0.7f - 0.03f, beltY, -hl + 0.1f}, {side * hw * 0.7f + 0.03f, beltY + 0.12f, -hl + 0.2f},
+                   shade(paint, 0.5f));
+    }
+    if (detail >= 2) {
+        for (float side : {-1.0f, 1.0f})
+            mb.box({side * (hw + 0.08f) - 0.06f, beltY, bz1 - 0.1f}, {side * (hw + 0.08f) + 0.06f, beltY + 0.1f, bz1},
+                   paint);
+        mb.box({-hw * 0.4f, floorY + 0.05f, hl}, {hw * 0.4f, floorY + 0.15f, hl + 0.03f}, {0x202020});
+    }
+}
+
+void truckBody(MeshBuilder& mb, const Shape& s, uint32_t paint) {
+    float hw = s.width / 2, hl = s.length / 2, floorY = s.wheelR * 0.9f;
+    // Cab at the front, cargo box behind.
+    mb.box({-hw, floorY, hl - 1.1f}, {hw, s.height * 0.7f, hl}, {paint}, 63 - 4);
+    mb.quadFacing({-hw * 0.9f, s.height * 0.45f, hl + 0.01f}, {hw * 0.9f, s.height * 0.45f, hl + 0.01f},
+                  {hw * 0.9f, s.height * 0.66f, hl + 0.01f}, {-hw * 0.9f, s.height * 0.66f, hl + 0.01f},
+                  {0, 0, 1}, kGlass);
+    mb.box({-hw, floorY, -hl}, {hw, s.height, hl - 1.2f}, {0xC8C8C0}, 63 - 4);
+    for (float side : {-1.0f, 1.0f}) {
+        mb.quadFacing({side * hw * 0.9f, floorY + 0.1f, hl + 0.01f}, {side * hw * 0.6f, floorY + 0.1f, hl + 0.01f},
+                      {side * hw * 0.6f, floorY + 0.3f, hl + 0.01f}, {side * hw * 0.9f, floorY + 0.3f, hl + 0.01f},
+                      {0, 0, 1}, kHead);
+        mb.quadFacing({side * hw * 0.9f, floorY + 0.1f, -hl - 0.01f}, {side * hw * 0.6f, floorY + 0.1f, -hl - 0.01f},
+                      {side * hw * 0.6f, floorY + 0.3f, -hl - 0.01f}, {side * hw * 0.9f, floorY + 0.3f, -hl - 0.01f},
+                      {0, 0, -1}, kTail);
+    }
+}
+
+void vanBody(MeshBuilder& mb, const Shape& s, uint32_t paint) {
+    float hw = s.width / 2, hl = s.length / 2, floorY = s.wheelR * 0.8f;
+    mb.box({-hw, floorY, -hl}, {hw, s.height, hl}, {paint}, 63 - 4);
+    mb.quadFacing({-hw * 0.9f, s.height * 0.6f, hl + 0.01f}, {hw * 0.9f, s.height * 0.6f, hl + 0.01f},
+                  {hw * 0.9f, s.height * 0.92f, hl + 0.01f}, {-hw * 0.9f, s.height * 0.92f, hl + 0.01f},
+                  {0, 0, 1}, kGlass);
+    for (float side : {-1.0f, 1.0f}) {
+        mb.quadFacing({side * hw * 0.9f, floorY + 0.1f, hl + 0.01f}, {side * hw * 0.55f, floorY + 0.1f, hl + 0.01f},
+                      {side * hw * 0.55f, floorY + 0.25f, hl + 0.01f}, {side * hw * 0.9f, floorY + 0.25f, hl + 0.01f},
+                      {0, 0, 1}, kHead);
+        mb.quadFacing({side * hw * 0.9f, floorY + 0.1f, -hl - 0.01f}, {side * hw * 0.6f, floorY + 0.1f, -hl - 0.01f},
+                      {side * hw * 0.6f, floorY + 0.3f, -hl - 0.01f}, {side * hw * 0.9f, floorY + 0.3f, -hl - 0.01f},
+                      {0, 0, -1}, kTail);
+    }
+}
+
+// The leaning car: frame, tank and seat; the rider is a frame of its own so that the lean
+// keys can shift it into the bend.
+XFrame bikeRider(uint32_t paint) {
+    XFrame rider;
+    rider.name = "Frame_rider";
+    MeshBuilder mb;
+    mb.box({-0.16f, 0.75f, -0.35f}, {0.16f, 1.25f, 0.0f}, {0x202028});
+    mb.box({-0.13f, 1.25f, -0.25f}, {0.13f, 1.5f, 0.02f}, {paint});
+    mb.box({-0.1f, 1.3f, 0.02f}, {0.1f, 1.42f, 0.05f}, kGlass);
+    rider.meshes.push_back(mb.take());
+    return rider;
+}
+
+void bikeBody(MeshBuilder& mb, const Shape& s, uint32_t paint) {
+    float hl = s.length / 2;
+    mb.box({-0.14f, 0.3f, -hl * 0.7f}, {0.14f, 0.62f, hl * 0.75f}, {paint}, 63 - 4);
+    mb.box({-0.17f, 0.62f, -0.05f}, {0.17f, 0.8f, hl * 0.6f}, shade({paint}, 1.2f));
+    mb.box({-0.12f, 0.6f, -hl * 0.75f}, {0.12f, 0.75f, -0.05f}, {0x202020});
+    mb.quadFacing({-0.08f, 0.6f, hl * 0.76f}, {0.08f, 0.6f, hl * 0.76f}, {0.08f, 0.72f, hl * 0.76f},
+                  {-0.08f, 0.72f, hl * 0.76f}, {0, 0, 1}, kHead);
+    mb.quadFacing({-0.07f, 0.55f, -hl * 0.76f}, {0.07f, 0.55f, -hl * 0.76f}, {0.07f, 0.64f, -hl * 0.76f},
+                  {-0.07f, 0.64f, -hl * 0.76f}, {0, 0, -1}, kTail);
+}
+
+XFile bodyModel(const CarSpec& c, int detail) {
+    Shape s = shapeOf(c);
+    MeshBuilder mb;
+    if (c.kind == 1) truckBody(mb, s, c.paint);
+    else if (c.kind == 2) vanBody(mb, s, c.paint);
+    else if (c.kind == 3) bikeBody(mb, s, c.paint);
+    else carBody(mb, c, s, detail);
+    XFrame body;
+    body.name = "Frame0_" + stem(c.body);
+    body.meshes.push_back(mb.take());
+    if (c.base == "NULL") body.children.push_back(exhaustFrame(c, s));
+    XFile file;
+    if (c.kind == 3) {
+        body.children.push_back(bikeRider(c.paint));
+        // Lean keys: times 1..21 lean the rider into a right bend by step, 41..61 into a left one.
+        XAnimation a;
+        a.name = "lean";
+        a.frame = "Frame_rider";
+        for (int block = 0; block < 2; ++block) {
+            float dir = block == 0 ? 1.0f : -1.0f;
+            for (int k = 0; k <= 20; ++k) {
+                int time = (block == 0 ? 1 : 41) + k;
+                float amount = static_cast<float>(k) / 20.0f;
+                a.rotationKeys.push_back({time, axisQuaternion({0, 0, 1}, -dir * 15.0f * amount)});
+                a.positionKeys.push_back({time, {dir * 0.12f * amount, -0.05f * amount, 0}});
+            }
+        }
+        XAnimationSet set;
+        set.name = "lean_set";
+        set.animations.push_back(a);
+        file.animationSets.push_back(set);
+    }
+    file.frames.push_back(std::move(body));
+    return file;
+}
+
+XFile wheelModel(const CarSpec& c, int detail) {
+    Shape s = shapeOf(c);
+    struct Wheel {
+        std::string name;
+        Vec3 at;
+        bool steers;
+        float x0, x1;
+    };
+    std::vector<Wheel> wheels;
+    float tw = s.width / 2 - 0.12f, wz = s.length / 2 - s.wheelR * 2.2f;
+    float thick = c.kind == 1 ? 0.32f : 0.2f;
+    if (c.kind == 3) {
+        wheels = {{"Frame_wheel_f", {0, s.wheelR, s.length / 2 - 0.35f}, true, -0.06f, 0.06f},
+                  {"Frame_wheel_r", {0, s.wheelR, -s.length / 2 + 0.35f}, false, -0.07f, 0.07f}};
+    } else {
+        for (int side = 0; side < 2; ++side) {
+            float x = side ? tw : -tw;
+            float in = side ? -thick / 2 : thick / 2;
+            float out = -in;
+            std::string sx = side ? "r" : "l";
+            wheels.push_back({"Frame_wheel_f" + sx, {x, s.wheelR, wz}, true, in, out});
+            wheels.push_back({"Frame_wheel_r" + sx, {x, s.wheelR, -wz}, false, in, out});
+            if (c.kind == 1) wheels.push_back({"Frame_wheel_m" + sx, {x, s.wheelR, -wz + 1.0f}, false, in, out});
+        }
+    }
+    XFrame root;
+    root.name = "Frame0_" + stem(c.wheels);
+    XAnimationSet set;
+    set.name = "wheels";
+    const float steerFull = c.kind == 3 ? 16.0f : 28.0f;
+    const float steerAngles[5] = {0, steerFull * 0.45f, steerFull, -steerFull * 0.45f, -steerFull};
+    int sides = detail >= 2 ? 12 : 8;
+    for (const Wheel& w : wheels) {
+        XFrame f;
+        f.name = w.name;
+        f.hasMatrix = true;
+        f.matrix = translationMatrix(w.at);
+        MeshBuilder mb;
+        mb.cylinderX({0, 0, 0}, s.wheelR, w.x0, w.x1, sides, kTyre, kRim, {0xE0E0E8});
+        f.meshes.push_back(mb.take());
+        root.children.push_back(std::move(f));
+
+        XAnimation a;
+        a.name = "turn_" + w.name.substr(6);
+        a.frame = w.name;
+        for (int b = 0; b < 5; ++b) {
+            float yaw = w.steers ? steerAngles[b] : 0.0f;
+            for (int t = 0; t < kWheelKeysPerBlock; ++t) {
+                float spin = static_cast<float>(t) * 360.0f / 38.0f;
+                auto q = combineQuaternions(axisQuaternion({1, 0, 0}, spin), axisQuaternion({0, 1, 0}, yaw));
+                a.rotationKeys.push_back({kWheelBlocks[b] + t, q});
+            }
+            a.positionKeys.push_back({kWheelBlocks[b], w.at});
+            a.positionKeys.push_back({kWheelBlocks[b] + kWheelKeysPerBlock - 1, w.at});
+        }
+        set.animations.push_back(std::move(a));
+    }
+    XFile file;
+    file.frames.push_back(std::move(root));
+    file.animationSets.push_back(std::move(set));
+    return file;
+}
+
+XFile shadowModel(const CarSpec& c) {
+    Shape s = shapeOf(c);
+    MeshBuilder mb;
+    float hw = s.width / 2 + 0.1f, hl = s.length / 2 + 0.1f;
+    mb.quadFacing({-hw, 0.04f, -hl}, {hw, 0.04f, -hl}, {hw, 0.04f, hl}, {-hw, 0.04f, hl}, {0, 1, 0}, {0x080808, 150});
+    XFrame f;
+    f.name = c.auxFrame;
+    f.meshes.push_back(mb.take());
+    XFile file;
+    file.frames.push_back(std::move(f));
+    return file;
+}
+
+XFile baseModel(const CarSpec& c) {
+    XFrame root;
+    root.name = "Frame0_" + stem(c.base);
+    Shape s = shapeOf(c);
+    // Twin pipes under the bumper; the backfire comes out of the left one.
+    MeshBuilder mb;
+    for (float side : {-1.0f, 1.0f})
+        mb.box({side * s.width * 0.28f - 0.06f, 0.22f, -s.length / 2 - 0.02f},
+               {side * s.width * 0.28f + 0.06f, 0.34f, -s.length / 2 + 0.2f}, kPipe);
+    root.meshes.push_back(mb.take());
+    root.children.push_back(exhaustFrame(c, s));
+    XFile file;
+    file.frames.push_back(std::move(root));
+    return file;
+}
+
+XFile flameModel() {
+    // A star of flame in the x-y plane, seen from both sides; the race scales and spins it.
+    MeshBuilder mb;
+    const float r = 0.06f;
+    for (int i = 0; i < 6; ++i) {
+        float a = static_cast<float>(i) * 3.14159265f / 3.0f, b = a + 3.14159265f / 6.0f;
+        Vec3 tip{r * 1.8f * std::cos(a), r * 1.8f * std::sin(a), 0};
+        Vec3 s1{r * 0.6f * std::cos(b), r * 0.6f * std::sin(b), 0};
+        Vec3 s2{r * 0.6f * std::cos(a - 3.14159265f / 6.0f), r * 0.6f * std::sin(a - 3.14159265f / 6.0f), 0};
+        Colour c = i % 2 ? Colour{0xFFB020, 220} : Colour{0xFF6010, 220};
+        mb.quadFacing({0, 0, 0}, s2, tip, s1, {0, 0, -1}, c);
+        mb.quadFacing({0, 0, 0}, s2, tip, s1, {0, 0, 1}, c);
+    }
+    mb.quadFacing({-r * 0.5f, -r * 0.5f, -0.001f}, {r * 0.5f, -r * 0.5f, -0.001f}, {r * 0.5f, r * 0.5f, -0.001f},
+                  {-r * 0.5f, r * 0.5f, -0.001f}, {0, 0, -1}, {0xFFF0C0, 240});
+    XFrame f;
+    f.name = "Frame0_backF";
+    f.meshes.push_back(mb.take());
+    XFile file;
+    file.frames.push_back(std::move(f));
+    return file;
+}
+
+}  // namespace
+
+const std::vector<CarSpec>& carSpecs() {
+    static const std::vector<CarSpec> specs = {
+        {"gta", "c_al001.x", "c_al003.x", "NULL", "Frame2_C_AL004.lwo", "C_AL_S.x", "Frame_c_al_s_2", 0, 0xC02020},
+        {"gtr", "c_gl001.x", "c_gl003.x", "C_glbf.x", "Frame0_C_GL004.lwo", "C_GL_S.x", "Frame_c_gl_s", 0, 0x5878A8},
+        {"hf", "C_ll_b01.x", "C_ll_t01.x", "NULL", "Frame3_C_L_LTP1.lwo", "C_LL_S.x", "Frame_c_ll_s", 0, 0xE0E0E0},
+        {"ns", "c_nl001.x", "c_nl003.x", "C_nlbf.x", "Frame0_C_NL004.lwo", "C_NL_S.x", "Frame_c_nl_s", 0, 0xE0C020},
+        {"rsr", "C_pl001.x", "C_pl003.x", "NULL", "Frame2_C_PL004.lwo", "C_PL_S.x", "Frame_c_pl_s", 0, 0xE07020},
+        {"s13", "C_slwsc3.x", "C_slwsc4.x", "NULL", "Frame2_C_SLTP.lwo", "C_SL_S.x", "Frame_c_sl_s", 0, 0x7040A0},
+        {"sl", "C_ZL001.x", "C_ZL003.x", "C_zlbf.x", "Frame0_C_ZL004.lwo", "C_ZL_S.x", "Frame_c_zl_s", 0, 0x206048},
+        {"wrx", "c_il001.x", "c_il003.x", "NULL", "Frame2_C_IL004.lwo", "C_IL_S.x", "Frame_c_il_s", 0, 0x2848C8},
+        {"xxx", "B00Tbody.x", "B00Ttire.x", "NULL", "Frame2_C_AL004.lwo", "C_TR_S.x", "Frame_track_s", 1, 0x3060A0},
+        {"xxx", "B02Bbody.x", "B02Btire.x", "NULL", "Frame2_C_AL004.lwo", "C_BA_S.x", "Frame_ban_s", 2, 0xD8D8D0},
+        {"R1300", "c_b001.x", "c_b003.x", "NULL", "Frame2_C_AL004.lwo", "C_B_S1.x", "Frame0_C_B_BOD", 3, 0xB02030},
+    };
+    return specs;
+}
+
+std::vector<std::pair<std::string, XFile>> vehicleModels(int detail) {
+    std::vector<std::pair<std::string, XFile>> out;
+    std::set<std::string> bases;
+    for (const CarSpec& c : carSpecs()) {
+        out.emplace_back(c.folder + "/" + c.body, bodyModel(c, detail));
+        out.emplace_back(c.folder + "/" + c.wheels, wheelModel(c, detail));
+        out.emplace_back("xxx/" + c.aux, shadowModel(c));
+        if (c.base != "NULL" && bases.insert(c.base).second) out.emplace_back("xxx/" + c.base, baseModel(c));
+    }
+    out.emplace_back("xxx/backF.x", flameModel());
+    return out;
+}
+
+}  // namespace mediagen
