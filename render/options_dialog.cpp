@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "l10n/window_adapt.h"
 #include "platform/testhost/test_host.h"
 #include "render/display.h"
 #include "render/display_setup.h"
@@ -165,7 +166,7 @@ platform::DialogSpec OptionsDialog::layout() {
         {kStartButton, ControlKind::Button, "游戏开始", {262, 340, 120, 34}},
         {kEndButton, ControlKind::Button, "结束", {390, 340, 120, 34}},
         // The hint about the full-screen switch, where the dialog keeps room for it.
-        {0, ControlKind::Label, "Alt+Enter 切换全屏", {10, 392, 194, 24}},
+        {0, ControlKind::Label, kFullScreenHint, {10, 392, 194, 24}},
     };
     return spec;
 }

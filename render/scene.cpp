@@ -3,7 +3,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "l10n/virtual_drive.h"
 #include "platform/window/window.h"
@@ -58,10 +57,13 @@ XLoadResult loadXFile(const char* path, rm::Frame* parent) {
     if (!path) return {};
     std::string native = resolveVirtualPath(path);
     if (native.empty()) return {};
-    std::ifstream file(native, std::ios::binary);
+    std::ifstream file(native, std::ios::binary | std::ios::ate);
     if (!file) return {};
-    std::vector<char> buffer((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) return {};
+    std::streamoff size = file.tellg();
+    if (size < 0) return {};
+    std::vector<char> buffer(static_cast<size_t>(size));
+    file.seekg(0);
+    if (size > 0 && !file.read(buffer.data(), size)) return {};
     setNameTableFullHandler([] {
         platform::windowSystem().messageBox("xlSetObjName", "元素数量超过5000个。");
     });

@@ -3,6 +3,7 @@
 // separators a file uses. Every read checks the end of the buffer, and every loop either
 // advances or stops there, so any input ends.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -87,7 +88,11 @@ private:
             exhausted_ = true;
             return 0;
         }
-        long long v = std::strtoll(text, nullptr, 10);
+        long long v = 0;
+        size_t n = std::strlen(text);
+        auto [end, error] = std::from_chars(text, text + n, v);
+        (void)end;
+        if (error == std::errc::result_out_of_range) v = text[0] == '-' ? INT32_MIN : INT32_MAX;
         return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
     }
     float readFloat() {
@@ -96,7 +101,11 @@ private:
             exhausted_ = true;
             return 0;
         }
-        float v = std::strtof(text, nullptr);
+        float v = 0;
+        size_t n = std::strlen(text);
+        auto [end, error] = std::from_chars(text, text + n, v);
+        (void)end;
+        if (error != std::errc()) return 0.0f;
         return std::isfinite(v) ? v : 0.0f;
     }
     // A count read from the file, never more than the bytes left (each item takes at least

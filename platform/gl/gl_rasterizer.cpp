@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -169,6 +170,15 @@ public:
             glDisable(GL_BLEND);
             glDepthMask(GL_TRUE);
         }
+        // Opaque faces may go in any order under the z-buffer: group them by texture so a
+        // frame needs few draws. Blended ones keep their far-to-near order.
+        if (!blended) {
+            sorted_.assign(triangles, triangles + count);
+            std::stable_sort(sorted_.begin(), sorted_.end(), [](const rm::RasterTriangle& a, const rm::RasterTriangle& b) {
+                return std::less<const rm::Texture*>()(a.texture, b.texture);
+            });
+            triangles = sorted_.data();
+        }
         glUseProgram(program_);
         glBindVertexArray(vao_);
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -318,6 +328,7 @@ private:
     int width_ = 0, height_ = 0;
     std::unordered_map<const rm::Texture*, Uploaded> textures_;
     std::vector<Vertex> vertices_;
+    std::vector<rm::RasterTriangle> sorted_;
     std::vector<uint32_t> readPixels_, flipped_, texels_;
 };
 
