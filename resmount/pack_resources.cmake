@@ -26,7 +26,11 @@ foreach(root IN LISTS MEDIA_ROOTS)
     foreach(rel IN LISTS files)
       if(upper IN_LIST archive_roots)
         # Members are stored under the upper-case root the mount accepts.
-        string(REGEX REPLACE "^[^/]+/" "${upper}/" member "${rel}")
+        # Only the first name is replaced (a regex would match again further on).
+        string(FIND "${rel}" "/" slash)
+        math(EXPR rest_at "${slash} + 1")
+        string(SUBSTRING "${rel}" ${rest_at} -1 rest)
+        set(member "${upper}/${rest}")
         # The mount refuses any other name, so refuse it here where it can be fixed.
         if(NOT member MATCHES "^[A-Z]+(/[A-Za-z0-9_-]([A-Za-z0-9_.-]*[A-Za-z0-9_-])?)+$")
           message(FATAL_ERROR "media file name the game cannot unpack: ${root}/${rel}")
