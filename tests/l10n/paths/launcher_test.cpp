@@ -10,6 +10,7 @@
 
 #include "l10n/launcher.h"
 #include "l10n/virtual_drive.h"
+#include "platform/files/files.h"
 #include "platform/testhost/test_host.h"
 #include "support/temp_folder.h"
 
@@ -66,6 +67,21 @@ TEST_F(Launcher, PreparesTheFolderAndMountsTheResources) {
     ASSERT_EQ(layerPaths.resourceFolder.rfind(program.path() + "VELMOR-ZH/Resources-", 0), 0u);
     EXPECT_EQ(layerPaths.resourceFolder.back(), '/');
     EXPECT_EQ(readFileBytes(resolveVirtualPath("@:\\SYS\\TX0101.TXT")), "script");
+}
+
+TEST_F(Launcher, ProgramFolderNameOutsideTheGameCodePageWorks) {
+    // Neither code page 932 nor the game's 8-bit paths can name this folder.
+    const std::string folder = program.path() + "\xec\x8a\xa4\xed\x8c\x80 \xc3\xa9/";
+    fs::create_directory(folder);
+    for (const char* name : {kResourceLibraryName, "VELMOR-RES.CAB", "CDDRIVE.CHK"}) {
+        fs::copy_file(program.file(name), folder + name);
+    }
+    std::u16string programPath;
+    ASSERT_TRUE(platform::files::toUtf16(folder + "velmor", programPath));
+    ASSERT_EQ(launch(programPath), 0);
+    EXPECT_EQ(layerPaths.moduleFolder, folder);
+    EXPECT_EQ(layerPaths.resourceFolder.rfind(folder + "VELMOR-ZH/Resources-", 0), 0u);
+    EXPECT_EQ(readFileBytes(resolveVirtualPath("@:\\SYS\\tx0101.txt")), "script");
 }
 
 TEST_F(Launcher, SecondStartPassesWithoutUnpackingAgain) {
