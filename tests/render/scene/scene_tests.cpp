@@ -1,7 +1,11 @@
 // The scene, the model records and the sequence player.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+
+#include "platform/gl/gl_rasterizer.h"
+#include "platform/testhost/test_host.h"
 
 #include "platform/rm/software_rasterizer.h"
 #include "render/scene.h"
@@ -249,4 +253,38 @@ TEST_F(SceneTest, RenderModelDrawsIntoTheBackBufferTarget) {
     EXPECT_EQ(pixels[240 * 640 + 320], 0x00FF00u);
     EXPECT_EQ(pixels[10 * 640 + 10], 0u);
     destroyModel(m);
+}
+
+// A course of the demo media drawn through the whole path (reader, scene, OpenGL device when
+// there is one); the picture is written next to the tests for a look.
+TEST_F(SceneTest, DemoCourseDrawsAPicture) {
+    std::string folder = std::string(VELMOR_MEDIA_DIR) + "/XXX/A01/";
+    if (!std::filesystem::exists(folder + "A01_miti.X")) GTEST_SKIP() << "no demo media in this build";
+    releaseScene3D();
+    rm::RenderTarget target{pixels.data(), 640, 480, 640 * 4, platform::PixelFormat::Xrgb8888};
+    auto gl = platform::makeGlRasterizer();
+    bool real = gl != nullptr;
+    attachDevice3D(engine3d().CreateDevice(real ? std::move(gl) : rm::makeSoftwareRasterizer(), target));
+    ASSERT_EQ(createScene(), 1);
+    std::vector<ModelObject*> models;
+    for (const char* name : {"A01_miti.X", "A01_P01.x", "A01_R01.x", "A01_b01.x", "A01_P02.x", "A01_R02.x"}) {
+        ModelObject* m = createModel((folder + name).c_str());
+        ASSERT_NE(m, nullptr) << name;
+        setModelPosition(m, 0, 0, 0);
+        models.push_back(m);
+    }
+    // Look along the road from its first vertex.
+    rm::Vector a = models[0]->visual ? models[0]->visual->GetVertex(0) : rm::Vector{};
+    rm::Vector b = models[0]->visual ? models[0]->visual->GetVertex(std::min(40, models[0]->visual->GetVertexCount() - 1)) : rm::Vector{0, 0, 1};
+    Scene3D& s = scene3d();
+    s.camera->SetPosition(s.scene.get(), a.x, a.y + 3, a.z);
+    s.camera->SetOrientation(s.scene.get(), b.x - a.x, -1, b.z - a.z, 0, 1, 0);
+    clearView();
+    for (auto* m : models) renderModel(m->rootFrame.get());
+    updateDevice();
+    int lit = 0;
+    for (uint32_t p : pixels) lit += p != 0;
+    platform::writePng(real ? "demo_course_gl.png" : "demo_course_software.png", pixels.data(), 640, 480);
+    EXPECT_GT(lit, 640 * 480 / 20);
+    for (auto* m : models) destroyModel(m);
 }

@@ -1,7 +1,10 @@
 // The `.x` reader: the scanner's rules, the objects it builds and what it survives.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -334,4 +337,32 @@ TEST(XFileLoad, MissingFileFailsAndBuildsNothing) {
     EXPECT_FALSE(r.success);
     EXPECT_EQ(r.rootFrame, nullptr);
     EXPECT_TRUE(scene->GetChildren().empty());
+}
+
+// Every model of the generated demo media loads with meshes, faces and named frames.
+TEST(XFileDemoMedia, EveryGeneratedModelLoads) {
+    namespace fs = std::filesystem;
+    fs::path media = fs::path(VELMOR_MEDIA_DIR);
+    if (!fs::exists(media)) GTEST_SKIP() << "the demo media is not generated in this build";
+    int files = 0, withFaces = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(media)) {
+        std::string ext = entry.path().extension().string();
+        if (ext != ".x" && ext != ".X") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Load l(text);
+        ASSERT_TRUE(l.result.success) << entry.path();
+        ++files;
+        // Count the faces of every mesh under the root.
+        int faces = 0;
+        std::function<void(const rm::Frame&)> walk = [&](const rm::Frame& f) {
+            for (const auto& v : f.GetVisuals()) faces += v->GetFaceCount();
+            for (const auto& c : f.GetChildren()) walk(*c);
+        };
+        walk(*l.result.rootFrame);
+        if (faces > 0) ++withFaces;
+        else ADD_FAILURE() << "no faces in " << entry.path();
+    }
+    EXPECT_GT(files, 0);
+    EXPECT_EQ(withFaces, files);
 }
