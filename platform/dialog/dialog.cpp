@@ -130,9 +130,13 @@ void drawControl(const DialogControl& c, DialogController& controller, int& clos
         case ControlKind::Group: {
             ImDrawList* draw = ImGui::GetWindowDrawList();
             ImVec2 origin = ImGui::GetWindowPos();
-            ImVec2 a(origin.x + size.x * 0 + static_cast<float>(c.rect.x), origin.y + static_cast<float>(c.rect.y) + 8);
+            ImVec2 a(origin.x + static_cast<float>(c.rect.x), origin.y + static_cast<float>(c.rect.y) + 8);
             ImVec2 b(a.x + size.x, origin.y + static_cast<float>(c.rect.y) + size.y);
             draw->AddRect(a, b, ImGui::GetColorU32(ImGuiCol_Border));
+            // The caption interrupts the frame's top line, as group boxes do.
+            ImVec2 textSize = ImGui::CalcTextSize(c.text.c_str());
+            ImVec2 t(a.x + 6, origin.y + static_cast<float>(c.rect.y));
+            draw->AddRectFilled(t, ImVec2(t.x + textSize.x + 4, t.y + textSize.y), ImGui::GetColorU32(ImGuiCol_WindowBg));
             ImGui::SetCursorPos(ImVec2(static_cast<float>(c.rect.x) + 8, static_cast<float>(c.rect.y)));
             ImGui::TextUnformatted(c.text.c_str());
             break;
@@ -234,6 +238,14 @@ int runModalDialog(const DialogSpec& spec, DialogController& controller) {
         glClearColor(0.94f, 0.94f, 0.94f, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        if (spec.onPicture && w > 0 && h > 0) {
+            std::vector<uint32_t> rows(static_cast<size_t>(w) * h), picture(rows.size());
+            glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    picture[static_cast<size_t>(y) * w + x] = rows[static_cast<size_t>(h - 1 - y) * w + x] & 0xFFFFFFu;
+            spec.onPicture(picture, w, h);
+        }
         window.present();
         if (closeCode >= 0) return closeCode;
     }

@@ -43,6 +43,8 @@ struct DialogSpec {
     // Called once per drawn frame with the frame's number and the window's SDL identifier;
     // lets tests feed real input events.
     std::function<void(int frame, uint32_t windowId)> onFrame;
+    // When set, receives every drawn picture (0x00RRGGBB, top row first) before it is shown.
+    std::function<void(const std::vector<uint32_t>& pixels, int width, int height)> onPicture;
 };
 
 // Shows the dialog until a control closes it. Returns the close code, or -1 when no

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dialog/dialog.h"
+#include "platform/testhost/test_host.h"
 #include "render/options_dialog.h"
 
 namespace {
@@ -119,6 +120,32 @@ TEST(SettingsDialogWindow, EscapeEndsAndEnterStarts) {
         }
     };
     EXPECT_EQ(platform::runModalDialog(spec, r), 1);
+}
+
+// The labels are drawn: the start button's face holds dark text pixels. The picture is
+// written next to the tests for a look.
+TEST(SettingsDialogWindow, DrawsItsLabels) {
+    Recorder r;
+    auto spec = OptionsDialog::layout();
+    std::vector<uint32_t> shot;
+    int width = 0, height = 0;
+    spec.onPicture = [&](const std::vector<uint32_t>& p, int w, int h) {
+        shot = p;
+        width = w;
+        height = h;
+    };
+    spec.onFrame = [&](int frame, uint32_t window) {
+        if (frame == 4 || frame == 6) pushKey(window, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, frame == 4);
+    };
+    if (platform::runModalDialog(spec, r) == -1) GTEST_SKIP() << "no display";
+    ASSERT_EQ(width, spec.width);
+    platform::writePng("settings_dialog.png", shot.data(), width, height);
+    platform::Rect start = rectOf(spec, kStartButton);
+    int dark = 0;
+    for (int y = start.y; y < start.y + start.height; ++y)
+        for (int x = start.x; x < start.x + start.width; ++x)
+            if ((shot[static_cast<size_t>(y) * width + x] & 0xFF) < 0x60) ++dark;
+    EXPECT_GT(dark, 40);
 }
 
 TEST(SettingsDialogWindow, FontCoversTheDialogTexts) {
