@@ -187,7 +187,9 @@ XFile eventModel(const EventSpec& event, const RoadLayout& road, int detail) {
         XAnimation a;
         a.name = "train";
         a.frame = "Frame0_A01_DEN";
-        for (int t = 0; t <= last; t += 2) {
+        // Closed animations wrap at their last key, so the keys run one step past the last
+        // time the race shows.
+        for (int t = 0; t <= last + 2; t += 2) {
             float s = from + (to - from) * static_cast<float>(t) / static_cast<float>(last);
             addPose(a, t, beside(road, s, side, lift), headingAt(road, s));
         }
@@ -227,7 +229,7 @@ XFile eventModel(const EventSpec& event, const RoadLayout& road, int detail) {
         tr.frame = "Frame24_heri2";
         Vec3 centre = beside(road, 120, 0, 55);
         const float period = static_cast<float>(last + 1);
-        for (int t = 0; t <= last; ++t) {
+        for (int t = 0; t <= last + 1; ++t) {
             float ang = 2 * kPi * static_cast<float>(t) / period;
             Vec3 at = centre + Vec3{std::sin(ang) * 260, 8 * std::sin(2 * ang), std::cos(ang) * 180};
             float dirx = std::cos(ang) * 260, dirz = -std::sin(ang) * 180;
@@ -257,7 +259,7 @@ XFile eventModel(const EventSpec& event, const RoadLayout& road, int detail) {
             Vec3 dir{std::sin(rad), 0, std::cos(rad)};
             Vec3 offset = Vec3{dir.z, 0, -dir.x} * (p ? 120.0f : -80.0f);
             int step = a03 ? 1 : 2;
-            for (int t = 0; t <= last; t += step) {
+            for (int t = 0; t <= last + step; t += step) {
                 // Planes loop: each crosses over once per cycle, starting half a cycle apart.
                 float u = static_cast<float>(t) / static_cast<float>(last) + (p ? 0.5f : 0.0f);
                 u -= std::floor(u);

@@ -168,6 +168,9 @@ XFile bodyModel(const CarSpec& c, int detail) {
                 a.positionKeys.push_back({time, {dir * 0.12f * amount, -0.05f * amount, 0}});
             }
         }
+        // Closed animations wrap at their last key: one more key keeps the full lean shown.
+        a.rotationKeys.push_back({62, a.rotationKeys.back().second});
+        a.positionKeys.push_back({62, a.positionKeys.back().second});
         XAnimationSet set;
         set.name = "lean_set";
         set.animations.push_back(a);
@@ -232,6 +235,10 @@ XFile wheelModel(const CarSpec& c, int detail) {
             a.positionKeys.push_back({kWheelBlocks[b], w.at});
             a.positionKeys.push_back({kWheelBlocks[b] + kWheelKeysPerBlock - 1, w.at});
         }
+        // Closed animations wrap at their last key: one more key keeps the last turn shown.
+        const int end = kWheelBlocks[4] + kWheelKeysPerBlock;
+        a.rotationKeys.push_back({end, a.rotationKeys.back().second});
+        a.positionKeys.push_back({end, w.at});
         set.animations.push_back(std::move(a));
     }
     XFile file;

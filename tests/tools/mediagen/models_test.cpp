@@ -24,10 +24,10 @@ std::map<std::string, CheckedModel> checkedVehicles(int detail) {
 
 bool frameIn(const CheckedModel& m, const std::string& name) { return m.hasFrame(name); }
 
-// True when every time is covered by keys of the type: a key at or before and at or after it.
+// True when a time is inside the keys' span. A closed animation wraps when it reaches its
+// last key, so that key must lie beyond every time shown.
 bool covers(const std::vector<int>& keys, int time) {
-    return std::binary_search(keys.begin(), keys.end(), time) ||
-           (!keys.empty() && keys.front() <= time && keys.back() >= time);
+    return !keys.empty() && keys.front() <= time && keys.back() > time;
 }
 
 }  // namespace
@@ -78,7 +78,9 @@ TEST(Vehicles, WheelKeysCoverEverySteeringBlockAndTurn) {
             for (int block : kWheelBlocks)
                 for (int t = 0; t <= 38; ++t) ASSERT_TRUE(std::binary_search(rot.begin(), rot.end(), block + t)) << block + t;
             ASSERT_TRUE(a.keyTimes.count(2));
-            EXPECT_GE(*std::min_element(rot.begin(), rot.end()), 0);  // no key-time shift
+            EXPECT_GE(rot.front(), 0);  // no key-time shift
+            EXPECT_TRUE(covers(rot, kWheelBlocks[4] + 38));
+            EXPECT_TRUE(covers(a.keyTimes.at(2), kWheelBlocks[4] + 38));
         }
     }
 }
@@ -91,6 +93,7 @@ TEST(Vehicles, LeaningCarBodyHasItsLeanKeys) {
     // Keys |m| / 2 + 1 for a lean one way and |m| / 2 + 41 the other, |m| up to 40.
     for (int t = 1; t <= 21; ++t) EXPECT_TRUE(std::binary_search(rot.begin(), rot.end(), t)) << t;
     for (int t = 41; t <= 61; ++t) EXPECT_TRUE(std::binary_search(rot.begin(), rot.end(), t)) << t;
+    EXPECT_TRUE(covers(rot, 61));
 }
 
 TEST(Hud, EveryReadOutAndSignExists) {
