@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "tools/mediagen/camera_tables.h"
 #include "tools/mediagen/hud_events.h"
 #include "tools/mediagen/music.h"
 #include "tools/mediagen/output.h"
@@ -117,6 +118,8 @@ std::vector<std::string> generateMedia(const GenerateOptions& options, std::vect
     for (const char* folder : {"SE", "BGM", "XXX", "XXZ", "SYS", "GRP", "PCM"})
         std::filesystem::create_directories(options.outputFolder + "/" + folder, ec);
     if (options.models) writeModels(sink, options.threads);
+    if (!options.cameraHeader.empty() && !writeFileIfChanged(options.cameraHeader, cameraTablesHeader()))
+        errors.push_back("cannot write " + options.cameraHeader);
     if (options.sounds) writeSounds(sink);
     if (options.music) writeMusic(sink, options.recipeFolder, options.threads);
     return sink.files();

@@ -9,6 +9,7 @@ namespace mediagen {
 struct GenerateOptions {
     std::string outputFolder;   // e.g. build/media
     std::string recipeFolder;   // media/recipes of the source tree
+    std::string cameraHeader;   // where to write course_cameras.h (none when empty)
     bool models = true;
     bool sounds = true;
     bool music = true;

@@ -1,5 +1,5 @@
 // Generates the demo media tree: mediagen --out <folder> --recipes <media/recipes>
-//   [--only models|sounds|music] [--threads n] [--list <file>]
+//   [--only models|sounds|music] [--threads n] [--list <file>] [--cameras <header>]
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
         else if (flag == "--only") only = value;
         else if (flag == "--threads") options.threads = std::atoi(value.c_str());
         else if (flag == "--list") list = value;
+        else if (flag == "--cameras") options.cameraHeader = value;
         else {
             std::fprintf(stderr, "mediagen: unknown option %s\n", flag.c_str());
             return 2;

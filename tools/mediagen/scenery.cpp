@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "tools/mediagen/geometry.h"
 #include "tools/mediagen/rng.h"
@@ -18,8 +19,8 @@ const Colour kAsphalt{0x2E2E34};
 const Colour kAsphaltDark{0x28282D};
 const Colour kLaneMark{0xD8D8D0};
 const Colour kEdgeMark{0xD0A838};
-const Colour kWall{0x8A8A90};
-const Colour kWallTop{0xB0B0B4};
+const Colour kWall{0x6C6C74};
+const Colour kWallTop{0x909098};
 const Colour kPole{0x505058};
 const Colour kLamp{0xFFE8A0};
 const Colour kSign{0x1E6E3C};
@@ -253,12 +254,23 @@ XFile skyModel(const RoadLayout& road, int detail) {
     Rng rng(static_cast<uint64_t>(road.course->seed) * 13 + 5);
     // Stars, a moon and a distant skyline.
     int stars = detail >= 2 ? 700 : 350;
+    // The race stretches the sky four times in x, so shapes are drawn a quarter as wide.
     for (int s = 0; s < stars; ++s) {
         float x = rng.range(x0, x1), y = rng.range(150, 1500), r = rng.range(2.0f, 5.0f);
         Colour c = rng.unit() < 0.2 ? Colour{0xB0C8FF} : Colour{0xE8E8F0};
-        mb.panel(x - r, y - r, x + r, y + r, z + 1, c);
+        mb.panel(x - r / 4, y - r, x + r / 4, y + r, z + 1, c);
     }
-    for (float mx : {-3300.0f, -1100.0f}) mb.panel(mx - 40, 520, mx + 40, 600, z + 1, {0xF0E8C8});
+    for (float mx : {-3300.0f, -1100.0f}) {
+        // A round moon: a polygon, wound to face the camera.
+        std::vector<Vec3> rim;
+        for (int i = 0; i < 16; ++i) {
+            float a = -static_cast<float>(i) * 2 * kPi / 16;
+            rim.push_back({mx + 10 * std::cos(a), 560 + 40 * std::sin(a), z + 1});
+        }
+        mb.face({rim[0], rim[1], rim[2], rim[3], rim[4], rim[5], rim[6], rim[7], rim[8], rim[9], rim[10], rim[11],
+                 rim[12], rim[13], rim[14], rim[15]},
+                {0xF0E8C8});
+    }
     float x = x0;
     while (x < x1) {
         float w = rng.range(20, 70), h = rng.range(20, 220);

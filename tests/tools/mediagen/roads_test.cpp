@@ -6,6 +6,8 @@
 #include <cmath>
 #include <set>
 
+#include "media/course_cameras.h"
+#include "tools/mediagen/camera_tables.h"
 #include "tools/mediagen/roads.h"
 #include "tools/mediagen/scenery.h"
 #include "xfile_check.h"
@@ -264,5 +266,45 @@ TEST(Roads, A01PassesItsFixedReplayCameras) {
             best = std::min(best, std::hypot(p.x - r.x, p.z - r.z));
         }
         EXPECT_LT(best, 250.0f) << "camera until " << r.until;
+    }
+}
+
+TEST_P(Course, CameraRowsFollowTheRoad) {
+    RoadLayout road = buildRoad(spec());
+    std::vector<CameraRow> rows = cameraRows(road);
+    ASSERT_LE(rows.size(), static_cast<size_t>(kCameraRows));
+    ASSERT_EQ(rows.back().untilSection, 999);
+    for (size_t i = 1; i < rows.size(); ++i) ASSERT_GT(rows[i].untilSection, rows[i - 1].untilSection);
+    if (GetParam() == "A01") return;  // A01's rows are fixed
+    EXPECT_GE(rows.size(), 14u);
+    int from = 0;
+    for (const CameraRow& r : rows) {
+        if (r.mode == 0) {
+            float best = 1e9f;
+            for (int k = from; k < std::min(r.untilSection, road.edgeCount()); ++k) {
+                Vec3 c = road.centre[static_cast<size_t>(k)];
+                best = std::min(best, std::hypot(c.x - r.x, c.z - r.z));
+            }
+            EXPECT_LT(best, 60.0f) << "row until " << r.untilSection;
+            EXPECT_GT(best, road.halfWidth) << "row until " << r.untilSection;  // beside the road, not on it
+        }
+        from = r.untilSection;
+    }
+}
+
+TEST(Roads, CameraHeaderCarriesTheRows) {
+    // The header compiled into the program holds the same rows, 40 per course.
+    std::string h = cameraTablesHeader();
+    for (const CourseSpec& c : courseSpecs()) EXPECT_NE(h.find("{\"" + c.id + "\""), std::string::npos) << c.id;
+    for (size_t i = 0; i < courseSpecs().size(); ++i) {
+        const auto& generated = media_cameras::kCourses[i];
+        std::vector<CameraRow> rows = cameraRows(buildRoad(courseSpecs()[i]));
+        EXPECT_EQ(courseSpecs()[i].id, generated.id);
+        for (size_t r = 0; r < rows.size(); ++r) {
+            EXPECT_EQ(generated.rows[r].mode, rows[r].mode);
+            EXPECT_EQ(generated.rows[r].untilSection, rows[r].untilSection);
+            EXPECT_NEAR(generated.rows[r].x, rows[r].x, 0.06f);
+        }
+        for (size_t r = rows.size(); r < 40; ++r) EXPECT_EQ(generated.rows[r].mode, 9);
     }
 }
