@@ -66,10 +66,13 @@ TEST(SettingsDialogWindow, MouseTicksACheckBoxAndPressesStart) {
     Recorder r;
     auto spec = OptionsDialog::layout();
     platform::Rect check = rectOf(spec, kSmoothCheck), start = rectOf(spec, kStartButton);
+    // Other windows may share the test display: keep ours on top and click again until the
+    // click lands (the pointer is real and shared).
     spec.onFrame = [&](int frame, uint32_t window) {
-        if (frame == 3 || frame == 6) pushClick(window, check.x + 8, check.y + 8, frame == 3);
-        if (frame == 10 || frame == 13) pushClick(window, start.x + 20, start.y + 10, frame == 10);
-        if (frame > 300) {
+        platform::Rect target = r.clicks.empty() ? check : start;
+        if (frame % 10 == 1) SDL_RaiseWindow(SDL_GetWindowFromID(window));
+        if (frame % 10 == 2 || frame % 10 == 5) pushClick(window, target.x + 10, target.y + 10, frame % 10 == 2);
+        if (frame > 400) {
             SDL_Event quit{};
             quit.type = SDL_QUIT;
             SDL_PushEvent(&quit);
