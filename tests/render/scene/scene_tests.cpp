@@ -288,3 +288,63 @@ TEST_F(SceneTest, DemoCourseDrawsAPicture) {
     EXPECT_GT(lit, 640 * 480 / 20);
     for (auto* m : models) destroyModel(m);
 }
+
+namespace {
+
+// A 24-bit BMP of w x h pixels given as 0x00RRGGBB, top row first.
+void writeBmp(const std::string& path, int w, int h, const std::vector<uint32_t>& pixels) {
+    int stride = (w * 3 + 3) & ~3;
+    std::vector<uint8_t> file(54 + static_cast<size_t>(stride) * h, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) file[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, static_cast<uint32_t>(file.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(w));
+    put32(22, static_cast<uint32_t>(h));
+    file[26] = 1;
+    file[28] = 24;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t c = pixels[static_cast<size_t>(y) * w + x];
+            size_t at = 54 + static_cast<size_t>(h - 1 - y) * stride + static_cast<size_t>(x) * 3;
+            file[at] = static_cast<uint8_t>(c);
+            file[at + 1] = static_cast<uint8_t>(c >> 8);
+            file[at + 2] = static_cast<uint8_t>(c >> 16);
+        }
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                 static_cast<std::streamsize>(file.size()));
+}
+
+}  // namespace
+
+TEST_F(SceneTest, TexturesComeFromBmpFilesOnTheSearchPath) {
+    ASSERT_EQ(createScene(), 1);
+    writeBmp(dir.path() + "/0Sign.BMP", 2, 2, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF});
+    std::string path = writeModel(
+        "t.x",
+        "Mesh T {\n4;0;0;0;,1;0;0;,1;1;0;,0;1;0;;\n1;\n4;0,1,2,3;;\n"
+        "MeshMaterialList {1;1;0;;Material {1;1;1;1;;0;0;0;0;;0;0;0;;TextureFilename {\"0sign.bmp\";}}}\n"
+        "MeshTextureCoords {4;0;0;,1;0;,1;1;,0;1;;}\n}\n");
+    setTextureSearchPath(dir.path().c_str());
+    EXPECT_EQ(engine3d().GetSearchPath(), dir.path());
+    ModelObject* m = createModel(path.c_str());
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->visual, nullptr);
+    auto texture = m->visual->GetFace(0).texture;
+    ASSERT_NE(texture, nullptr);  // found without regard to case
+    EXPECT_EQ(texture->width(), 2);
+    EXPECT_EQ(texture->pixels()[1] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(texture->pixels()[2] & 0xFFFFFF, 0x00FF00u);
+    EXPECT_TRUE(texture->GetDecalTransparency());
+    destroyModel(m);
+
+    // A folder on the virtual drive is searched as the current folder.
+    setTextureSearchPath("@:\\XXX\\A01\\");
+    EXPECT_EQ(engine3d().GetSearchPath(), ".");
+    setTextureSearchPath("c:\\models\\");
+    EXPECT_EQ(engine3d().GetSearchPath(), "c:/models/");
+}
