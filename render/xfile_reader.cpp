@@ -62,12 +62,13 @@ private:
         }
         return name;
     }
-    // Collects a number's characters (at most 19); false at the end of the buffer.
-    bool collect(char* out, bool allowDot) {
+    // Collects a number's characters (at most 19) and returns how many; -1 at the end of
+    // the buffer.
+    int collect(char* out, bool allowDot) {
         while (p_ < end_ && !isNumberByte(peek())) ++p_;
         if (p_ >= end_) {
             out[0] = 0;
-            return false;
+            return -1;
         }
         int n = 0;
         while (p_ < end_ && n < 19) {
@@ -80,16 +81,16 @@ private:
         // A lone '.' where an integer is wanted: step over it so reading goes on.
         if (n == 0 && p_ < end_) ++p_;
         out[n] = 0;
-        return true;
+        return n;
     }
     int readInt() {
         char text[20];
-        if (!collect(text, false)) {
+        int n = collect(text, false);
+        if (n < 0) {
             exhausted_ = true;
             return 0;
         }
         long long v = 0;
-        size_t n = std::strlen(text);
         auto [end, error] = std::from_chars(text, text + n, v);
         (void)end;
         if (error == std::errc::result_out_of_range) v = text[0] == '-' ? INT32_MIN : INT32_MAX;
@@ -97,12 +98,12 @@ private:
     }
     float readFloat() {
         char text[20];
-        if (!collect(text, true)) {
+        int n = collect(text, true);
+        if (n < 0) {
             exhausted_ = true;
             return 0;
         }
         float v = 0;
-        size_t n = std::strlen(text);
         auto [end, error] = std::from_chars(text, text + n, v);
         (void)end;
         if (error != std::errc()) return 0.0f;
