@@ -6,6 +6,13 @@
 #include <string>
 
 #include "tools/mediagen/media_set.h"
+#include "tools/mediagen/output.h"
+#include "tools/mediagen/movie.h"
+#include "tools/mediagen/music.h"
+#include "tools/mediagen/pictures.h"
+
+#include <fstream>
+#include <iterator>
 
 int main(int argc, char** argv) {
     mediagen::GenerateOptions options;
@@ -34,6 +41,34 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> errors;
     std::vector<std::string> files = mediagen::generateMedia(options, errors);
+    if (options.models) {
+        for (auto& [rel, bytes] : mediagen::plainPictures()) {
+            if (mediagen::writeFileIfChanged(options.outputFolder + "/" + rel, bytes))
+                files.push_back(rel);
+            else
+                errors.push_back("cannot write " + rel);
+        }
+    }
+    if (options.music) {
+        // The opening movie carries the title music.
+        std::ifstream in(options.recipeFolder + "/music.txt", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::string> ignored;
+        const mediagen::MusicRecipe* title = nullptr;
+        auto recipes = mediagen::parseMusicRecipes(text, ignored);
+        for (const auto& r : recipes)
+            if (r.name == "BGM020") title = &r;
+        if (title) {
+            mediagen::MovieOptions movie;
+            movie.threads = options.threads;
+            if (mediagen::writeFileIfChanged(options.outputFolder + "/SYS/OP.avi", mediagen::openingMovie(*title, movie)))
+                files.push_back("SYS/OP.avi");
+            else
+                errors.push_back("cannot write SYS/OP.avi");
+        } else {
+            errors.push_back("music.txt has no BGM020 for the opening movie");
+        }
+    }
     for (const std::string& e : errors) std::fprintf(stderr, "mediagen: %s\n", e.c_str());
     if (!list.empty()) {
         std::ofstream out(list, std::ios::trunc);
