@@ -6,6 +6,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <set>
 
@@ -63,6 +64,9 @@ public:
     bool open(const DialogSpec& spec, const std::set<char32_t>& glyphs) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         video_ = true;
+        // A window nobody can see or click would wait for ever.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) return false;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

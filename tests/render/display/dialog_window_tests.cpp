@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/dialog/dialog.h"
 #include "platform/testhost/test_host.h"
 #include "render/options_dialog.h"
@@ -54,6 +56,24 @@ void pushClick(uint32_t window, int x, int y, bool down) {
     SDL_PushEvent(&button);
 }
 
+// These tests need a real window system: under X they use it even when the other tests run
+// with SDL's offscreen driver.
+class SettingsDialogWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        if (driver) saved_ = driver;
+        if (std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "x11", 1);
+    }
+    void TearDown() override {
+        if (saved_.empty())
+            unsetenv("SDL_VIDEODRIVER");
+        else
+            setenv("SDL_VIDEODRIVER", saved_.c_str(), 1);
+    }
+    std::string saved_;
+};
+
 platform::Rect rectOf(const platform::DialogSpec& spec, int id) {
     for (const auto& c : spec.controls)
         if (c.id == id) return c.rect;
@@ -62,7 +82,7 @@ platform::Rect rectOf(const platform::DialogSpec& spec, int id) {
 
 }  // namespace
 
-TEST(SettingsDialogWindow, MouseTicksACheckBoxAndPressesStart) {
+TEST_F(SettingsDialogWindow, MouseTicksACheckBoxAndPressesStart) {
     Recorder r;
     auto spec = OptionsDialog::layout();
     platform::Rect check = rectOf(spec, kSmoothCheck), start = rectOf(spec, kStartButton);
@@ -85,7 +105,7 @@ TEST(SettingsDialogWindow, MouseTicksACheckBoxAndPressesStart) {
     EXPECT_TRUE(r.smooth);
 }
 
-TEST(SettingsDialogWindow, EscapeEndsAndEnterStarts) {
+TEST_F(SettingsDialogWindow, EscapeEndsAndEnterStarts) {
     Recorder r;
     auto spec = OptionsDialog::layout();
     spec.onFrame = [&](int frame, uint32_t window) {
@@ -127,7 +147,7 @@ TEST(SettingsDialogWindow, EscapeEndsAndEnterStarts) {
 
 // The labels are drawn: the start button's face holds dark text pixels. The picture is
 // written next to the tests for a look.
-TEST(SettingsDialogWindow, DrawsItsLabels) {
+TEST_F(SettingsDialogWindow, DrawsItsLabels) {
     Recorder r;
     auto spec = OptionsDialog::layout();
     std::vector<uint32_t> shot;
@@ -151,7 +171,7 @@ TEST(SettingsDialogWindow, DrawsItsLabels) {
     EXPECT_GT(dark, 40);
 }
 
-TEST(SettingsDialogWindow, FontCoversTheDialogTexts) {
+TEST_F(SettingsDialogWindow, FontCoversTheDialogTexts) {
     auto spec = OptionsDialog::layout();
     std::vector<std::string> texts{spec.caption};
     for (const auto& c : spec.controls) texts.push_back(c.text);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+
+#include "support/temp_folder.h"
 
 #include "platform/rm/software_rasterizer.h"
 #include "platform/testhost/test_host.h"
@@ -319,4 +322,37 @@ TEST(DirectXInstaller, FailureNamesTheErrorText) {
     onInstallButton("c", ".");
     ASSERT_EQ(dx.messages.size(), 1u);
     EXPECT_NE(dx.messages[0].find("DirectSetup: 无法找到所需的源文件之一"), std::string::npos);
+}
+
+// The real platform under the test host: the software device, drawn into the back buffer
+// and brought on screen by the present operation.
+TEST(Display3DOnTheTestHost, ARenderedModelReachesThePresentedFrame) {
+    platform::TestHost host;
+    resetGameState();
+    selectedDriver = selectedDevice = selectedMode = 0;
+    ASSERT_EQ(enumerateDisplayDrivers(), 1);
+    ASSERT_GE(displayDrivers[0].deviceCount, 1);
+    EXPECT_EQ(displayDrivers[0].devices[0].kind, DeviceKind::Software);
+    selectedMode = 1;  // 32 bits (the list runs 16, 32, 24)
+    ASSERT_EQ(startDisplay3D(), 1);
+    EXPECT_EQ(pixelFormatInfo().bitsPerPixel, 32);
+    TempFolder dir;
+    std::string path = dir.path() + "/q.x";
+    std::ofstream(path) << "Material M {1;0.5;0;1;;0;0;0;0;;0;0;0;;}\n"
+                           "Mesh Q {\n4;-2;2;10;,2;2;10;,2;-2;10;,-2;-2;10;;\n1;\n4;0,1,2,3;;\n"
+                           "MeshMaterialList {1;1;0;;{M}}\n}\n";
+    ModelObject* m = createModel(path.c_str());
+    ASSERT_NE(m, nullptr);
+    setModelPosition(m, 0, 0, 0);
+    clearView();
+    renderModel(m->rootFrame.get());
+    updateDevice();
+    presentFrame();
+    ASSERT_FALSE(host.window().frames().empty());
+    const auto& frame = host.window().frames().back();
+    EXPECT_EQ(frame.at(320, 240), 0xFF7F00u);
+    EXPECT_EQ(frame.at(5, 5), 0u);
+    destroyModel(m);
+    releaseDisplay3D();
+    EXPECT_EQ(display3DReady(), 0);
 }
