@@ -377,6 +377,8 @@ private:
     std::shared_ptr<Frame> camera_;
     int x_, y_, width_, height_;
     float front_ = 1.0f, back_ = 100.0f, field_ = 0.5f;
+    std::vector<RasterTriangle> opaque_, blended_;
+    mutable std::vector<RasterVertex> corners_;
 };
 
 class Device final : public Object {
@@ -410,7 +412,7 @@ public:
     // Used by viewports.
     void clearRect(const Rect& rect, uint32_t rgb);
     void drawOpaque(const Rect& viewport, const std::vector<RasterTriangle>& triangles);
-    void deferBlended(const Rect& viewport, std::vector<RasterTriangle>& triangles);
+    void deferBlended(const Rect& viewport, const std::vector<RasterTriangle>& triangles);
 
 private:
     void touch(const Rect& rect);
@@ -429,6 +431,7 @@ private:
         std::vector<RasterTriangle> triangles;
     };
     std::vector<Deferred> deferred_;
+    size_t deferredUsed_ = 0;
     Rect dirty_{};
     bool hasDirty_ = false;
 };

@@ -22,6 +22,7 @@ bool Viewport::Clear() {
 namespace {
 
 struct ProjectContext {
+    std::vector<RasterVertex>* corners;
     Matrix4 view;
     float sx, sy, q, front;
     bool blendedMode;
@@ -31,7 +32,7 @@ struct ProjectContext {
 
 void projectFrame(const Frame& frame, const Matrix4& world, const ProjectContext& c) {
     Matrix4 toView = world * c.view;
-    std::vector<RasterVertex> corners;
+    std::vector<RasterVertex>& corners = *c.corners;
     for (const auto& mesh : frame.GetVisuals()) {
         const auto& vertices = mesh->vertices();
         const auto& uvs = mesh->uvs();
@@ -77,6 +78,7 @@ void Viewport::project(const Frame& frame, std::vector<RasterTriangle>& opaque,
                        std::vector<RasterTriangle>& blended) const {
     if (!camera_) return;
     ProjectContext c;
+    c.corners = &corners_;
     c.view = inverse(camera_->GetWorldTransform());
     float field = field_ > 0 ? field_ : 0.5f;
     float pixelsPerUnit = 0.5f * static_cast<float>(std::max(width_, height_)) / field;
@@ -92,10 +94,13 @@ void Viewport::project(const Frame& frame, std::vector<RasterTriangle>& opaque,
 }
 
 bool Viewport::Render(const Frame& frame) {
-    std::vector<RasterTriangle> opaque, blended;
-    project(frame, opaque, blended);
-    device_.drawOpaque(rect(), opaque);
-    device_.deferBlended(rect(), blended);
+    // The buffers keep their room from frame to frame, so drawing allocates nothing once
+    // the scene has been seen.
+    opaque_.clear();
+    blended_.clear();
+    project(frame, opaque_, blended_);
+    device_.drawOpaque(rect(), opaque_);
+    device_.deferBlended(rect(), blended_);
     return true;
 }
 
@@ -148,27 +153,34 @@ void Device::drawOpaque(const Rect& viewport, const std::vector<RasterTriangle>&
                       textureQuality_ == TextureQuality::Linear);
 }
 
-void Device::deferBlended(const Rect& viewport, std::vector<RasterTriangle>& triangles) {
+void Device::deferBlended(const Rect& viewport, const std::vector<RasterTriangle>& triangles) {
     if (!ready_ || triangles.empty()) return;
-    for (auto& d : deferred_)
+    for (size_t i = 0; i < deferredUsed_; ++i) {
+        Deferred& d = deferred_[i];
         if (d.viewport.x == viewport.x && d.viewport.y == viewport.y &&
             d.viewport.width == viewport.width && d.viewport.height == viewport.height) {
             d.triangles.insert(d.triangles.end(), triangles.begin(), triangles.end());
             return;
         }
-    deferred_.push_back({viewport, std::move(triangles)});
+    }
+    if (deferredUsed_ == deferred_.size()) deferred_.emplace_back();
+    Deferred& d = deferred_[deferredUsed_++];
+    d.viewport = viewport;
+    d.triangles.assign(triangles.begin(), triangles.end());
 }
 
 bool Device::Update() {
     if (!ready_) return false;
-    for (auto& d : deferred_) {
+    for (size_t i = 0; i < deferredUsed_; ++i) {
+        Deferred& d = deferred_[i];
         // Farthest first, so nearer transparent faces blend over farther ones.
         std::stable_sort(d.triangles.begin(), d.triangles.end(),
                          [](const RasterTriangle& a, const RasterTriangle& b) { return a.depth > b.depth; });
         rasterizer_->draw(d.viewport, d.triangles.data(), d.triangles.size(), true,
                           textureQuality_ == TextureQuality::Linear);
+        d.triangles.clear();
     }
-    deferred_.clear();
+    deferredUsed_ = 0;
     if (hasDirty_ && target_.pixels) rasterizer_->readBack(dirty_, target_);
     hasDirty_ = false;
     return true;
