@@ -281,10 +281,17 @@ StereoTrack renderTrack(const MusicRecipe& rc, int barsOverride) {
     StereoTrack out;
     out.left.resize(n);
     out.right.resize(n);
+    // Take out any offset the oscillators leave: the mean over the loop, so the loop stays whole.
+    double meanL = 0, meanR = 0;
+    for (size_t i = 0; i < n; ++i) {
+        meanL += dry.left[i] + wet.left[i];
+        meanR += dry.right[i] + wet.right[i];
+    }
+    const float offL = static_cast<float>(meanL / static_cast<double>(n)), offR = static_cast<float>(meanR / static_cast<double>(n));
     float peak = 0;
     for (size_t i = 0; i < n; ++i) {
-        out.left[i] = std::tanh(1.3f * (dry.left[i] + wet.left[i]));
-        out.right[i] = std::tanh(1.3f * (dry.right[i] + wet.right[i]));
+        out.left[i] = std::tanh(1.3f * (dry.left[i] + wet.left[i] - offL));
+        out.right[i] = std::tanh(1.3f * (dry.right[i] + wet.right[i] - offR));
         peak = std::max({peak, std::fabs(out.left[i]), std::fabs(out.right[i])});
     }
     if (peak > 0) {

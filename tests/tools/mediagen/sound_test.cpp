@@ -116,6 +116,10 @@ TEST(Music, EveryStyleLoopsWithoutAClick) {
         float start = 0;
         for (size_t i = 0; i < 64; ++i) start += std::fabs(t.left[i]) + std::fabs(t.right[i]);
         EXPECT_GT(start, 0.01f);
+        // No offset: the mean of the loop is silence.
+        double mean = 0;
+        for (float v : t.left) mean += v;
+        EXPECT_LT(std::fabs(mean / static_cast<double>(t.left.size())), 0.005);
         // A stereo picture, not two copies.
         bool differs = false;
         for (size_t i = 0; i < t.left.size() && !differs; i += 97) differs = std::fabs(t.left[i] - t.right[i]) > 1e-3f;
