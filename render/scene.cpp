@@ -2,9 +2,9 @@
 #include "render/scene.h"
 
 #include <cstring>
-#include <fstream>
+#include <cstdio>
 
-#include "l10n/virtual_drive.h"
+#include "l10n/file_ops.h"
 #include "platform/window/window.h"
 #include "platform/surface/surface.h"
 #include "render/display2d.h"
@@ -55,15 +55,17 @@ void releaseScene3D() {
 
 XLoadResult loadXFile(const char* path, rm::Frame* parent) {
     if (!path) return {};
-    std::string native = resolveVirtualPath(path);
-    if (native.empty()) return {};
-    std::ifstream file(native, std::ios::binary | std::ios::ate);
+    // Through the localization layer: game paths on the virtual drive, names matched
+    // without regard to case.
+    std::FILE* file = openVirtualFile(path, "rb");
     if (!file) return {};
-    std::streamoff size = file.tellg();
-    if (size < 0) return {};
-    std::vector<char> buffer(static_cast<size_t>(size));
-    file.seekg(0);
-    if (size > 0 && !file.read(buffer.data(), size)) return {};
+    std::vector<char> buffer;
+    char chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) buffer.insert(buffer.end(), chunk, chunk + got);
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return {};
     setNameTableFullHandler([] {
         platform::windowSystem().messageBox("xlSetObjName", "元素数量超过5000个。");
     });
@@ -159,11 +161,9 @@ void updateDevice() {
 
 void setTextureSearchPath(const char* folder) {
     if (!folder) return;
-    if (std::strncmp(folder, "@:\\", 3) == 0) {
-        engine3d().SetSearchPath(".");
-        return;
-    }
-    std::string path = folder;
+    // A folder on the virtual drive is searched as "." (the caller made it the working
+    // folder); others are used as they are, with the system's separators.
+    std::string path = textureSearchPath(folder);
     for (auto& c : path)
         if (c == '\\') c = '/';
     engine3d().SetSearchPath(path);
