@@ -1,0 +1,303 @@
+#include "race/race_loop.h"
+
+#include "platform/clock/clock.h"
+#include "race/course.h"
+#include "race/course_math.h"
+#include "race/race_services.h"
+#include "race/race_session.h"
+#include "race/race_setup.h"
+#include "race/vehicle.h"
+#include "shell/game_state.h"
+#include "shell/input.h"
+#include "shell/pacing.h"
+
+namespace {
+
+constexpr uint32_t kFrameMs = 45;
+
+void waitAllReleased() {
+    for (;;) {
+        InputState state{};
+        pollInput(state);
+        bool held = state.horizontal || state.vertical || state.escape;
+        for (int b = 0; b < 32 && !held; ++b) held = state.buttons[b] != 0;
+        if (!held) return;
+    }
+}
+
+CarRecord& playerOf(RaceRecord& race) { return *race.cars[kPlayerSlot]; }
+
+}  // namespace
+
+void updateRaceTime() {
+    int clock = raceWide.raceClock;
+    int s = clock / 24;
+    int h = s / 100;
+    if (h >= 10) {
+        for (auto& digit : raceWide.lastTime) digit = 9;
+        raceWide.raceAborted = 1;
+        return;
+    }
+    int tens = (s - 100 * h) / 10;
+    int units = s - 100 * h - 10 * tens;
+    int tenths = (clock - 24 * s) * 10 / 24;
+    if (tenths > 9) tenths = 9;
+    raceWide.lastTime[0] = h;
+    raceWide.lastTime[1] = tens;
+    raceWide.lastTime[2] = units;
+    raceWide.lastTime[3] = tenths;
+}
+
+void updateRank(RaceRecord& race) {
+    CarRecord& player = playerOf(race);
+    const CourseSection& next = sectionAt(player.section + 1);
+    auto gapToNext = [&](const CarRecord& car) {
+        return distance(car.historyX[0], car.historyZ[0], next.ax, next.az) +
+               distance(car.historyX[0], car.historyZ[0], next.bx, next.bz);
+    };
+    float playerGap = gapToNext(player);
+    int ahead = 0;
+    for (int i = 0; i < race.carCount; ++i) {
+        const CarRecord& car = *race.cars[i];
+        if (car.trafficCar || &car == &player) continue;
+        if (car.section > player.section ||
+            (car.section == player.section && gapToNext(car) < playerGap))
+            ++ahead;
+    }
+    if (!player.autopilot) player.rank = ahead;
+}
+
+void drawRaceFrame(RaceRecord& race, const RaceSign* sign) {
+    RaceServices& services = raceServices();
+    services.beginFrame();
+    services.drawCourseEvent(race);
+    drawCourse(*race.course, playerOf(race));
+    for (int i = 0; i < race.carCount; ++i) services.renderCar(*race.cars[i]);
+    if (raceWide.endingDemo) {
+        services.drawEndingSign(race);
+    } else if (!raceWide.replayMode) {
+        updateRaceTime();
+        updateRank(race);
+        services.drawHud(race);
+    }
+    if (sign) services.drawSign(*sign);
+    services.endFrame();
+}
+
+void countdownSequence(RaceRecord& race) {
+    RaceServices& services = raceServices();
+    if (!services.signsAvailable()) return;
+    CarRecord& player = playerOf(race);
+    raceWide.inputEnabled = 0;
+    stepCars(race);
+    updatePieceVisibility(*race.course, player.section);
+    float signScale = 0;
+    for (int c = 360; c >= 0; c -= 3) {
+        player.autopilot = 1;
+        player.inputs[kAccelerator][0] = 1;
+        armDeadline(kFrameMs);
+        stepCars(race);
+        updatePieceVisibility(*race.course, player.section);
+        services.updateCamera(race, 2, c);
+        services.updateSounds(race);
+        if (c == 360 || c == 270 || c == 180 || c == 90) signScale = 32;
+        RaceSign sign{c >= 270 ? "x3.x" : c >= 180 ? "x2.x" : c >= 90 ? "x1.x" : "xg.x", 0};
+        signScale -= 1.6f;
+        sign.scale = signScale;
+        drawRaceFrame(race, signScale > 0 ? &sign : nullptr);
+        waitDeadline();
+        services.flip();
+    }
+    raceWide.inputEnabled = 1;
+    player.autopilot = 0;
+}
+
+void finishSequence(RaceRecord& race) {
+    RaceServices& services = raceServices();
+    if (!services.signsAvailable()) return;
+    CarRecord& player = playerOf(race);
+    raceWide.inputEnabled = 0;
+    float signScale = 0;
+    for (int s = 0; s <= 357; s += 3) {
+        armDeadline(kFrameMs);
+        player.autopilot = 1;
+        player.inputs[kAccelerator][0] = 1;
+        stepCars(race);
+        updatePieceVisibility(*race.course, player.section);
+        services.updateCamera(race, 1, s);
+        services.updateSounds(race);
+        if (s <= 89)
+            signScale += 0.2f;
+        else if (s >= 200)
+            signScale += 10;
+        RaceSign sign{"xf.x", signScale};
+        drawRaceFrame(race, signScale > 0 ? &sign : nullptr);
+        waitDeadline();
+        services.flip();
+    }
+}
+
+int pauseMenu() {
+    RaceServices& services = raceServices();
+    InputState state{};
+    pollInput(state);
+    if (!state.escape) return 0;
+    services.playMenuSound(1);
+    services.openPauseMenu();
+    int selection = 0;
+    for (;;) {
+        pollInput(state);
+        if (state.vertical == 1) {
+            services.playMenuSound(0);
+            waitAllReleased();
+            selection = selection + 1 > 1 ? 0 : selection + 1;
+        } else if (state.vertical == -1) {
+            services.playMenuSound(0);
+            waitAllReleased();
+            selection = selection - 1 < 0 ? 1 : selection - 1;
+        }
+        if (state.buttons[0]) break;
+        services.drawPauseMenu(selection);
+    }
+    services.playMenuSound(1);
+    waitAllReleased();
+    services.closePauseMenu();
+    return selection;
+}
+
+int runRace(RaceRecord& race) {
+    RaceServices& services = raceServices();
+    RaceStorage& storage = raceStorage();
+    raceWide.boostUsed = 0;
+    raceWide.raceAborted = 0;
+
+    // The start state, for the replay of a won race.
+    storage.backupCourse = *race.course;
+    storage.backupRace = race;
+    storage.backupRace.course = &storage.backupCourse;
+    for (int slot = 0; slot < 11; ++slot) {
+        if (slot >= race.carCount && slot != kPlayerSlot) {
+            storage.backupRace.cars[slot] = nullptr;
+            continue;
+        }
+        CarRecord* working = race.cars[slot];
+        long index = working - storage.cars;
+        if (index < 0 || index >= kCarRecords) continue;
+        storage.backupCars[index] = *working;
+        storage.backupRace.cars[slot] = &storage.backupCars[index];
+    }
+
+    RaceRecord* current = &race;
+    bool onBackup = false;
+    int outcome = 0;
+    for (;;) {
+        raceWide.inputCursor = 0;
+        raceWide.raceClock = 0;
+        services.warmUpOrbit(*current);
+        services.fillScreenBlack();
+        services.flip();
+        services.fillScreenBlack();
+        services.flip();
+        services.fillScreenBlack();
+        countdownSequence(*current);
+
+        CourseRecord& course = *current->course;
+        outcome = 0;
+        for (uint32_t frame = 1;; ++frame) {
+            CarRecord& player = playerOf(*current);
+            armDeadline(kFrameMs);
+            raceWide.raceClock += 1;
+            if (player.wallHit) raceWide.raceClock += 72;
+            stepCars(*current);
+            updatePieceVisibility(course, player.section);
+            services.updateCamera(*current, 0, 0);
+            services.updateSounds(*current);
+            drawRaceFrame(*current, nullptr);
+            waitDeadline();
+            if (frame % 20 == 0) platform::clock().sleepMs(10);
+            services.flip();
+            if (pauseMenu() == 1 || raceWide.raceAborted) {
+                outcome = 0;
+                break;
+            }
+            if (course.finishSection == player.section) {
+                outcome = player.rank == 0 ? 1 : 2;
+                finishSequence(*current);
+                break;
+            }
+        }
+        if (raceWide.replayMode) {
+            outcome = 1;
+            break;
+        }
+        if (outcome != 1 || raceWide.endingDemo || onBackup) break;
+
+        raceWide.replayMode = 1;
+        current = &storage.backupRace;
+        onBackup = true;
+        for (int i = 0; i < current->carCount; ++i)
+            placeCarAtSection(*current->cars[i], current->cars[i]->section);
+    }
+    raceWide.replayMode = 0;
+    releaseRace(race);
+    if (raceWide.raceAborted) {
+        services.showTimeOverPicture();
+        for (;;) {
+            InputState state{};
+            pollInput(state);
+            if (state.buttons[0] || state.buttons[1]) break;
+        }
+        services.playMenuSound(1);
+        waitAllReleased();
+    }
+    return outcome;
+}
+
+int raceSession(int freePlay, int storyCourse) {
+    RaceServices& services = raceServices();
+    RaceRecord& race = raceStorage().race;
+    services.playMusic("BGM020.wav");
+    for (;;) {
+        clearRaceRecords();
+        int courseId = freePlay ? 20 : storyCourse;
+        int carType = 0;
+        int choice = services.preRaceMenu(freePlay, storyCourse, courseId, carType);
+        if (!freePlay) {
+            courseId = storyCourse;
+            carType = 0;
+        }
+        if (choice == 3) {
+            services.tuningScreen();
+        } else if (choice == 1) {
+            if (freePlay) return -1;
+            int system = services.systemMenu();
+            if (system == 1) {
+                services.startMusicFade();
+                return -1;
+            }
+            if (system == 2) {
+                services.startMusicFade();
+                return 0;
+            }
+        } else if (choice == 2) {
+            // A course that cannot be loaded is not raced: its cars were never set up.
+            if (setupRace(race, courseId, carType, 0)) runRace(race);
+            else releaseRace(race);
+            services.playMusic("BGM020.wav");
+        } else if (choice == 0) {
+            for (auto& entry : raceStorage().inputLog) entry[0] = entry[1] = entry[2] = entry[3] = 0;
+            int ready = setupRace(race, courseId, carType, freePlay ? 1 : 2);
+            for (auto& digit : raceWide.lastTime) digit = 0;
+            int outcome = 0;
+            if (ready)
+                outcome = runRace(race);
+            else
+                releaseRace(race);
+            services.showRecordsScreen(courseId, carType, outcome, freePlay);
+            if (outcome == 1 || outcome == 2) {
+                services.startMusicFade();
+                return outcome;
+            }
+        }
+    }
+}

@@ -1,0 +1,71 @@
+// Stand-ins for what the race uses from parts that are not built yet: model and sound
+// loading, the camera, the HUD drawing, course events, race sounds, the pause-menu picture
+// and the screens around a race. They load nothing, draw nothing and play nothing, so a
+// course cannot be loaded (no road model) until the model reader is connected here.
+#include <string>
+
+#include "race/race_services.h"
+#include "render/display.h"
+#include "shell/game_state.h"
+#include "shell/standin_screen.h"
+
+bool RaceServices::loadRoadFaces(const CourseRecord&, BuildVertex*, int, int& count) {
+    count = 0;
+    return false;
+}
+ModelObject* RaceServices::loadCourseModel(const CourseRecord&, const char*) { return nullptr; }
+void RaceServices::releaseModel(ModelObject*) {}
+void RaceServices::loadCarModels(CarRecord&, int) {}
+void RaceServices::loadCarSounds(CarRecord&, int) {}
+void RaceServices::releaseCarAssets(CarRecord&) {}
+void RaceServices::attachCourseEvent(RaceRecord&, int) {}
+void RaceServices::releaseCourseEvent(RaceRecord&) {}
+void RaceServices::loadHud(RaceRecord&, int) {}
+void RaceServices::releaseHud(RaceRecord&) {}
+void RaceServices::playMusic(const char*) {}
+void RaceServices::startMusicFade() {}
+void RaceServices::warmUpOrbit(RaceRecord&) {}
+void RaceServices::updateCamera(RaceRecord&, int, int) {}
+void RaceServices::updateSounds(RaceRecord&) {}
+void RaceServices::updateBackfire(CarRecord&) {}
+void RaceServices::beginFrame() {}
+void RaceServices::drawCourseEvent(RaceRecord&) {}
+void RaceServices::renderSky(ModelObject*, const CarRecord&) {}
+void RaceServices::renderModel(ModelObject*) {}
+void RaceServices::renderCar(CarRecord&) {}
+void RaceServices::drawHud(RaceRecord&) {}
+void RaceServices::drawEndingSign(RaceRecord&) {}
+void RaceServices::drawSign(const RaceSign&) {}
+void RaceServices::endFrame() {}
+bool RaceServices::signsAvailable() { return true; }
+void RaceServices::fillScreenBlack() {}
+void RaceServices::flip() { presentFrame(); }
+bool RaceServices::openPauseMenu() { return false; }
+void RaceServices::drawPauseMenu(int) {}
+void RaceServices::closePauseMenu() {}
+void RaceServices::playMenuSound(int) {}
+void RaceServices::showTimeOverPicture() {}
+
+int RaceServices::preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType) {
+    courseId = freePlay ? 20 + game.freeCourse : storyCourse;
+    carType = freePlay ? game.freeCar : 0;
+    std::string title = freePlay ? "Free play: course " + std::to_string(courseId - 20)
+                                 : "Story race " + std::to_string(storyCourse);
+    return standInScreen(title + " (stand-in pre-race menu)",
+                         "The pre-race menu is not built yet; the race needs the model reader.",
+                         {{"Race", 0}, {"Solo run", 2}, {"Car settings", 3}, {"Back", 1}}, 1);
+}
+void RaceServices::tuningScreen() {}
+int RaceServices::systemMenu() {
+    return standInScreen("System menu (stand-in)", "The system menu is not built yet.",
+                         {{"Back to the race menu", 0}, {"Quit to the title", 1}}, 0);
+}
+void RaceServices::showRecordsScreen(int, int, int, int) {}
+
+namespace {
+RaceServices g_standIns;
+RaceServices* g_services = &g_standIns;
+}  // namespace
+
+RaceServices& raceServices() { return *g_services; }
+void setRaceServices(RaceServices* services) { g_services = services ? services : &g_standIns; }

@@ -1,0 +1,81 @@
+// Runs one race headless on a generated road with generated lines and prints the
+// outcome, the race time and a checksum of every car's state per frame. The same options
+// give the same figures on every run.
+//
+//   race_runner [--course N] [--field K] [--car T] [--script] [--per-frame] [--quit-replay F]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "race_testkit.h"
+
+namespace {
+
+uint64_t combine(const std::vector<uint64_t>& frames) {
+    uint64_t hash = 14695981039346656037ull;
+    for (uint64_t frame : frames) {
+        hash ^= frame;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    racekit::RunOptions options;
+    bool perFrame = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto number = [&](int& out) {
+            if (i + 1 >= argc) return false;
+            out = std::atoi(argv[++i]);
+            return true;
+        };
+        bool ok = true;
+        if (arg == "--course") ok = number(options.courseId);
+        else if (arg == "--field") ok = number(options.fieldKind);
+        else if (arg == "--car") ok = number(options.carType);
+        else if (arg == "--quit-replay") ok = number(options.quitOnReplayFrame);
+        else if (arg == "--script") options.useBot = false;
+        else if (arg == "--per-frame") perFrame = true;
+        else ok = false;
+        if (!ok) {
+            std::fprintf(stderr,
+                         "usage: race_runner [--course N] [--field K] [--car T] [--script] "
+                         "[--per-frame] [--quit-replay F]\n");
+            return 2;
+        }
+    }
+    std::string folder = racekit::makeTempFolder();
+    if (folder.empty() || !racekit::writeCourseLines(folder, options.courseId)) {
+        std::fprintf(stderr, "cannot write the lines of course %d\n", options.courseId);
+        racekit::removeFolder(folder);
+        return 1;
+    }
+    racekit::RunResult result = racekit::runFixtureRace(options, folder);
+    if (!std::getenv("RACE_KEEP")) racekit::removeFolder(folder); else std::printf("lines in %s\n", folder.c_str());
+    if (!result.setUp) {
+        std::printf("course %d: set-up failed\n", options.courseId);
+        return 1;
+    }
+    if (perFrame) {
+        for (size_t f = 0; f < result.firstPass.size(); ++f)
+            std::printf("race %zu %016llx\n", f, static_cast<unsigned long long>(result.firstPass[f]));
+        for (size_t f = 0; f < result.replayPass.size(); ++f)
+            std::printf("replay %zu %016llx\n", f,
+                        static_cast<unsigned long long>(result.replayPass[f]));
+    }
+    std::printf("course %d field %d cars %d\n", options.courseId, options.fieldKind, result.carCount);
+    std::printf("outcome %d\n", result.outcome);
+    std::printf("time %d%d%d.%d\n", result.lastTime[0], result.lastTime[1], result.lastTime[2],
+                result.lastTime[3]);
+    std::printf("race frames %zu checksum %016llx\n", result.firstPass.size(),
+                static_cast<unsigned long long>(combine(result.firstPass)));
+    std::printf("replay frames %zu checksum %016llx\n", result.replayPass.size(),
+                static_cast<unsigned long long>(combine(result.replayPass)));
+    bool same = result.replayPass.empty() || result.replayPass == result.firstPass;
+    std::printf("replay matches race: %s\n", result.replayPass.empty() ? "no replay" : same ? "yes" : "NO");
+    return 0;
+}

@@ -1,0 +1,414 @@
+#include "race_testkit.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+
+#include "race/course.h"
+#include "race/course_math.h"
+#include "race/race_setup.h"
+#include "race/race_loop.h"
+#include "race/race_tables.h"
+#include "race/vehicle.h"
+#include "l10n/virtual_drive.h"
+#include "platform/testhost/test_host.h"
+#include "shell/game_state.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace racekit {
+
+GeneratedRoad generateRoad(const std::vector<RoadPiece>& pieces, float sectionLength, float width) {
+    GeneratedRoad road;
+    // Centre line, edge by edge. Heading 0 runs along +z, 90 along +x; right is (cos, -sin).
+    double x = 0, y = 0, z = 0, heading = 0;
+    std::vector<double> cx{x}, cy{y}, cz{z}, ch{heading};
+    for (const RoadPiece& piece : pieces) {
+        for (int i = 0; i < piece.sections; ++i) {
+            double mid = (heading + piece.turn / 2) * M_PI / 180;
+            x += std::sin(mid) * sectionLength;
+            z += std::cos(mid) * sectionLength;
+            y += piece.climb;
+            heading += piece.turn;
+            cx.push_back(x);
+            cy.push_back(y);
+            cz.push_back(z);
+            ch.push_back(heading);
+        }
+    }
+    size_t edges = cx.size();
+    for (size_t k = 0; k < edges; ++k) {
+        double h = ch[k] * M_PI / 180;
+        double rx = std::cos(h), rz = -std::sin(h);
+        double half = width / 2;
+        // The first edge is skewed a little so that its two corners have z values of their
+        // own, as the section builder expects of a road's start.
+        double skew = k == 0 ? 0.25 : 0.0;
+        road.ax.push_back(static_cast<float>(cx[k] - rx * half));
+        road.az.push_back(static_cast<float>(cz[k] - rz * half - skew));
+        road.ay.push_back(static_cast<float>(cy[k]));
+        road.bx.push_back(static_cast<float>(cx[k] + rx * half));
+        road.bz.push_back(static_cast<float>(cz[k] + rz * half));
+        road.by.push_back(static_cast<float>(cy[k]));
+        road.headings.push_back(static_cast<float>(ch[k]));
+    }
+    // Mesh vertex 2k is the left point of edge k, 2k + 1 the right point; each face lists
+    // its corners around the quad.
+    for (size_t k = 0; k + 1 < edges; ++k) {
+        int face = static_cast<int>(k);
+        auto corner = [&](size_t edge, bool right) {
+            BuildVertex v{};
+            v.face = face;
+            v.meshIndex = static_cast<int32_t>(2 * edge + (right ? 1 : 0));
+            v.x = right ? road.bx[edge] : road.ax[edge];
+            v.y = right ? road.by[edge] : road.ay[edge];
+            v.z = right ? road.bz[edge] : road.az[edge];
+            road.vertices.push_back(v);
+        };
+        corner(k, false);
+        corner(k, true);
+        corner(k + 1, true);
+        corner(k + 1, false);
+    }
+    return road;
+}
+
+std::vector<RoadPiece> courseRoad(int sections) {
+    // A lead-in, then a pattern of bends, a dip and a climb repeated to the length asked.
+    const std::vector<RoadPiece> pattern = {
+        {20, 0, 0},     {15, 1.5f, 0},   {10, 0, 0},     {15, -1.5f, 0}, {8, 0, -0.3f},
+        {8, 0, 0.3f},   {10, 0, 0},      {12, -2.0f, 0}, {12, 2.0f, 0},  {10, 0, 0.4f},
+        {10, 0, 0},     {10, 0, -0.4f},  {15, 0, 0},
+    };
+    std::vector<RoadPiece> out;
+    int left = sections;
+    size_t i = 0;
+    while (left > 0) {
+        RoadPiece piece = pattern[i % pattern.size()];
+        if (piece.sections > left) piece.sections = left;
+        out.push_back(piece);
+        left -= piece.sections;
+        ++i;
+    }
+    return out;
+}
+
+void shuffleFaces(GeneratedRoad& road, unsigned seed) {
+    size_t faces = road.vertices.size() / 4;
+    std::vector<size_t> order(faces);
+    for (size_t i = 0; i < faces; ++i) order[i] = i;
+    std::mt19937 random(seed);
+    std::shuffle(order.begin(), order.end(), random);
+    std::vector<BuildVertex> out;
+    out.reserve(road.vertices.size());
+    for (size_t f = 0; f < faces; ++f) {
+        for (int c = 0; c < 4; ++c) {
+            BuildVertex v = road.vertices[order[f] * 4 + c];
+            v.face = static_cast<int32_t>(f);
+            out.push_back(v);
+        }
+    }
+    road.vertices = std::move(out);
+}
+
+namespace {
+
+// -1, 0 or +1 to steer the car toward a point three sections ahead, `lane` right of centre.
+int steerToward(const CarRecord& car, float lane) {
+    int target = car.section + 3;
+    if (target > sectionCount() - 1) target = sectionCount() - 1;
+    const CourseSection& s = sectionAt(target);
+    float rx = s.bx - s.ax, rz = s.bz - s.az;
+    float length = std::sqrt(rx * rx + rz * rz);
+    if (length == 0) return 0;
+    float tx = (s.ax + s.bx) / 2 + rx / length * lane;
+    float tz = (s.az + s.bz) / 2 + rz / length * lane;
+    float desired = headingOf(car.historyX[0], car.historyZ[0], tx, tz);
+    // The drift still to come turns the heading by about 6/7 of it once the wheel is
+    // straight again, so steer against where the heading is going, not where it is.
+    float error = angleDiff(desired, car.heading + car.driftAngle * 0.86f);
+    if (error > 2) return 1;
+    if (error < -2) return -1;
+    return 0;
+}
+
+}  // namespace
+
+int recordLine(int row, const int tuning[6], float lane, int lastSection, LinePoint* out,
+               int maxPoints) {
+    auto car = std::make_unique<CarRecord>();
+    std::memset(static_cast<void*>(car.get()), 0, sizeof(CarRecord));
+    resetCarState(*car, 0);
+    applyCarBase(*car, row);
+    applyCarTuning(*car, tuning[0], tuning[1], tuning[2], tuning[3], tuning[4], tuning[5]);
+    car->driveMode = 2.0f;
+    // No point of the (empty) line carries a section, so the car starts at the centre of
+    // section 0 heading along its right edge.
+    for (auto& point : car->line) point.section = -1;
+    placeCarAtSection(*car, 0);
+    int count = 0;
+    while (count < maxPoints && car->section < lastSection) {
+        car->inputs[kSteering][0] = steerToward(*car, lane);
+        car->inputs[kAccelerator][0] = 1;
+        car->inputs[kBrake][0] = 0;
+        updateRoll(*car);
+        updateSteering(*car);
+        updatePower(*car);
+        updateSpin(*car);
+        updatePitch(*car);
+        moveCar(*car);
+        out[count++] = {car->powerStep, car->section, car->inputs[kSteering][0], car->historyX[0],
+                        car->historyZ[0], car->heading};
+        car->framesSincePlaced += 1;
+        if (std::getenv("RACE_DEBUG") && count < 40)
+            std::printf("rec s%d p%d v%.3f h%.1f d%.1f x%.2f z%.2f w%d\n", car->section, car->powerStep,
+                        car->speed, car->heading, car->driftAngle, car->historyX[0], car->historyZ[0], car->wallHit);
+    }
+    return count;
+}
+
+int roadSectionsFor(const CourseRecord& course) { return course.finishSection + 40; }
+
+bool writeCourseLines(const std::string& folder, int courseId) {
+    const CourseRecord* course = courseForId(courseId);
+    if (!course) return false;
+    buildEngineCurves();
+    buildTrigTables();
+    GeneratedRoad road = generateRoad(courseRoad(roadSectionsFor(*course)));
+    buildSections(road.vertices.data(), static_cast<int>(road.vertices.size()));
+    std::string sys = folder + "SYS/";
+    ::mkdir(sys.c_str(), 0755);
+
+    struct LineFile {
+        const char* name;
+        int row;
+        float lane;
+    };
+    const int tuning[6] = {1, 3, 3, 2, 0, 0};
+    const LineFile files[] = {
+        {"r00_00.dat", kRowGta, 0},  {"r01_00.dat", kRowGta, 0},  {"r02_00.dat", kRowGta, 0},
+        {"r03_00.dat", kRowGta, 0},  {"r04_00.dat", kRowGta, 0},  {"r05_00.dat", kRowGta, 0},
+        {"r06_00.dat", kRowGta, 0},  {"r08_00.dat", kRowGta, 0},  {"r09_00.dat", kRowGta, 0},
+        {"r10_00.dat", kRowGta, 0},  {"red_00.dat", kRowGta, 0},  {"r01_01.dat", kRowGta, 2},
+        {"r00_01.dat", kRowTruck, 3}, {"r00_02.dat", kRowTruck, -3}, {"r03_01.dat", kRowTruck, 3},
+        {"r03_02.dat", kRowTruck, -3}, {"r04_01.dat", kRowTruck, 3}, {"r04_02.dat", kRowTruck, -3},
+    };
+    std::vector<LinePoint> points(kLinePoints);
+    for (const LineFile& file : files) {
+        int count = recordLine(file.row, tuning, file.lane, sectionCount() - 2, points.data(),
+                               kLinePoints);
+        FILE* out = std::fopen((sys + file.name).c_str(), "wb");
+        if (!out) return false;
+        bool ok = std::fwrite(points.data(), sizeof(LinePoint), static_cast<size_t>(count), out) ==
+                  static_cast<size_t>(count);
+        if (std::fclose(out) != 0 || !ok) return false;
+    }
+    return true;
+}
+
+namespace {
+void mix(uint64_t& hash, const void* data, size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) {
+        hash ^= bytes[i];
+        hash *= 1099511628211ull;
+    }
+}
+template <typename T>
+void mixValue(uint64_t& hash, const T& value) {
+    mix(hash, &value, sizeof(value));
+}
+}  // namespace
+
+uint64_t carChecksum(const CarRecord& c) {
+    uint64_t hash = 14695981039346656037ull;
+    mixValue(hash, c.section);
+    mixValue(hash, c.previousSection);
+    for (const auto& channel : c.inputs) mixValue(hash, channel[0]);
+    mixValue(hash, c.airborne);
+    mixValue(hash, c.powerStep);
+    mixValue(hash, c.decelCounter);
+    mixValue(hash, c.fallStep);
+    mixValue(hash, c.distanceToPlayer);
+    mixValue(hash, c.driftHeading);
+    mixValue(hash, c.heading);
+    mixValue(hash, c.steerAngle);
+    mixValue(hash, c.driftAngle);
+    mixValue(hash, c.spinAngle);
+    mixValue(hash, c.speed);
+    mixValue(hash, c.bodyPitch);
+    mixValue(hash, c.bodyRoll);
+    mixValue(hash, c.slopeFactor);
+    mixValue(hash, c.catchUpFactor);
+    mixValue(hash, c.framesSincePlaced);
+    mixValue(hash, c.spinState);
+    mixValue(hash, c.lineIndex);
+    mixValue(hash, c.boostsLeft);
+    mixValue(hash, c.boostTimer);
+    mixValue(hash, c.historyX[0]);
+    mixValue(hash, c.historyY[0]);
+    mixValue(hash, c.historyZ[0]);
+    mixValue(hash, c.wallHit);
+    mixValue(hash, c.box);
+    mixValue(hash, c.wheelKeys);
+    return hash;
+}
+
+uint64_t raceChecksum(const RaceRecord& race) {
+    uint64_t hash = 14695981039346656037ull;
+    for (int i = 0; i < race.carCount; ++i) {
+        uint64_t car = carChecksum(*race.cars[i]);
+        mixValue(hash, car);
+    }
+    return hash;
+}
+
+bool FixtureServices::loadRoadFaces(const CourseRecord& course, BuildVertex* out, int capacity,
+                                    int& count) {
+    count = 0;
+    if (failRoad) return false;
+    GeneratedRoad road = generateRoad(courseRoad(roadSectionsFor(course)));
+    int n = static_cast<int>(road.vertices.size());
+    if (n > capacity) n = capacity - capacity % 4;
+    std::memcpy(out, road.vertices.data(), sizeof(BuildVertex) * static_cast<size_t>(n));
+    count = n;
+    return true;
+}
+
+ModelObject* FixtureServices::loadCourseModel(const CourseRecord&, const char*) {
+    ++loadedModels;
+    // A stand-in handle: the fixtures never draw, they only count.
+    static char token;
+    return reinterpret_cast<ModelObject*>(&token);
+}
+
+void FixtureServices::releaseModel(ModelObject*) { ++releasedModels; }
+
+void FixtureServices::updateSounds(RaceRecord& race) {
+    (raceWide.replayMode ? replayPass : firstPass).push_back(raceChecksum(race));
+    if (std::getenv("RACE_DEBUG")) {
+        std::printf("%d clock %d", raceWide.replayMode, raceWide.raceClock);
+        for (int i = 0; i < race.carCount; ++i) {
+            const CarRecord& c = *race.cars[i];
+            std::printf(" | s%d p%d v%.2f h%.1f d%.1f st%.2f w%d x%.1f z%.1f", c.section, c.powerStep,
+                        c.speed, c.heading, c.driftAngle, c.steerAngle, c.wallHit, c.historyX[0],
+                        c.historyZ[0]);
+        }
+        std::printf("\n");
+    }
+}
+
+int FixtureServices::preRaceMenu(int, int, int& courseId, int& carType) {
+    courseId = freeCourse;
+    carType = freeCar;
+    if (menuChoices.empty()) return 1;
+    int choice = menuChoices.front();
+    menuChoices.erase(menuChoices.begin());
+    return choice;
+}
+
+bool DriverBot::keyHeld(platform::Key key) {
+    if (quitStage_ == 0 && quitOnReplayFrame >= 0 && raceWide.replayMode &&
+        raceWide.raceClock >= quitOnReplayFrame)
+        quitStage_ = 1;
+    if (quitStage_ == 0 && raceWide.raceAborted) quitStage_ = 100;
+    if (quitStage_ >= 100) {
+        // The time-over picture: press Enter once, then let go.
+        if (key == platform::Key::Left) ++quitStage_;
+        return key == platform::Key::Enter && quitStage_ <= 102;
+    }
+    if (quitStage_ > 0) {
+        // One poll is one pass over the keys, which starts with Left.
+        if (key == platform::Key::Left) ++quitStage_;
+        int stage = quitStage_ - 1;
+        switch (key) {
+            case platform::Key::Escape: return stage == 1 || stage == 2;
+            case platform::Key::Down: return stage == 3;
+            case platform::Key::Enter: return stage == 5;
+            default: return false;
+        }
+    }
+    const RaceRecord& race = raceStorage().race;
+    const CarRecord* player = race.cars[kPlayerSlot];
+    switch (key) {
+        case platform::Key::Z: return accelerate;
+        case platform::Key::Left:
+        case platform::Key::Right: {
+            if (!player || !steer) return false;
+            int direction = pushIntoWall ? -1 : steerToward(*player, 0);
+            return key == platform::Key::Left ? direction < 0 : direction > 0;
+        }
+        default: return false;
+    }
+}
+
+RunResult runFixtureRace(const RunOptions& options, const std::string& folder) {
+    RunResult result;
+    platform::TestHost host;
+    // The script never runs out during a race; the driver (or the script) decides.
+    if (options.useBot) {
+        host.input().release(1 << 30);
+    } else {
+        host.input().hold({platform::Key::Z}, 1 << 30);
+    }
+    DriverBot bot;
+    bot.quitOnReplayFrame = options.quitOnReplayFrame;
+    bot.pushIntoWall = options.pushIntoWall;
+    bot.accelerate = options.accelerate;
+    if (options.useBot) platform::setInput(&bot);
+
+    layerPaths.moduleFolder = folder;
+    layerPaths.resourceFolder = folder;
+    game.mediaDriveIndex = 25;
+    game.displayQualityOption = 1;
+    game.story.engineClass = options.story[0];
+    game.story.powerLevel = options.story[1];
+    game.story.steeringLevel = options.story[2];
+    game.story.brakeLevel = options.story[3];
+    game.story.bodyLevel = options.story[4];
+    game.story.unspentPoints = options.story[5];
+    buildEngineCurves();
+    buildTrigTables();
+
+    FixtureServices services;
+    services.firstPass.reserve(4096);
+    services.replayPass.reserve(4096);
+    setRaceServices(&services);
+    seedRaceRandom(1);
+    raceWide = RaceWide{};
+    raceWide.inputEnabled = 1;
+    clearRaceRecords();
+    for (auto& entry : raceStorage().inputLog) entry[0] = entry[1] = entry[2] = entry[3] = 0;
+    RaceRecord& race = raceStorage().race;
+    host.run([&] {
+        result.setUp = setupRace(race, options.courseId, options.carType, options.fieldKind) != 0;
+        result.carCount = race.carCount;
+        if (result.setUp) result.outcome = runRace(race);
+    });
+    for (int i = 0; i < 4; ++i) result.lastTime[i] = raceWide.lastTime[i];
+    result.firstPass = std::move(services.firstPass);
+    result.replayPass = std::move(services.replayPass);
+    setRaceServices(nullptr);
+    return result;
+}
+
+std::string makeTempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "velmor-race-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!::mkdtemp(buffer.data())) return {};
+    return std::string(buffer.data()) + "/";
+}
+
+void removeFolder(const std::string& folder) {
+    std::error_code ignored;
+    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+}
+
+}  // namespace racekit

@@ -1,0 +1,131 @@
+// Race fixtures made in code: a generated road of quads with the sections it was meant
+// to have, driving lines recorded on it with the game's own car physics, a driver that
+// steers the player's car, and race services that load those instead of model files.
+// Used by the race tests, the race runner and the race benchmarks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/input/input.h"
+#include "race/race_records.h"
+#include "race/race_services.h"
+
+namespace racekit {
+
+// A stretch of road: `sections` quads, each turning by `turn` degrees (positive turns
+// right) and rising by `climb` units.
+struct RoadPiece {
+    int sections;
+    float turn;
+    float climb;
+};
+
+struct GeneratedRoad {
+    std::vector<BuildVertex> vertices;  // four per face, face after face
+    // The edges the generator meant: left (A) and right (B) points of edge k.
+    std::vector<float> ax, ay, az, bx, by, bz;
+    std::vector<float> headings;  // centre-line heading of section k, degrees
+    int sectionCount() const { return static_cast<int>(ax.size()); }
+};
+
+constexpr float kSectionLength = 10.0f;
+constexpr float kRoadWidth = 12.0f;
+
+GeneratedRoad generateRoad(const std::vector<RoadPiece>& pieces, float sectionLength = kSectionLength,
+                           float width = kRoadWidth);
+// The road used for every course: straights, curves both ways, a dip and a climb, in all
+// `sections` quads long.
+std::vector<RoadPiece> courseRoad(int sections);
+// The same faces in another order (the section table must not depend on it).
+void shuffleFaces(GeneratedRoad& road, unsigned seed);
+
+// Drives a car of `row` with `tuning` (engine, power, steering, brake, body, boosts) along
+// the current section table from section 0, keeping `lane` units right of the centre,
+// and records one point a frame until `lastSection` or `maxPoints`. Returns the count.
+int recordLine(int row, const int tuning[6], float lane, int lastSection, LinePoint* out,
+               int maxPoints);
+
+// Builds the section table of a course's generated road and writes every line file the
+// race tables name into `folder` + "SYS/". Returns false when a file cannot be written.
+bool writeCourseLines(const std::string& folder, int courseId);
+
+// The number of sections of the generated road of a course.
+int roadSectionsFor(const CourseRecord& course);
+
+// A hash of the state of a car that the race simulates (not its drawing jitter).
+uint64_t carChecksum(const CarRecord& car);
+uint64_t raceChecksum(const RaceRecord& race);
+
+// Race services over the generated road; records a checksum of all cars every frame.
+class FixtureServices : public RaceServices {
+public:
+    bool loadRoadFaces(const CourseRecord& course, BuildVertex* out, int capacity,
+                       int& count) override;
+    ModelObject* loadCourseModel(const CourseRecord& course, const char* name) override;
+    void releaseModel(ModelObject* model) override;
+    void updateSounds(RaceRecord& race) override;
+    void flip() override { ++flips; }
+    void renderModel(ModelObject*) override { ++renderedPieces; }
+    int preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType) override;
+    int systemMenu() override { return 1; }
+    void showRecordsScreen(int, int, int outcome, int) override { recordsOutcome = outcome; }
+
+    std::vector<uint64_t> firstPass;   // checksum per frame of the race pass
+    std::vector<uint64_t> replayPass;  // and of the replay pass
+    std::vector<int> menuChoices;      // pre-race menu answers, in order (then 1)
+    int freeCourse = 20, freeCar = 0;
+    int loadedModels = 0, releasedModels = 0;
+    long flips = 0;
+    long renderedPieces = 0;
+    int recordsOutcome = -9;
+    bool failRoad = false;
+};
+
+// Steers the player's car of the race in progress toward the road's centre, holding the
+// accelerator, and presses Escape (then Enter) on a chosen frame of a chosen pass.
+class DriverBot : public platform::InputDevice {
+public:
+    bool keyHeld(platform::Key key) override;
+    int joystickCount() override { return 0; }
+    bool joystickCaps(platform::JoystickCaps&) override { return false; }
+    bool readJoystick(platform::JoystickPosition&) override { return false; }
+
+    bool accelerate = true;
+    bool steer = true;
+    int quitOnReplayFrame = -1;  // raceClock of the replay at which to quit, -1 never
+    bool pushIntoWall = false;   // steer hard left instead of following the road
+
+private:
+    int quitStage_ = 0;
+};
+
+struct RunOptions {
+    int courseId = 8;
+    int fieldKind = 2;
+    int carType = 0;
+    bool useBot = true;        // false: a fixed script that holds the accelerator
+    int quitOnReplayFrame = -1;
+    bool pushIntoWall = false;
+    bool accelerate = true;
+    int story[6] = {2, 5, 3, 2, 2, 0};  // the story car set-up (engine .. boosts)
+};
+
+struct RunResult {
+    bool setUp = false;
+    int outcome = -1;
+    int carCount = 0;
+    int lastTime[4] = {};
+    std::vector<uint64_t> firstPass, replayPass;
+};
+
+// Sets up and runs one race headless through the test host on the lines in `folder`
+// (written by writeCourseLines) and returns what happened.
+RunResult runFixtureRace(const RunOptions& options, const std::string& folder);
+
+// A fresh temporary folder (ending with '/'), and its removal.
+std::string makeTempFolder();
+void removeFolder(const std::string& folder);
+
+}  // namespace racekit
