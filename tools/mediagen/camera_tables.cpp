@@ -1,9 +1,11 @@
 #include "tools/mediagen/camera_tables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "tools/mediagen/rng.h"
+#include "tools/mediagen/scenery.h"
 
 namespace mediagen {
 
@@ -22,9 +24,21 @@ std::vector<CameraRow> cameraRows(const RoadLayout& road) {
         Vec3 p = road.centre[0];
         rows.push_back({0, 10, p.x + 10, p.y + 6, p.z - 40});
     }
+    const CourseFeatures features = courseFeatures(road);
     int s = 10, n = 0;
     while (s < c.finish && static_cast<int>(rows.size()) < kCameraRows - 1) {
         ++n;
+        // A fixed camera beside a tunnel would only see its wall: ride with the car there.
+        bool tunnel = false;
+        for (const auto& [first, last] : features.tunnels) tunnel = tunnel || (s + 40 >= first && s <= last);
+        if (tunnel) {
+            int until = s + 18;
+            for (const auto& [first, last] : features.tunnels)
+                if (s + 40 >= first && s <= last) until = std::max(until, last + 2);
+            rows.push_back({1, until, 0, 0, 0});
+            s = until;
+            continue;
+        }
         if (n % 4 == 0) {
             rows.push_back({n % 8 == 0 ? 2 : 1, s + 18, 0, 0, 0});
             s += 18;

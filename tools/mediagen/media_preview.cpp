@@ -142,6 +142,14 @@ int main(int argc, char** argv) {
     }
     ok = course(folder, courseSpecs()[0], 40, 2) && ok;
     ok = course(folder, courseSpecs()[0], 70, 2) && ok;
+    for (const CourseSpec& c : courseSpecs()) {
+        CourseFeatures f = courseFeatures(buildRoad(c));
+        for (const auto& t : f.tunnels) {
+            ok = course(folder, c, t.first - 4, 1) && ok;
+            ok = course(folder, c, t.first + 6, 1) && ok;
+        }
+        if (!f.overpasses.empty()) ok = course(folder, c, f.overpasses[0] - 3, 1) && ok;
+    }
     for (auto& [rel, bytes] : plainPictures()) {
         // The BMP pictures as PNG, through our own BMP reading of them.
         RgbImage img(static_cast<int>(getU32(bytes, 18)), static_cast<int>(getU32(bytes, 22)));

@@ -75,9 +75,68 @@ void roadSurface(CourseMesh& cm, int j) {
     }
 }
 
-void walls(CourseMesh& cm, int j, int detail) {
+const Colour kTunnel{0x4A4A50};
+const Colour kTunnelLight{0xFFC860};
+const Colour kConcrete{0x5A5A60};
+
+// Inside a tunnel: tall walls, a roof with a row of lights, and portals at the ends.
+void tunnel(CourseMesh& cm, int j, const CourseFeatures& features) {
     const RoadLayout& r = cm.road;
     size_t i = static_cast<size_t>(j);
+    const float h = 6.5f;
+    Vec3 A = r.left[i], B = r.right[i], A2 = r.left[i + 1], B2 = r.right[i + 1];
+    cm.quad(A, up(A, h), up(A2, h), A2, B - A, kTunnel);
+    cm.quad(B, up(B, h), up(B2, h), B2, A - B, kTunnel);
+    cm.quad(up(A, h), up(A2, h), up(B2, h), up(B, h), {0, -1, 0}, shade(kTunnel, 0.7f));
+    // A band of light along the wall and a lamp in the roof.
+    cm.quad(up(A, 3.0f) + (B - A) * 0.01f, up(A, 3.3f) + (B - A) * 0.01f, up(A2, 3.3f) + (B2 - A2) * 0.01f,
+            up(A2, 3.0f) + (B2 - A2) * 0.01f, B - A, kTunnelLight);
+    auto roof = [&](float u, float v) { return up(lerp(lerp(A, B, u), lerp(A2, B2, u), v), h - 0.02f); };
+    cm.quad(roof(0.45f, 0.3f), roof(0.45f, 0.7f), roof(0.55f, 0.7f), roof(0.55f, 0.3f), {0, -1, 0}, kTunnelLight);
+    for (const auto& [first, last] : features.tunnels) {
+        if (j != first && j != last) continue;
+        // The portal: the hill face around the opening, facing the way in (or out).
+        bool entry = j == first;
+        Vec3 L = entry ? A : A2, R = entry ? B : B2;
+        Vec3 along = entry ? A - A2 : A2 - A;
+        Vec3 side = (R - L) * (1.0f / (2 * r.halfWidth));
+        Vec3 L2 = L - side * 30.0f, R2 = R + side * 30.0f;
+        cm.quad(up(L2, h), up(L2, 28), up(R2, 28), up(R2, h), along, kConcrete);
+        cm.quad(up(L2, -20), up(L2, h), up(L, h), up(L, -20), along, kConcrete);
+        cm.quad(up(R, -20), up(R, h), up(R2, h), up(R2, -20), along, kConcrete);
+    }
+}
+
+// A bridge crossing over the road on two pillars outside the walls.
+void overpass(CourseMesh& cm, int j) {
+    const RoadLayout& r = cm.road;
+    size_t i = static_cast<size_t>(j);
+    float hd = r.heading[i];
+    float a = hd * kPi / 180.0f;
+    Vec3 rightDir{std::cos(a), 0, -std::sin(a)};
+    Vec3 c = lerp(r.centre[i], r.centre[i + 1], 0.5f);
+    cm.orientedBox(up(c, 10.0f), 60.0f, 0.7f, 4.5f, hd, kConcrete);
+    cm.orientedBox(up(c, 11.2f), 60.0f, 0.5f, 0.15f, hd, {0x707078}, 63 - 4);
+    for (float side : {-1.0f, 1.0f}) {
+        Vec3 p = c + rightDir * (side * (r.halfWidth + 3.0f));
+        cm.orientedBox(up(p, -10.0f), 1.0f, 19.3f, 1.2f, hd, shade(kConcrete, 0.8f), 63 - 4);
+    }
+    // Lamps along its edge.
+    for (int k = -5; k <= 5; ++k) {
+        Vec3 p = c + rightDir * (static_cast<float>(k) * 11.0f);
+        cm.orientedBox(up(p, 10.2f), 0.3f, 0.12f, 4.55f, hd, kLamp, 16 | 32);
+    }
+}
+
+void walls(CourseMesh& cm, int j, int detail, const CourseFeatures& features) {
+    const RoadLayout& r = cm.road;
+    size_t i = static_cast<size_t>(j);
+    for (int o : features.overpasses)
+        if (o == j) overpass(cm, j);
+    if (features.inTunnel(j)) {
+        tunnel(cm, j, features);
+        return;
+    }
     const float h = 1.1f;
     for (int side = 0; side < 2; ++side) {
         Vec3 p0 = side ? r.right[i] : r.left[i];
@@ -127,9 +186,9 @@ float clearance(const RoadLayout& r, Vec3 p, int j) {
     return best;
 }
 
-void buildings(CourseMesh& cm, int j, int detail, Rng& rng) {
+void buildings(CourseMesh& cm, int j, int detail, Rng& rng, const CourseFeatures& features) {
     const RoadLayout& r = cm.road;
-    if (j % 2) return;
+    if (j % 2 || features.inTunnel(j)) return;
     size_t i = static_cast<size_t>(j);
     static const Colour facades[] = {{0x202430}, {0x2A2A2E}, {0x1C2228}, {0x302A26}, {0x242C34}};
     static const Colour lights[] = {{0xFFE49A}, {0xF8F4E8}, {0x9AD8FF}, {0xFFC070}};
@@ -168,6 +227,33 @@ void buildings(CourseMesh& cm, int j, int detail, Rng& rng) {
 }
 
 }  // namespace
+
+bool CourseFeatures::inTunnel(int face) const {
+    for (const auto& [first, last] : tunnels)
+        if (face >= first && face <= last) return true;
+    return false;
+}
+
+CourseFeatures courseFeatures(const RoadLayout& road) {
+    const CourseSpec& c = *road.course;
+    CourseFeatures f;
+    Rng rng(static_cast<uint64_t>(c.seed) * 19 + 1);
+    // A01 stays open under the sky its fixed cameras look through; A08, the longest, has two.
+    int count = c.id == "A01" ? 0 : c.id == "A08" ? 2 : 1;
+    const int lo = 60, hi = c.finish - 60;
+    for (int t = 0; t < count && hi > lo; ++t) {
+        int len = rng.between(14, 24);
+        int first = lo + (hi - lo - len) * (2 * t + 1) / (2 * count) + rng.between(-20, 20);
+        first = std::clamp(first, lo, hi - len);
+        f.tunnels.push_back({first, first + len - 1});
+    }
+    for (int j = 50 + rng.between(0, 30); j < road.edgeCount() - 10; j += rng.between(60, 110)) {
+        bool near = false;
+        for (const auto& [first, last] : f.tunnels) near = near || (j >= first - 6 && j <= last + 6);
+        if (!near) f.overpasses.push_back(j);
+    }
+    return f;
+}
 
 std::vector<std::vector<int>> assignSections(const PieceGroupSpec& g, int faceCount) {
     const int n = static_cast<int>(g.names.size());
@@ -212,6 +298,7 @@ std::vector<std::pair<std::string, XFile>> sceneryPieces(const RoadLayout& road,
     std::vector<std::pair<std::string, XFile>> files;
     const CourseSpec& course = *road.course;
     const int faces = road.edgeCount() - 1;
+    const CourseFeatures features = courseFeatures(road);
     for (int g = 0; g < 3; ++g) {
         const PieceGroupSpec& group = course.groups[g];
         auto parts = assignSections(group, faces);
@@ -220,8 +307,8 @@ std::vector<std::pair<std::string, XFile>> sceneryPieces(const RoadLayout& road,
             CourseMesh cm{road, {}};
             for (int j : parts[p]) {
                 if (g == 0) roadSurface(cm, j);
-                if (g == 1) walls(cm, j, detail);
-                if (g == 2) buildings(cm, j, detail, rng);
+                if (g == 1) walls(cm, j, detail, features);
+                if (g == 2) buildings(cm, j, detail, rng, features);
             }
             if (cm.mb.empty()) {
                 // A piece with nothing of its own still has to load: a marker post where its

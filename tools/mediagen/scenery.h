@@ -11,6 +11,15 @@
 
 namespace mediagen {
 
+// Where a course has tunnels (first and last face, both included) and bridges crossing
+// over it (faces).
+struct CourseFeatures {
+    std::vector<std::pair<int, int>> tunnels;
+    std::vector<int> overpasses;
+    bool inTunnel(int face) const;
+};
+CourseFeatures courseFeatures(const RoadLayout& road);
+
 // For every piece of a group, the road faces (face j spans edge j to j + 1) it draws. A
 // face goes to a piece that is visible from well before the face until the player has
 // passed it, so that the road ahead is always there.

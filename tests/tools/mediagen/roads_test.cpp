@@ -308,3 +308,30 @@ TEST(Roads, CameraHeaderCarriesTheRows) {
         for (size_t r = rows.size(); r < 40; ++r) EXPECT_EQ(generated.rows[r].mode, 9);
     }
 }
+
+TEST_P(Course, TunnelsAndBridgesStayInsideTheRace) {
+    RoadLayout road = buildRoad(spec());
+    CourseFeatures f = courseFeatures(road);
+    std::vector<CameraRow> rows = cameraRows(road);
+    int previousEnd = -1;
+    for (const auto& [first, last] : f.tunnels) {
+        EXPECT_GE(first, 60);  // never over the starting grid
+        EXPECT_LE(last, spec().finish - 1);
+        EXPECT_GT(first, previousEnd + 1);
+        EXPECT_GE(last - first, 13);
+        previousEnd = last;
+        // No fixed replay camera serves a tunnel face: it would look at the tunnel wall.
+        int from = 0;
+        for (const CameraRow& r : rows) {
+            if (r.mode == 0) {
+                EXPECT_TRUE(r.untilSection <= first || from > last) << "row until " << r.untilSection;
+            }
+            from = r.untilSection;
+        }
+    }
+    for (int o : f.overpasses) {
+        EXPECT_FALSE(f.inTunnel(o));
+        EXPECT_LT(o, road.edgeCount() - 1);
+    }
+    EXPECT_EQ(f.tunnels.empty(), GetParam() == "A01");
+}
