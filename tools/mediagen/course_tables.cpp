@@ -118,7 +118,10 @@ std::vector<CourseSpec> build() {
     c[7].groups[1] = windows(numbered("A09W_%02d.x", 1, 10), a07w);
     c[7].groups[2] = always({"A09Other.x"});
 
-    for (size_t i = 0; i < c.size(); ++i) c[i].seed = 1000 + static_cast<int>(i) * 77;
+    for (size_t i = 0; i < c.size(); ++i) c[i].seed = c[i].roadSeed = 1000 + static_cast<int>(i) * 77;
+    // Free play on A09 uses A07's driving line, so A09 is A07's road driven further: the same
+    // centre line for A07's whole length, then on to A09's own finish.
+    c[7].roadSeed = c[5].roadSeed;
     return c;
 }
 

@@ -21,7 +21,8 @@ struct CourseSpec {
     float scale[3] = {1, 1, 1};
     PieceGroupSpec groups[3];
     std::string sky;  // empty: none
-    int seed = 0;     // shape of the generated road
+    int seed = 0;      // scenery of the course
+    int roadSeed = 0;  // shape of the generated road
 };
 
 const std::vector<CourseSpec>& courseSpecs();

@@ -28,7 +28,7 @@ std::vector<Waypoint> a01Waypoints() {
 // in +z so that the road never crosses itself and starts at its lowest z. The heading eases
 // from one value to the next, never turning more than about 3.3 degrees a section.
 std::vector<Vec3> generatedCentre(const CourseSpec& course, int edges) {
-    Rng rng(static_cast<uint64_t>(course.seed));
+    Rng rng(static_cast<uint64_t>(course.roadSeed));
     const float step = 17.0f;
     std::vector<float> heading(static_cast<size_t>(edges), 0.0f);
     float current = 0;
@@ -123,7 +123,7 @@ RoadLayout buildRoad(const CourseSpec& course) {
     }
 
     // Climbs and dips: two slow waves, flat over the starting grid.
-    Rng rng(static_cast<uint64_t>(course.seed) * 31 + 7);
+    Rng rng(static_cast<uint64_t>(course.roadSeed) * 31 + 7);
     float amp1 = rng.range(6, 12), amp2 = rng.range(2, 5);
     float len1 = rng.range(140, 200), len2 = rng.range(55, 85);
     float ph1 = rng.range(0, 2 * kPi), ph2 = rng.range(0, 2 * kPi);

@@ -335,3 +335,16 @@ TEST_P(Course, TunnelsAndBridgesStayInsideTheRace) {
     }
     EXPECT_EQ(f.tunnels.empty(), GetParam() == "A01");
 }
+
+TEST(Roads, A09ContinuesA07SoTheyShareADrivingLine) {
+    // Free play on A09 follows A07's line: every A07 section lies on A09 where the line has it.
+    RoadLayout a07 = buildRoad(*findCourse("A07")), a09 = buildRoad(*findCourse("A09"));
+    ASSERT_GT(a09.edgeCount(), a07.edgeCount());
+    for (int k = 0; k < a07.edgeCount(); ++k) {
+        size_t i = static_cast<size_t>(k);
+        ASSERT_EQ(a09.left[i].x, a07.left[i].x) << k;
+        ASSERT_EQ(a09.left[i].z, a07.left[i].z) << k;
+        ASSERT_EQ(a09.right[i].y, a07.right[i].y) << k;
+    }
+    EXPECT_EQ(findCourse("A07")->scale[0], findCourse("A09")->scale[0]);
+}
