@@ -255,6 +255,35 @@ void moveModel(ModelObject* model, float dx, float dy, float dz) {
     setModelPosition(model, p.x + dx, p.y + dy, p.z + dz);
 }
 
+namespace {
+
+bool collectCorners(const rm::Frame& frame, const rm::Matrix4& toReference, int cornersPerFace,
+                    rm::Vector* out, int capacity, int& corners, int& faces) {
+    rm::Matrix4 m = frame.GetWorldTransform() * toReference;
+    for (const auto& mesh : frame.GetVisuals()) {
+        for (const rm::Face& face : mesh->faces()) {
+            if (static_cast<int>(face.vertexIndices.size()) != cornersPerFace) return false;
+            if (corners + cornersPerFace > capacity) return false;
+            for (int index : face.vertexIndices) out[corners++] = rm::transformPoint(mesh->GetVertex(index), m);
+            ++faces;
+        }
+    }
+    for (const auto& child : frame.GetChildren())
+        if (!collectCorners(*child, toReference, cornersPerFace, out, capacity, corners, faces)) return false;
+    return true;
+}
+
+}  // namespace
+
+int modelFaceCorners(const ModelObject* model, int cornersPerFace, rm::Vector* out, int capacity) {
+    if (!model || !model->rootFrame || !out || cornersPerFace <= 0) return -1;
+    rm::Matrix4 toReference =
+        model->referenceFrame ? rm::inverse(model->referenceFrame->GetWorldTransform()) : rm::Matrix4{};
+    int corners = 0, faces = 0;
+    if (!collectCorners(*model->rootFrame, toReference, cornersPerFace, out, capacity, corners, faces)) return -1;
+    return faces;
+}
+
 void setHeading(ModelInstance* instance, int degrees) {
     if (!instance || instance->frozen) return;
     // Callers stay within a turn of the range; anything further is wrapped too, so the

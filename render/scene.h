@@ -94,6 +94,12 @@ void setModelPosition(ModelObject* model, float x, float y, float z, const rm::F
 rm::Vector getModelPosition(const ModelObject* model, const rm::Frame* reference = nullptr);
 void moveModel(ModelObject* model, float dx, float dy, float dz);
 
+// The corners of every face of the model's meshes (the root frame's and its descendants'),
+// depth-first in frame order and face order, as positions in the model's reference frame
+// (so the root frame's own placement and scale apply). The number of faces, or -1 when a
+// face does not have `cornersPerFace` corners or `out` has room for fewer corners.
+int modelFaceCorners(const ModelObject* model, int cornersPerFace, rm::Vector* out, int capacity);
+
 void setHeading(ModelInstance* instance, int degrees);
 void selectSequence(ModelInstance* instance, int sequence);
 void tickSequence(ModelInstance* instance);

@@ -348,3 +348,24 @@ TEST_F(SceneTest, TexturesComeFromBmpFilesOnTheSearchPath) {
     setTextureSearchPath("c:\\models\\");
     EXPECT_EQ(engine3d().GetSearchPath(), "c:/models/");
 }
+
+TEST_F(SceneTest, FaceCornersOfAPlacedAndScaledModel) {
+    ASSERT_EQ(createScene(), 1);
+    std::string path = writeModel(
+        "road.x", "Mesh Road {\n4;0;0;0;,0;0;10;,2;0;10;,2;0;0;;\n1;\n4;0,1,2,3;;\n}\n"
+                  "Frame Next {\nFrameTransformMatrix {1,0,0,0,0,1,0,0,0,0,1,0,0,0,10,1;;}\n"
+                  "Mesh {\n4;0;0;0;,0;0;10;,2;0;10;,2;0;0;;\n1;\n4;0,1,2,3;;\n}\n}\n");
+    ModelObject* road = createModel(path.c_str());
+    ASSERT_NE(road, nullptr);
+    setModelPosition(road, 0, 0, 0);
+    road->rootFrame->AddScale(rm::Combine::Replace, 1.2f, 1, 1.2f);
+    rm::Vector corners[8];
+    ASSERT_EQ(modelFaceCorners(road, 4, corners, 8), 2);
+    EXPECT_FLOAT_EQ(corners[2].x, 2.4f);
+    EXPECT_FLOAT_EQ(corners[2].z, 12.0f);
+    EXPECT_FLOAT_EQ(corners[5].z, 24.0f);  // the child frame's face, after its own move
+    EXPECT_EQ(modelFaceCorners(road, 4, corners, 7), -1);  // no room
+    EXPECT_EQ(modelFaceCorners(road, 3, corners, 8), -1);  // not triangles
+    EXPECT_EQ(modelFaceCorners(nullptr, 4, corners, 8), -1);
+    destroyModel(road);
+}
