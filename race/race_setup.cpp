@@ -231,9 +231,12 @@ void readLineFile(CarRecord& car, const char* name) {
     if (path.empty()) return;
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return;
-    // Whole points only, and never more than the line holds.
-    size_t points = std::fread(car.line, sizeof(LinePoint), kLinePoints, file);
-    (void)points;
+    // Whole points only, and never more than the line holds; a cut-off last record is
+    // left as zeros.
+    auto* bytes = reinterpret_cast<unsigned char*>(car.line);
+    size_t read = std::fread(bytes, 1, sizeof(car.line), file);
+    size_t partial = read % sizeof(LinePoint);
+    if (partial) std::memset(bytes + read - partial, 0, partial);
     std::fclose(file);
 }
 

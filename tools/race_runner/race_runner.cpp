@@ -3,6 +3,7 @@
 // give the same figures on every run.
 //
 //   race_runner [--course N] [--field K] [--car T] [--script] [--per-frame] [--quit-replay F]
+//               [--story engine,power,steering,brake,body,boosts]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,12 +40,16 @@ int main(int argc, char** argv) {
         else if (arg == "--car") ok = number(options.carType);
         else if (arg == "--quit-replay") ok = number(options.quitOnReplayFrame);
         else if (arg == "--script") options.useBot = false;
+        else if (arg == "--story" && i + 1 < argc)
+            ok = std::sscanf(argv[++i], "%d,%d,%d,%d,%d,%d", &options.story[0], &options.story[1],
+                             &options.story[2], &options.story[3], &options.story[4],
+                             &options.story[5]) == 6;
         else if (arg == "--per-frame") perFrame = true;
         else ok = false;
         if (!ok) {
             std::fprintf(stderr,
                          "usage: race_runner [--course N] [--field K] [--car T] [--script] "
-                         "[--per-frame] [--quit-replay F]\n");
+                         "[--per-frame] [--quit-replay F] [--story e,p,s,b,b,n]\n");
             return 2;
         }
     }

@@ -138,6 +138,21 @@ int steerToward(const CarRecord& car, float lane) {
     return 0;
 }
 
+// The lane that passes slow traffic a few sections ahead: the side it is not on.
+float laneFor(const RaceRecord& race, const CarRecord& player) {
+    for (int i = 0; i < race.carCount; ++i) {
+        const CarRecord* car = race.cars[i];
+        if (!car || car == &player || !car->trafficCar) continue;
+        int ahead = car->section - player.section;
+        if (ahead < -1 || ahead > 6) continue;
+        const CourseSection& s = sectionAt(car->section);
+        float rx = s.bx - s.ax, rz = s.bz - s.az;
+        float across = (car->historyX[0] - (s.ax + s.bx) / 2) * rx + (car->historyZ[0] - (s.az + s.bz) / 2) * rz;
+        return across > 0 ? -3.5f : 3.5f;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int recordLine(int row, const int tuning[6], float lane, int lastSection, LinePoint* out,
@@ -292,8 +307,11 @@ void FixtureServices::releaseModel(ModelObject*) { ++releasedModels; }
 
 void FixtureServices::updateSounds(RaceRecord& race) {
     (raceWide.replayMode ? replayPass : firstPass).push_back(raceChecksum(race));
+    const CarRecord& player = *race.cars[kPlayerSlot];
+    frames.push_back({raceWide.replayMode, cameraPhase, raceWide.raceClock, player.section,
+                      player.wallHit, player.rank});
     if (std::getenv("RACE_DEBUG")) {
-        std::printf("%d clock %d", raceWide.replayMode, raceWide.raceClock);
+        std::printf("%d clock %d P%d", raceWide.replayMode, raceWide.raceClock, race.cars[kPlayerSlot]->section);
         for (int i = 0; i < race.carCount; ++i) {
             const CarRecord& c = *race.cars[i];
             std::printf(" | s%d p%d v%.2f h%.1f d%.1f st%.2f w%d x%.1f z%.1f", c.section, c.powerStep,
@@ -338,10 +356,18 @@ bool DriverBot::keyHeld(platform::Key key) {
     const CarRecord* player = race.cars[kPlayerSlot];
     switch (key) {
         case platform::Key::Z: return accelerate;
+        case platform::Key::Up:
+        case platform::Key::Down: {
+            // A quick up-then-down tap fires a boost whenever one is ready.
+            if (!player || !useBoosts || player->boostsLeft == 0 || player->boostTimer != 0)
+                return false;
+            int phase = raceWide.raceClock % 8;
+            return key == platform::Key::Up ? phase <= 1 : phase == 2 || phase == 3;
+        }
         case platform::Key::Left:
         case platform::Key::Right: {
             if (!player || !steer) return false;
-            int direction = pushIntoWall ? -1 : steerToward(*player, 0);
+            int direction = pushIntoWall ? -1 : steerToward(*player, laneFor(race, *player));
             return key == platform::Key::Left ? direction < 0 : direction > 0;
         }
         default: return false;
@@ -379,10 +405,12 @@ RunResult runFixtureRace(const RunOptions& options, const std::string& folder) {
     FixtureServices services;
     services.firstPass.reserve(4096);
     services.replayPass.reserve(4096);
+    services.frames.reserve(8192);
     setRaceServices(&services);
     seedRaceRandom(1);
     raceWide = RaceWide{};
     raceWide.inputEnabled = 1;
+    raceWide.endingDemo = options.endingDemo ? 1 : 0;
     clearRaceRecords();
     for (auto& entry : raceStorage().inputLog) entry[0] = entry[1] = entry[2] = entry[3] = 0;
     RaceRecord& race = raceStorage().race;
@@ -392,6 +420,9 @@ RunResult runFixtureRace(const RunOptions& options, const std::string& folder) {
         if (result.setUp) result.outcome = runRace(race);
     });
     for (int i = 0; i < 4; ++i) result.lastTime[i] = raceWide.lastTime[i];
+    result.raceAborted = raceWide.raceAborted;
+    result.frames = std::move(services.frames);
+    raceWide.endingDemo = 0;
     result.firstPass = std::move(services.firstPass);
     result.replayPass = std::move(services.replayPass);
     setRaceServices(nullptr);

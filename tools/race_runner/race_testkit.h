@@ -66,6 +66,7 @@ public:
     ModelObject* loadCourseModel(const CourseRecord& course, const char* name) override;
     void releaseModel(ModelObject* model) override;
     void updateSounds(RaceRecord& race) override;
+    void updateCamera(RaceRecord&, int phase, int) override { cameraPhase = phase; }
     void flip() override { ++flips; }
     void renderModel(ModelObject*) override { ++renderedPieces; }
     int preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType) override;
@@ -75,6 +76,12 @@ public:
     std::vector<uint64_t> firstPass;   // checksum per frame of the race pass
     std::vector<uint64_t> replayPass;  // and of the replay pass
     std::vector<int> menuChoices;      // pre-race menu answers, in order (then 1)
+    // One entry per frame of either pass: what the player's car and the clock did.
+    struct Frame {
+        int replay, phase, raceClock, section, wallHit, rank;
+    };
+    std::vector<Frame> frames;
+    int cameraPhase = 0;
     int freeCourse = 20, freeCar = 0;
     int loadedModels = 0, releasedModels = 0;
     long flips = 0;
@@ -96,6 +103,7 @@ public:
     bool steer = true;
     int quitOnReplayFrame = -1;  // raceClock of the replay at which to quit, -1 never
     bool pushIntoWall = false;   // steer hard left instead of following the road
+    bool useBoosts = true;
 
 private:
     int quitStage_ = 0;
@@ -109,6 +117,7 @@ struct RunOptions {
     int quitOnReplayFrame = -1;
     bool pushIntoWall = false;
     bool accelerate = true;
+    bool endingDemo = false;
     int story[6] = {2, 5, 3, 2, 2, 0};  // the story car set-up (engine .. boosts)
 };
 
@@ -118,6 +127,8 @@ struct RunResult {
     int carCount = 0;
     int lastTime[4] = {};
     std::vector<uint64_t> firstPass, replayPass;
+    std::vector<FixtureServices::Frame> frames;
+    int raceAborted = 0;
 };
 
 // Sets up and runs one race headless through the test host on the lines in `folder`

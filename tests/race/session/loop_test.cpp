@@ -1,0 +1,136 @@
+// Whole races on the generated roads: penalties, results, the replay and determinism.
+#include <gtest/gtest.h>
+
+#include "support/temp_folder.h"
+#include "tools/race_runner/race_testkit.h"
+
+namespace {
+
+using racekit::RunOptions;
+using racekit::RunResult;
+
+class RaceLoop : public ::testing::Test {
+protected:
+    RunResult run(const RunOptions& options) {
+        if (written != options.courseId) {
+            EXPECT_TRUE(racekit::writeCourseLines(folder.path(), options.courseId));
+            written = options.courseId;
+        }
+        RunResult result = racekit::runFixtureRace(options, folder.path());
+        EXPECT_TRUE(result.setUp);
+        return result;
+    }
+    TempFolder folder;
+    int written = -1;
+};
+
+// The frames of the race itself (not the countdown, the finish sequence or the replay).
+std::vector<racekit::FixtureServices::Frame> racingFrames(const RunResult& result) {
+    std::vector<racekit::FixtureServices::Frame> out;
+    for (const auto& frame : result.frames)
+        if (!frame.replay && frame.phase == 0) out.push_back(frame);
+    return out;
+}
+
+TEST_F(RaceLoop, WallContactCostsSeventyTwoTicksAFrame) {
+    RunOptions options;
+    options.pushIntoWall = true;
+    RunResult result = run(options);
+    auto frames = racingFrames(result);
+    ASSERT_GT(frames.size(), 10u);
+    int walls = 0;
+    for (size_t i = 1; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].raceClock - frames[i - 1].raceClock, 1 + 72 * frames[i - 1].wallHit) << i;
+        walls += frames[i].wallHit;
+    }
+    EXPECT_GT(walls, 100);
+    // Time runs out at 1000 seconds: the race is aborted and shows 999.9.
+    EXPECT_EQ(result.outcome, 0);
+    EXPECT_EQ(result.raceAborted, 1);
+    EXPECT_EQ(result.lastTime[0] * 1000 + result.lastTime[1] * 100 + result.lastTime[2] * 10 +
+                  result.lastTime[3],
+              9999);
+    EXPECT_TRUE(result.replayPass.empty());
+}
+
+TEST_F(RaceLoop, WinIsReplayedAndReproducesTheRace) {
+    RunResult result = run(RunOptions{});
+    ASSERT_EQ(result.outcome, 1);
+    EXPECT_EQ(result.carCount, 2);
+    ASSERT_FALSE(result.replayPass.empty());
+    EXPECT_EQ(result.replayPass, result.firstPass);
+    auto frames = racingFrames(result);
+    EXPECT_EQ(frames.back().section, 774);  // the finish section of the course
+    EXPECT_EQ(frames.back().rank, 0);
+    for (size_t i = 0; i + 1 < frames.size(); ++i) EXPECT_NE(frames[i].section, 774);
+}
+
+TEST_F(RaceLoop, QuittingTheReplayStillCountsTheWin) {
+    RunOptions options;
+    options.quitOnReplayFrame = 100;
+    RunResult result = run(options);
+    EXPECT_EQ(result.outcome, 1);
+    ASSERT_FALSE(result.replayPass.empty());
+    EXPECT_LT(result.replayPass.size(), result.firstPass.size());
+}
+
+TEST_F(RaceLoop, SecondPlaceIsNotReplayed) {
+    RunOptions options;
+    options.story[0] = 0;  // the weakest engine and no power
+    options.story[1] = 0;
+    RunResult result = run(options);
+    EXPECT_EQ(result.outcome, 2);
+    EXPECT_TRUE(result.replayPass.empty());
+    EXPECT_GT(racingFrames(result).back().rank, 0);
+}
+
+TEST_F(RaceLoop, EndingCourseFinishesAtSection360) {
+    RunOptions options;
+    options.courseId = 255;
+    RunResult result = run(options);
+    auto frames = racingFrames(result);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.back().section, 360);
+    EXPECT_EQ(result.outcome, 1);
+    EXPECT_FALSE(result.replayPass.empty());
+    options.endingDemo = true;  // the ending's demonstration is never replayed
+    result = run(options);
+    EXPECT_EQ(result.outcome, 1);
+    EXPECT_TRUE(result.replayPass.empty());
+}
+
+TEST_F(RaceLoop, SameInputSameRace) {
+    for (int courseId : {8, 9}) {
+        RunOptions options;
+        options.courseId = courseId;
+        RunResult first = run(options);
+        RunResult second = run(options);
+        EXPECT_EQ(first.outcome, second.outcome) << courseId;
+        EXPECT_EQ(first.firstPass, second.firstPass) << courseId;
+        EXPECT_EQ(first.replayPass, second.replayPass) << courseId;
+        EXPECT_GT(first.firstPass.size(), 500u);
+    }
+}
+
+TEST_F(RaceLoop, FullFieldWithTrafficRunsToTheFinish) {
+    RunOptions options;
+    options.courseId = 9;  // five cars: player, rival, two trucks and a van
+    RunResult result = run(options);
+    EXPECT_EQ(result.carCount, 5);
+    EXPECT_TRUE(result.outcome == 1 || result.outcome == 2) << result.outcome;
+    EXPECT_EQ(racingFrames(result).back().section, 455);
+    if (result.outcome == 1) {
+        EXPECT_EQ(result.replayPass, result.firstPass);
+    }
+}
+
+TEST_F(RaceLoop, ScriptedAcceleratorOnly) {
+    RunOptions options;
+    options.useBot = false;  // holds the accelerator and never steers
+    RunResult first = run(options);
+    RunResult second = run(options);
+    EXPECT_EQ(first.firstPass, second.firstPass);
+    EXPECT_GT(first.firstPass.size(), 100u);
+}
+
+}  // namespace
