@@ -1,4 +1,5 @@
 // Building the section table from the road faces, and locating points in it.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -13,12 +14,29 @@ float cornerCosV(const BuildVertex& p, const BuildVertex& q, const BuildVertex& 
     return cornerCos(p.x, p.z, q.x, q.z, r.x, r.z);
 }
 
+// Build vertices grouped by mesh vertex (in index order inside a group), so that finding
+// the other corners that carry a mesh vertex does not scan the whole road.
+int g_byMesh[kMaxSections * 4];
+int g_groupOf[kMaxSections * 4];  // position in g_byMesh where the vertex's group starts
+
+void groupByMeshVertex(const BuildVertex* v, int n) {
+    for (int i = 0; i < n; ++i) g_byMesh[i] = i;
+    std::sort(g_byMesh, g_byMesh + n, [v](int a, int b) {
+        return v[a].meshIndex != v[b].meshIndex ? v[a].meshIndex < v[b].meshIndex : a < b;
+    });
+    for (int k = 0; k < n; ++k) {
+        bool starts = k == 0 || v[g_byMesh[k]].meshIndex != v[g_byMesh[k - 1]].meshIndex;
+        g_groupOf[g_byMesh[k]] = starts ? k : g_groupOf[g_byMesh[k - 1]];
+    }
+}
+
 // The vertex not yet used, other than `self`, that carries the same mesh vertex: all such
 // are marked used and the last one is taken (0 when there is none).
 int nextCopy(BuildVertex* v, int n, int self) {
     int found = 0;
-    for (int i = 0; i < n; ++i) {
-        if (i == self || v[i].used || v[i].meshIndex != v[self].meshIndex) continue;
+    for (int k = g_groupOf[self]; k < n && v[g_byMesh[k]].meshIndex == v[self].meshIndex; ++k) {
+        int i = g_byMesh[k];
+        if (i == self || v[i].used) continue;
         v[i].used = 1;
         found = i;
     }
@@ -74,6 +92,7 @@ int buildSections(BuildVertex* v, int n) {
         n = (count - 1) * 4;
     }
     std::memset(table, 0, sizeof(CourseSection) * static_cast<size_t>(count));
+    groupByMeshVertex(v, n);
 
     int start = 0;
     for (int i = 1; i < n; ++i)
