@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -364,6 +365,44 @@ TEST_F(Mount, WaitsWhileAnotherHolderHasTheLock) {
     ::close(lock);
     mounting.join();
     EXPECT_GT(result.load(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged archives whose digest matches (the build could have packed anything): the mount
+// may fail or succeed, but never crashes, hangs or writes outside its folder.
+TEST(MountDamagedArchives, RandomByteChangesNeverEscapeOrCrash) {
+    ASSERT_NE(loadMount(), nullptr);
+    const std::string compressed =
+        gcabArchive({{"SYS/a.txt", std::string(50000, 'a') + "tail"}, {"GRP/b/c.bmp", "BM small"}});
+    const std::string stored = makeCabinet({{"SYS\\a.txt", std::string(40000, 's')}, {"XXZ\\m.x", "xof"}});
+    std::mt19937 random(12345);
+    ProgramFolder program;
+    for (int round = 0; round < 150; ++round) {
+        std::string archive = (round % 2) ? compressed : stored;
+        int changes = 1 + static_cast<int>(random() % 4);
+        for (int i = 0; i < changes; ++i) {
+            // Mostly the header and tables, where the offsets and counts live.
+            size_t at = (random() % 3) ? random() % std::min<size_t>(archive.size(), 120) : random() % archive.size();
+            archive[at] = static_cast<char>(random());
+        }
+        Digest digest = program.putArchive(archive);
+        int result = program.mount(digest);
+        EXPECT_GE(result, 0);
+        if (result > 0) {
+            EXPECT_TRUE(fs::exists(program.resourceFolder(digest) / ".complete"));
+        }
+    }
+    for (const auto& entry : fs::directory_iterator(program.path())) {
+        std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "VELMOR-RES.CAB" || name == "VELMOR-ZH") << name;
+    }
+    for (const auto& entry : fs::directory_iterator(program.path() / "VELMOR-ZH")) {
+        std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "Resources.lock" || name.rfind("Resources-", 0) == 0) << name;
+    }
 }
 
 }  // namespace
