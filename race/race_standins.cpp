@@ -1,7 +1,7 @@
 // Stand-ins for what the race uses from parts that are not built yet: model and sound
 // loading, the camera, the HUD drawing, course events, race sounds, the pause-menu picture
-// and the screens around a race. They load nothing, draw nothing and play nothing, so a
-// course cannot be loaded (no road model) until the model reader is connected here.
+// and the screens around a race. They load nothing, draw nothing and play nothing. (The
+// course itself is loaded for real, in course_assets.cpp.)
 #include <string>
 
 #include "race/race_services.h"
@@ -9,12 +9,6 @@
 #include "shell/game_state.h"
 #include "shell/standin_screen.h"
 
-bool RaceServices::loadRoadFaces(const CourseRecord&, BuildVertex*, int, int& count) {
-    count = 0;
-    return false;
-}
-ModelObject* RaceServices::loadCourseModel(const CourseRecord&, const char*) { return nullptr; }
-void RaceServices::releaseModel(ModelObject*) {}
 void RaceServices::loadCarModels(CarRecord&, int) {}
 void RaceServices::loadCarSounds(CarRecord&, int) {}
 void RaceServices::releaseCarAssets(CarRecord&) {}
@@ -28,15 +22,12 @@ void RaceServices::warmUpOrbit(RaceRecord&) {}
 void RaceServices::updateCamera(RaceRecord&, int, int) {}
 void RaceServices::updateSounds(RaceRecord&) {}
 void RaceServices::updateBackfire(CarRecord&) {}
-void RaceServices::beginFrame() {}
 void RaceServices::drawCourseEvent(RaceRecord&) {}
 void RaceServices::renderSky(ModelObject*, const CarRecord&) {}
-void RaceServices::renderModel(ModelObject*) {}
 void RaceServices::renderCar(CarRecord&) {}
 void RaceServices::drawHud(RaceRecord&) {}
 void RaceServices::drawEndingSign(RaceRecord&) {}
 void RaceServices::drawSign(const RaceSign&) {}
-void RaceServices::endFrame() {}
 bool RaceServices::signsAvailable() { return true; }
 void RaceServices::fillScreenBlack() {}
 void RaceServices::flip() { presentFrame(); }
