@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/testhost/test_host.h"
+
 namespace platform {
 
 namespace {
@@ -58,12 +60,24 @@ public:
     }
 };
 
+// Under the test host nothing reaches a screen; a test that wants to see the window installs
+// its own system.
+class HeadlessPopupSystem final : public PopupSystem {
+public:
+    std::unique_ptr<PopupWindow> open(const std::string&, int, int) override { return nullptr; }
+};
+
 SdlPopupSystem g_real;
+HeadlessPopupSystem g_headless;
 PopupSystem* g_current = nullptr;
 
 }  // namespace
 
-PopupSystem& popupSystem() { return g_current ? *g_current : g_real; }
+PopupSystem& popupSystem() {
+    if (g_current) return *g_current;
+    if (TestHost::active()) return g_headless;
+    return g_real;
+}
 void setPopupSystem(PopupSystem* replacement) { g_current = replacement; }
 
 }  // namespace platform
