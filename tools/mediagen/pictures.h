@@ -1,5 +1,7 @@
-// Pictures that need no text: the opening background and the black scene picture. They are
-// drawn with the game's own 3D engine from the generated courses.
+// Pictures that carry no text of their own: the opening background, the black scene
+// picture, the course and car pictures and their thumbnail sheets (the game writes names
+// and descriptions on them), the loading picture, the records board and the choice
+// cursor. The views are drawn with the game's own 3D engine from the generated courses.
 #pragma once
 
 #include <string>

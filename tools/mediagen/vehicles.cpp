@@ -1,5 +1,6 @@
 #include "tools/mediagen/vehicles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -44,13 +45,32 @@ XFrame exhaustFrame(const CarSpec& c, const Shape& s) {
     return f;
 }
 
-void carBody(MeshBuilder& mb, const CarSpec& c, const Shape& s, int detail) {
+// How the player cars differ: body proportions, where the cabin sits, and a rear wing.
+struct Style {
+    const char* folder;
+    float length, height, roofBack, roofFront, wing;  // roof ends as fractions of the half length
+};
+const Style kStyles[] = {
+    {"gta", 3.3f, 0.95f, -0.55f, 0.25f, 0},     {"gtr", 3.4f, 0.88f, -0.45f, 0.2f, 1},
+    {"hf", 2.9f, 1.02f, -0.85f, 0.15f, 0},      {"ns", 3.2f, 0.86f, -0.4f, 0.22f, 1},
+    {"rsr", 3.1f, 0.84f, -0.5f, 0.1f, 1},       {"s13", 3.3f, 0.9f, -0.6f, 0.2f, 0},
+    {"sl", 3.5f, 0.92f, -0.6f, 0.3f, 1},        {"wrx", 3.3f, 0.98f, -0.65f, 0.25f, 1},
+};
+
+void carBody(MeshBuilder& mb, const CarSpec& c, const Shape& shape, int detail) {
+    Style style{c.folder.c_str(), shape.length, shape.height, -0.55f, 0.25f, 0};
+    for (const Style& st : kStyles)
+        if (c.folder == st.folder) style = st;
+    Shape s = shape;
+    s.length = style.length;
+    s.height = style.height;
     Colour paint{c.paint};
     float hw = s.width / 2, hl = s.length / 2;
     float floorY = s.wheelR * 0.75f, beltY = s.height * 0.58f;
     mb.box({-hw, floorY, -hl}, {hw, beltY, hl}, paint, 63 - 4);
     // Cabin: a tapered block, narrower and shorter at the roof.
-    float rz0 = -hl * 0.55f, rz1 = hl * 0.25f, bz0 = -hl * 0.8f, bz1 = hl * 0.5f;
+    float rz0 = hl * style.roofBack, rz1 = hl * style.roofFront;
+    float bz0 = std::max(-hl * 0.95f, rz0 - hl * 0.25f), bz1 = rz1 + hl * 0.25f;
     float rw = hw * 0.82f;
     Vec3 b00{-hw * 0.95f, beltY, bz0}, b10{hw * 0.95f, beltY, bz0}, b01{-hw * 0.95f, beltY, bz1},
         b11{hw * 0.95f, beltY, bz1};
@@ -69,7 +89,7 @@ void carBody(MeshBuilder& mb, const CarSpec& c, const Shape& s, int detail) {
                       {x1, beltY - 0.04f, -hl - 0.01f}, {x0, beltY - 0.04f, -hl - 0.01f}, {0, 0, -1}, kTail);
     }
     // A rear wing on the sportier cars, and mirrors in the high-detail set.
-    if (c.paint != 0xE0E0E0) {
+    if (style.wing > 0) {
         mb.box({-hw * 0.9f, beltY + 0.12f, -hl}, {hw * 0.9f, beltY + 0.16f, -hl + 0.3f}, shade(paint, 0.7f));
         for (float side : {-1.0f, 1.0f})
             mb.box({side * hw * 0.7f - 0.03f, beltY, -hl + 0.1f}, {side * hw * 0.7f + 0.03f, beltY + 0.12f, -hl + 0.2f},
