@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tools/mediagen/media_set.h"
+#include "tools/mediagen/pictures.h"
 
 int main(int argc, char** argv) {
     std::string recipes = argc > 1 ? argv[1] : "media/recipes";
@@ -14,11 +15,11 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(out);
     struct Stage {
         const char* name;
-        bool models, sounds, music;
+        bool models, sounds, music, pictures;
     };
     for (int threads : {1, 2}) {
-        for (Stage s : {Stage{"models", true, false, false}, Stage{"sounds", false, true, false},
-                        Stage{"music", false, false, true}}) {
+        for (Stage s : {Stage{"models", true, false, false, false}, Stage{"sounds", false, true, false, false},
+                        Stage{"music", false, false, true, false}, Stage{"pictures", false, false, false, true}}) {
             mediagen::GenerateOptions o;
             o.outputFolder = out;
             o.recipeFolder = recipes;
@@ -29,11 +30,11 @@ int main(int argc, char** argv) {
             std::filesystem::remove_all(out);
             std::vector<std::string> errors;
             auto start = std::chrono::steady_clock::now();
-            auto files = mediagen::generateMedia(o, errors);
+            auto files = s.pictures ? mediagen::generateRendered(o, errors) : mediagen::generateMedia(o, errors);
             double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             uintmax_t bytes = 0;
             for (const auto& f : files) bytes += std::filesystem::file_size(out + "/" + f);
-            std::printf("%-7s threads %d: %6.2f s, %4zu files, %7.1f MB%s\n", s.name, threads, secs, files.size(),
+            std::printf("%-8s threads %d: %6.2f s, %4zu files, %7.1f MB%s\n", s.name, threads, secs, files.size(),
                         static_cast<double>(bytes) / 1e6, errors.empty() ? "" : " (errors)");
         }
     }

@@ -13,6 +13,7 @@ struct GenerateOptions {
     bool models = true;
     bool sounds = true;
     bool music = true;
+    bool pictures = true;  // pictures and the opening movie (mediagen_render)
     int threads = 2;
 };
 

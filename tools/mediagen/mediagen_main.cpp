@@ -1,18 +1,12 @@
 // Generates the demo media tree: mediagen --out <folder> --recipes <media/recipes>
-//   [--only models|sounds|music] [--threads n] [--list <file>] [--cameras <header>]
+//   [--only models|sounds|music|pictures] [--threads n] [--list <file>] [--cameras <header>]
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 
 #include "tools/mediagen/media_set.h"
-#include "tools/mediagen/output.h"
-#include "tools/mediagen/movie.h"
-#include "tools/mediagen/music.h"
 #include "tools/mediagen/pictures.h"
-
-#include <fstream>
-#include <iterator>
 
 int main(int argc, char** argv) {
     mediagen::GenerateOptions options;
@@ -31,43 +25,20 @@ int main(int argc, char** argv) {
         }
     }
     if (options.outputFolder.empty() || options.recipeFolder.empty()) {
-        std::fprintf(stderr, "usage: mediagen --out <folder> --recipes <folder> [--only models|sounds|music]\n");
+        std::fprintf(stderr, "usage: mediagen --out <folder> --recipes <folder> [--only models|sounds|music|pictures]\n");
         return 2;
     }
     if (!only.empty()) {
         options.models = only == "models";
         options.sounds = only == "sounds";
         options.music = only == "music";
+        options.pictures = only == "pictures";
     }
     std::vector<std::string> errors;
     std::vector<std::string> files = mediagen::generateMedia(options, errors);
-    if (options.models) {
-        for (auto& [rel, bytes] : mediagen::plainPictures()) {
-            if (mediagen::writeFileIfChanged(options.outputFolder + "/" + rel, bytes))
-                files.push_back(rel);
-            else
-                errors.push_back("cannot write " + rel);
-        }
-    }
-    if (options.music) {
-        // The opening movie carries the title music.
-        std::ifstream in(options.recipeFolder + "/music.txt", std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<std::string> ignored;
-        const mediagen::MusicRecipe* title = nullptr;
-        auto recipes = mediagen::parseMusicRecipes(text, ignored);
-        for (const auto& r : recipes)
-            if (r.name == "BGM020") title = &r;
-        if (title) {
-            mediagen::MovieOptions movie;
-            movie.threads = options.threads;
-            if (mediagen::writeFileIfChanged(options.outputFolder + "/SYS/OP.avi", mediagen::openingMovie(*title, movie)))
-                files.push_back("SYS/OP.avi");
-            else
-                errors.push_back("cannot write SYS/OP.avi");
-        } else {
-            errors.push_back("music.txt has no BGM020 for the opening movie");
-        }
+    if (options.pictures) {
+        std::vector<std::string> rendered = mediagen::generateRendered(options, errors);
+        files.insert(files.end(), rendered.begin(), rendered.end());
     }
     for (const std::string& e : errors) std::fprintf(stderr, "mediagen: %s\n", e.c_str());
     if (!list.empty()) {

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "tools/mediagen/bmp_writer.h"
+#include "tools/mediagen/movie.h"
+#include "tools/mediagen/output.h"
 #include "tools/mediagen/scene_render.h"
 #include "tools/mediagen/scenery.h"
 #include "tools/mediagen/vehicles.h"
@@ -244,6 +248,37 @@ std::vector<std::pair<std::string, std::string>> plainPictures() {
     out.emplace_back("SYS/sys38.bmp", encodeBmp24(recordsBoard(banner)));
     out.emplace_back("SYS/sys07.bmp", encodeBmp24(choiceCursor()));
     return out;
+}
+
+}  // namespace mediagen
+
+namespace mediagen {
+
+std::vector<std::string> generateRendered(const GenerateOptions& options, std::vector<std::string>& errors) {
+    std::vector<std::string> files;
+    auto write = [&](const std::string& rel, const std::string& bytes) {
+        if (writeFileIfChanged(options.outputFolder + "/" + rel, bytes))
+            files.push_back(rel);
+        else
+            errors.push_back("cannot write " + rel);
+    };
+    for (auto& [rel, bytes] : plainPictures()) write(rel, bytes);
+    // The opening movie carries the title music.
+    std::ifstream in(options.recipeFolder + "/music.txt", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> ignored;
+    auto recipes = parseMusicRecipes(text, ignored);
+    const MusicRecipe* title = nullptr;
+    for (const auto& r : recipes)
+        if (r.name == "BGM020") title = &r;
+    if (!title) {
+        errors.push_back("music.txt has no BGM020 for the opening movie");
+        return files;
+    }
+    MovieOptions movie;
+    movie.threads = options.threads;
+    write("SYS/OP.avi", openingMovie(*title, movie));
+    return files;
 }
 
 }  // namespace mediagen

@@ -8,7 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "tools/mediagen/media_set.h"
+
 namespace mediagen {
+
+// Writes the pictures and the opening movie under the options' output folder; returns the
+// files written or kept, and adds a line to `errors` for everything that failed.
+std::vector<std::string> generateRendered(const GenerateOptions& options, std::vector<std::string>& errors);
 
 // (path relative to the media folder, file bytes).
 std::vector<std::pair<std::string, std::string>> plainPictures();
