@@ -14,6 +14,7 @@ struct GenerateOptions {
     bool sounds = true;
     bool music = true;
     bool pictures = true;  // pictures and the opening movie (mediagen_render)
+    bool lines = true;     // driving lines (mediagen_lines)
     int threads = 2;
 };
 

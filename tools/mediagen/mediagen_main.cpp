@@ -1,11 +1,13 @@
 // Generates the demo media tree: mediagen --out <folder> --recipes <media/recipes>
-//   [--only models|sounds|music|pictures] [--threads n] [--list <file>] [--cameras <header>]
+//   [--only models|sounds|music|pictures|lines] [--threads n] [--list <file>] [--cameras <header>]
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 
 #include "tools/mediagen/media_set.h"
+#include "tools/mediagen/lines.h"
+#include "tools/mediagen/output.h"
 #include "tools/mediagen/pictures.h"
 
 int main(int argc, char** argv) {
@@ -25,7 +27,7 @@ int main(int argc, char** argv) {
         }
     }
     if (options.outputFolder.empty() || options.recipeFolder.empty()) {
-        std::fprintf(stderr, "usage: mediagen --out <folder> --recipes <folder> [--only models|sounds|music|pictures]\n");
+        std::fprintf(stderr, "usage: mediagen --out <folder> --recipes <folder> [--only models|sounds|music|pictures|lines]\n");
         return 2;
     }
     if (!only.empty()) {
@@ -33,12 +35,21 @@ int main(int argc, char** argv) {
         options.sounds = only == "sounds";
         options.music = only == "music";
         options.pictures = only == "pictures";
+        options.lines = only == "lines";
     }
     std::vector<std::string> errors;
     std::vector<std::string> files = mediagen::generateMedia(options, errors);
     if (options.pictures) {
         std::vector<std::string> rendered = mediagen::generateRendered(options, errors);
         files.insert(files.end(), rendered.begin(), rendered.end());
+    }
+    if (options.lines) {
+        for (auto& [rel, bytes] : mediagen::drivingLines()) {
+            if (mediagen::writeFileIfChanged(options.outputFolder + "/" + rel, bytes))
+                files.push_back(rel);
+            else
+                errors.push_back("cannot write " + rel);
+        }
     }
     for (const std::string& e : errors) std::fprintf(stderr, "mediagen: %s\n", e.c_str());
     if (!list.empty()) {
