@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tools/mediagen/media_set.h"
+#include "tools/mediagen/lines.h"
 #include "tools/mediagen/pictures.h"
 
 int main(int argc, char** argv) {
@@ -37,6 +38,14 @@ int main(int argc, char** argv) {
             std::printf("%-8s threads %d: %6.2f s, %4zu files, %7.1f MB%s\n", s.name, threads, secs, files.size(),
                         static_cast<double>(bytes) / 1e6, errors.empty() ? "" : " (errors)");
         }
+    }
+    {
+        auto start = std::chrono::steady_clock::now();
+        auto lines = mediagen::drivingLines();
+        double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        size_t bytes = 0;
+        for (auto& l : lines) bytes += l.second.size();
+        std::printf("lines    threads 1: %6.2f s, %4zu files, %7.1f MB\n", secs, lines.size(), static_cast<double>(bytes) / 1e6);
     }
     std::filesystem::remove_all(out);
     return 0;
