@@ -13,6 +13,7 @@
 #include "race/course_math.h"
 #include "race/race_setup.h"
 #include "race/race_loop.h"
+#include "race/race_session.h"
 #include "race/race_tables.h"
 #include "race/vehicle.h"
 #include "l10n/virtual_drive.h"
@@ -425,6 +426,40 @@ RunResult runFixtureRace(const RunOptions& options, const std::string& folder) {
     raceWide.endingDemo = 0;
     result.firstPass = std::move(services.firstPass);
     result.replayPass = std::move(services.replayPass);
+    setRaceServices(nullptr);
+    return result;
+}
+
+int runFixtureSession(int freePlay, int storyCourse, const std::vector<int>& choices,
+                      int systemChoice, const std::string& folder, int* records) {
+    platform::TestHost host;
+    host.input().release(1 << 30);
+    DriverBot bot;
+    platform::setInput(&bot);
+    layerPaths.moduleFolder = folder;
+    layerPaths.resourceFolder = folder;
+    game.mediaDriveIndex = 25;
+    game.story = StoryState{};
+    RunOptions defaults;
+    game.story.engineClass = defaults.story[0];
+    game.story.powerLevel = defaults.story[1];
+    game.story.steeringLevel = defaults.story[2];
+    game.story.brakeLevel = defaults.story[3];
+    game.story.bodyLevel = defaults.story[4];
+    game.story.unspentPoints = defaults.story[5];
+    buildEngineCurves();
+    buildTrigTables();
+    FixtureServices services;
+    services.menuChoices = choices;
+    services.systemChoice = systemChoice;
+    services.freeCourse = 20 + storyCourse;
+    setRaceServices(&services);
+    seedRaceRandom(1);
+    raceWide = RaceWide{};
+    raceWide.inputEnabled = 1;
+    int result = -99;
+    host.run([&] { result = raceSession(freePlay, storyCourse); });
+    if (records) *records = services.recordsOutcome;
     setRaceServices(nullptr);
     return result;
 }

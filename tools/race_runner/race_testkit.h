@@ -70,7 +70,8 @@ public:
     void flip() override { ++flips; }
     void renderModel(ModelObject*) override { ++renderedPieces; }
     int preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType) override;
-    int systemMenu() override { return 1; }
+    int systemMenu() override { return systemChoice; }
+    int systemChoice = 1;
     void showRecordsScreen(int, int, int outcome, int) override { recordsOutcome = outcome; }
 
     std::vector<uint64_t> firstPass;   // checksum per frame of the race pass
@@ -134,6 +135,12 @@ struct RunResult {
 // Sets up and runs one race headless through the test host on the lines in `folder`
 // (written by writeCourseLines) and returns what happened.
 RunResult runFixtureRace(const RunOptions& options, const std::string& folder);
+
+// Runs raceSession with the pre-race menu answering `choices` in turn (then "back") and
+// the system menu answering `systemChoice`. Returns its result; `records` gets the outcome
+// the records screen was shown, -9 when it was not.
+int runFixtureSession(int freePlay, int storyCourse, const std::vector<int>& choices,
+                      int systemChoice, const std::string& folder, int* records = nullptr);
 
 // A fresh temporary folder (ending with '/'), and its removal.
 std::string makeTempFolder();

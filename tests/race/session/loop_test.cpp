@@ -133,4 +133,28 @@ TEST_F(RaceLoop, ScriptedAcceleratorOnly) {
     EXPECT_GT(first.firstPass.size(), 100u);
 }
 
+TEST_F(RaceLoop, SessionResults) {
+    ASSERT_TRUE(racekit::writeCourseLines(folder.path(), 8));
+    struct Case {
+        int freePlay;
+        std::vector<int> choices;
+        int system;
+        int result;
+        int records;
+    };
+    const Case cases[] = {
+        {0, {0}, 1, 1, 1},           // a story race won
+        {0, {3, 2, 0}, 1, 1, 1},     // car settings, a solo run, then the race
+        {0, {1}, 1, -1, -9},         // system menu: quit to the title
+        {0, {1}, 2, 0, -9},          // system menu: a saved game was loaded
+        {1, {1}, 1, -1, -9},         // free play: back to the title
+    };
+    for (const Case& c : cases) {
+        int records = -9;
+        EXPECT_EQ(racekit::runFixtureSession(c.freePlay, 8, c.choices, c.system, folder.path(), &records),
+                  c.result);
+        EXPECT_EQ(records, c.records);
+    }
+}
+
 }  // namespace
