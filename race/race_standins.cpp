@@ -1,11 +1,10 @@
-// Stand-ins for what the race uses from parts that are not built yet: model and sound
-// loading, the camera, the HUD drawing, course events, race sounds, the pause-menu picture
-// and the screens around a race. They load nothing, draw nothing and play nothing. (The
-// course itself is loaded for real, in course_assets.cpp.)
+// Stand-ins for what the race uses from parts that are not built yet: car models and
+// sounds, the camera, the HUD drawing, course events, race sounds and the screens around a
+// race. They load nothing, draw nothing and play nothing. (The course is loaded in
+// course_assets.cpp; the pause menu, time-over picture and music are in race_screens.cpp.)
 #include <string>
 
 #include "race/race_services.h"
-#include "render/display.h"
 #include "shell/game_state.h"
 #include "shell/standin_screen.h"
 
@@ -16,8 +15,6 @@ void RaceServices::attachCourseEvent(RaceRecord&, int) {}
 void RaceServices::releaseCourseEvent(RaceRecord&) {}
 void RaceServices::loadHud(RaceRecord&, int) {}
 void RaceServices::releaseHud(RaceRecord&) {}
-void RaceServices::playMusic(const char*) {}
-void RaceServices::startMusicFade() {}
 void RaceServices::warmUpOrbit(RaceRecord&) {}
 void RaceServices::updateCamera(RaceRecord&, int, int) {}
 void RaceServices::updateSounds(RaceRecord&) {}
@@ -29,13 +26,6 @@ void RaceServices::drawHud(RaceRecord&) {}
 void RaceServices::drawEndingSign(RaceRecord&) {}
 void RaceServices::drawSign(const RaceSign&) {}
 bool RaceServices::signsAvailable() { return true; }
-void RaceServices::fillScreenBlack() {}
-void RaceServices::flip() { presentFrame(); }
-bool RaceServices::openPauseMenu() { return false; }
-void RaceServices::drawPauseMenu(int) {}
-void RaceServices::closePauseMenu() {}
-void RaceServices::playMenuSound(int) {}
-void RaceServices::showTimeOverPicture() {}
 
 int RaceServices::preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType) {
     courseId = freePlay ? 20 + game.freeCourse : storyCourse;
@@ -43,7 +33,7 @@ int RaceServices::preRaceMenu(int freePlay, int storyCourse, int& courseId, int&
     std::string title = freePlay ? "Free play: course " + std::to_string(courseId - 20)
                                  : "Story race " + std::to_string(storyCourse);
     return standInScreen(title + " (stand-in pre-race menu)",
-                         "The pre-race menu is not built yet; the race needs the model reader.",
+                         "The pre-race menu is not built yet.",
                          {{"Race", 0}, {"Solo run", 2}, {"Car settings", 3}, {"Back", 1}}, 1);
 }
 void RaceServices::tuningScreen() {}

@@ -68,6 +68,14 @@ public:
     void updateSounds(RaceRecord& race) override;
     void updateCamera(RaceRecord&, int phase, int) override { cameraPhase = phase; }
     void flip() override { ++flips; }
+    void fillScreenBlack() override {}
+    void playMusic(const char* name) override { lastMusic = name ? name : ""; }
+    void startMusicFade() override { ++musicFades; }
+    void playMenuSound(int) override {}
+    bool openPauseMenu() override { return false; }
+    void drawPauseMenu(int) override {}
+    void closePauseMenu() override {}
+    void showTimeOverPicture() override {}
     void renderModel(ModelObject*) override { ++renderedPieces; }
     int preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType) override;
     int systemMenu() override { return systemChoice; }
@@ -88,6 +96,8 @@ public:
     long flips = 0;
     long renderedPieces = 0;
     int recordsOutcome = -9;
+    std::string lastMusic;
+    int musicFades = 0;
     bool failRoad = false;
 };
 

@@ -99,6 +99,8 @@ TEST_F(SetupWithFixtures, StoryCourseSetsUpItsFullField) {
     EXPECT_FLOAT_EQ(car(1).powerFactor, 1.15f);
     EXPECT_EQ(car(2).maxPowerStep, 100);  // traffic keeps its own engine
     EXPECT_STREQ(car(1).exhaustFrameName, "Frame0_C_GL004.lwo");
+    EXPECT_EQ(services.lastMusic, "BGM008.wav");
+    EXPECT_EQ(services.musicFades, 1);
     releaseRace(race);
     EXPECT_EQ(services.releasedModels, services.loadedModels);
 }
