@@ -90,6 +90,8 @@ TEST_F(VirtualDrive, NeverLeadsOutside) {
         EXPECT_EQ(resolveWide(path), u"<none>") << path;
         EXPECT_EQ(resolveVirtualPath(path), "") << path;
     }
+    // A rest that looks absolute still lands below the program folder.
+    EXPECT_EQ(resolveVirtualPath("@:\\/etc/passwd"), program.path() + "etc/passwd");
 }
 
 TEST_F(VirtualDrive, NamesAreMatchedWithoutRegardToCase) {
