@@ -1,0 +1,69 @@
+// The courses of the generated demo media (when they have been built): every road model
+// becomes a section table that reaches past its finish, and every driving line runs
+// through the sections the races start its cars at.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "l10n/virtual_drive.h"
+#include "platform/rm/software_rasterizer.h"
+#include "race/course.h"
+#include "race/course_data.h"
+#include "race/race_setup.h"
+#include "race/race_tables.h"
+#include "render/scene.h"
+#include "shell/game_state.h"
+
+namespace {
+
+class MediaCourses : public ::testing::Test {
+protected:
+    void SetUp() override {
+        media = std::string(VELMOR_MEDIA_DIR) + "/";
+        if (!std::filesystem::exists(media + "XXX/A01/A01_miti.X")) GTEST_SKIP() << "no generated media";
+        resetGameState();
+        layerPaths.moduleFolder = media;
+        layerPaths.resourceFolder = media;
+        buildEngineCurves();
+        buildTrigTables();
+        pixels.assign(640 * 480, 0);
+        rm::RenderTarget target{pixels.data(), 640, 480, 640 * 4, platform::PixelFormat::Xrgb8888};
+        attachDevice3D(engine3d().CreateDevice(rm::makeSoftwareRasterizer(), target));
+        ASSERT_EQ(createScene(), 1);
+    }
+    void TearDown() override { releaseScene3D(); }
+    std::string media;
+    std::vector<uint32_t> pixels;
+};
+
+TEST_F(MediaCourses, EveryRoadReachesPastItsFinish) {
+    for (int c = 0; c < kCourseCount; ++c) {
+        CourseRecord course = builtInCourse(c);
+        ASSERT_EQ(loadCourseModels(course), 1) << course.folder;
+        EXPECT_GE(sectionCount(), course.finishSection + 2) << course.folder;
+        // The middle of every section up to the finish lies in that section.
+        for (int k = 0; k <= course.finishSection && k + 1 < sectionCount(); ++k) {
+            const CourseSection& s = sectionAt(k);
+            const CourseSection& t = sectionAt(k + 1);
+            float x = (s.ax + s.bx + t.ax + t.bx) / 4, z = (s.az + s.bz + t.az + t.bz) / 4;
+            ASSERT_EQ(locateSection(k, x, z), k) << course.folder << " section " << k;
+        }
+        releaseCourse(course);
+    }
+}
+
+TEST_F(MediaCourses, StoryRacesPlaceEveryCarOnItsLine) {
+    for (int courseId : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 255, 20, 21, 22, 23, 24, 25, 26, 27}) {
+        clearRaceRecords();
+        RaceRecord& race = raceStorage().race;
+        ASSERT_EQ(setupRace(race, courseId, 0, courseId >= 20 ? 1 : 2), 1) << courseId;
+        for (int i = 0; i < race.carsSetUp; ++i) {
+            const CarRecord& car = raceStorage().cars[i];
+            EXPECT_GT(car.section, 0) << "course " << courseId << " car " << i;
+            EXPECT_GT(car.lineIndex, 0) << "course " << courseId << " car " << i;
+        }
+        releaseRace(race);
+    }
+}
+
+}  // namespace
