@@ -13,6 +13,10 @@
 int main(int argc, char** argv) {
     mediagen::GenerateOptions options;
     std::string only, list;
+    if (argc % 2 == 0) {
+        std::fprintf(stderr, "mediagen: every option takes a value\n");
+        return 2;
+    }
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string flag = argv[i], value = argv[i + 1];
         if (flag == "--out") options.outputFolder = value;
