@@ -3,7 +3,10 @@
 // give the same figures on every run.
 //
 //   race_runner [--course N] [--field K] [--car T] [--script] [--per-frame] [--quit-replay F]
-//               [--story engine,power,steering,brake,body,boosts]
+//               [--story engine,power,steering,brake,body,boosts] [--media DIR]
+//
+// Without --media the course is a generated road with lines recorded on it; with it, the
+// course models and line files of that media tree.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +30,7 @@ uint64_t combine(const std::vector<uint64_t>& frames) {
 int main(int argc, char** argv) {
     racekit::RunOptions options;
     bool perFrame = false;
+    std::string media;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto number = [&](int& out) {
@@ -45,22 +49,28 @@ int main(int argc, char** argv) {
                              &options.story[2], &options.story[3], &options.story[4],
                              &options.story[5]) == 6;
         else if (arg == "--per-frame") perFrame = true;
+        else if (arg == "--media" && i + 1 < argc) media = argv[++i];
         else ok = false;
         if (!ok) {
             std::fprintf(stderr,
                          "usage: race_runner [--course N] [--field K] [--car T] [--script] "
-                         "[--per-frame] [--quit-replay F] [--story e,p,s,b,b,n]\n");
+                         "[--per-frame] [--quit-replay F] [--story e,p,s,b,b,n] [--media DIR]\n");
             return 2;
         }
     }
-    std::string folder = racekit::makeTempFolder();
-    if (folder.empty() || !racekit::writeCourseLines(folder, options.courseId)) {
+    if (!media.empty()) {
+        // A media tree of its own: its course models and driving lines.
+        if (media.back() != '/') media += '/';
+        options.realCourse = true;
+    }
+    std::string folder = media.empty() ? racekit::makeTempFolder() : media;
+    if (folder.empty() || (media.empty() && !racekit::writeCourseLines(folder, options.courseId))) {
         std::fprintf(stderr, "cannot write the lines of course %d\n", options.courseId);
-        racekit::removeFolder(folder);
+        if (media.empty()) racekit::removeFolder(folder);
         return 1;
     }
     racekit::RunResult result = racekit::runFixtureRace(options, folder);
-    if (!std::getenv("RACE_KEEP")) racekit::removeFolder(folder); else std::printf("lines in %s\n", folder.c_str());
+    if (media.empty()) racekit::removeFolder(folder);
     if (!result.setUp) {
         std::printf("course %d: set-up failed\n", options.courseId);
         return 1;

@@ -17,7 +17,9 @@
 #include "race/race_tables.h"
 #include "race/vehicle.h"
 #include "l10n/virtual_drive.h"
+#include "platform/rm/software_rasterizer.h"
 #include "platform/testhost/test_host.h"
+#include "render/scene.h"
 #include "shell/game_state.h"
 
 #include <cstdlib>
@@ -182,9 +184,6 @@ int recordLine(int row, const int tuning[6], float lane, int lastSection, LinePo
         out[count++] = {car->powerStep, car->section, car->inputs[kSteering][0], car->historyX[0],
                         car->historyZ[0], car->heading};
         car->framesSincePlaced += 1;
-        if (std::getenv("RACE_DEBUG") && count < 40)
-            std::printf("rec s%d p%d v%.3f h%.1f d%.1f x%.2f z%.2f w%d\n", car->section, car->powerStep,
-                        car->speed, car->heading, car->driftAngle, car->historyX[0], car->historyZ[0], car->wallHit);
     }
     return count;
 }
@@ -289,6 +288,7 @@ bool FixtureServices::loadRoadFaces(const CourseRecord& course, BuildVertex* out
                                     int& count) {
     count = 0;
     if (failRoad) return false;
+    if (realCourse) return RaceServices::loadRoadFaces(course, out, capacity, count);
     GeneratedRoad road = generateRoad(courseRoad(roadSectionsFor(course)));
     int n = static_cast<int>(road.vertices.size());
     if (n > capacity) n = capacity - capacity % 4;
@@ -297,14 +297,18 @@ bool FixtureServices::loadRoadFaces(const CourseRecord& course, BuildVertex* out
     return true;
 }
 
-ModelObject* FixtureServices::loadCourseModel(const CourseRecord&, const char*) {
+ModelObject* FixtureServices::loadCourseModel(const CourseRecord& course, const char* name) {
     ++loadedModels;
+    if (realCourse) return RaceServices::loadCourseModel(course, name);
     // A stand-in handle: the fixtures never draw, they only count.
     static char token;
     return reinterpret_cast<ModelObject*>(&token);
 }
 
-void FixtureServices::releaseModel(ModelObject*) { ++releasedModels; }
+void FixtureServices::releaseModel(ModelObject* model) {
+    ++releasedModels;
+    if (realCourse) RaceServices::releaseModel(model);
+}
 
 void FixtureServices::updateSounds(RaceRecord& race) {
     (raceWide.replayMode ? replayPass : firstPass).push_back(raceChecksum(race));
@@ -403,7 +407,16 @@ RunResult runFixtureRace(const RunOptions& options, const std::string& folder) {
     buildEngineCurves();
     buildTrigTables();
 
+    // A real course needs the 3D scene its models are loaded into.
+    std::vector<uint32_t> pixels;
+    if (options.realCourse) {
+        pixels.assign(640 * 480, 0);
+        rm::RenderTarget target{pixels.data(), 640, 480, 640 * 4, platform::PixelFormat::Xrgb8888};
+        attachDevice3D(engine3d().CreateDevice(rm::makeSoftwareRasterizer(), target));
+        createScene();
+    }
     FixtureServices services;
+    services.realCourse = options.realCourse;
     services.firstPass.reserve(4096);
     services.replayPass.reserve(4096);
     services.frames.reserve(8192);
@@ -427,6 +440,7 @@ RunResult runFixtureRace(const RunOptions& options, const std::string& folder) {
     result.firstPass = std::move(services.firstPass);
     result.replayPass = std::move(services.replayPass);
     setRaceServices(nullptr);
+    if (options.realCourse) releaseScene3D();
     return result;
 }
 

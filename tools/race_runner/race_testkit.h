@@ -58,7 +58,8 @@ int roadSectionsFor(const CourseRecord& course);
 uint64_t carChecksum(const CarRecord& car);
 uint64_t raceChecksum(const RaceRecord& race);
 
-// Race services over the generated road; records a checksum of all cars every frame.
+// Race services over the generated road; records a checksum of all cars every frame (and
+// prints every car's state each frame when RACE_DEBUG is set in the environment).
 class FixtureServices : public RaceServices {
 public:
     bool loadRoadFaces(const CourseRecord& course, BuildVertex* out, int capacity,
@@ -99,6 +100,7 @@ public:
     std::string lastMusic;
     int musicFades = 0;
     bool failRoad = false;
+    bool realCourse = false;  // load the course's model files instead of the generated road
 };
 
 // Steers the player's car of the race in progress toward the road's centre, holding the
@@ -129,6 +131,7 @@ struct RunOptions {
     bool pushIntoWall = false;
     bool accelerate = true;
     bool endingDemo = false;
+    bool realCourse = false;  // the course models and lines of a media folder
     int story[6] = {2, 5, 3, 2, 2, 0};  // the story car set-up (engine .. boosts)
 };
 
@@ -143,7 +146,8 @@ struct RunResult {
 };
 
 // Sets up and runs one race headless through the test host on the lines in `folder`
-// (written by writeCourseLines) and returns what happened.
+// (written by writeCourseLines, or a whole media tree with `realCourse`, whose course
+// models are then drawn by the software rasterizer) and returns what happened.
 RunResult runFixtureRace(const RunOptions& options, const std::string& folder);
 
 // Runs raceSession with the pre-race menu answering `choices` in turn (then "back") and

@@ -13,6 +13,7 @@
 #include "race/race_tables.h"
 #include "render/scene.h"
 #include "shell/game_state.h"
+#include "tools/race_runner/race_testkit.h"
 
 namespace {
 
@@ -64,6 +65,19 @@ TEST_F(MediaCourses, StoryRacesPlaceEveryCarOnItsLine) {
         }
         releaseRace(race);
     }
+}
+
+TEST_F(MediaCourses, LongestCourseIsWonAndReplayedExactly) {
+    releaseScene3D();  // the runner makes its own scene
+    racekit::RunOptions options;
+    options.courseId = 8;
+    options.realCourse = true;
+    racekit::RunResult result = racekit::runFixtureRace(options, media);
+    ASSERT_TRUE(result.setUp);
+    EXPECT_EQ(result.outcome, 1);
+    EXPECT_EQ(result.replayPass, result.firstPass);
+    racekit::RunResult again = racekit::runFixtureRace(options, media);
+    EXPECT_EQ(again.firstPass, result.firstPass);
 }
 
 }  // namespace
