@@ -316,7 +316,8 @@ void FixtureServices::updateSounds(RaceRecord& race) {
     frames.push_back({raceWide.replayMode, cameraPhase, raceWide.raceClock, player.section,
                       player.wallHit, player.rank});
     if (std::getenv("RACE_DEBUG")) {
-        std::printf("%d clock %d P%d", raceWide.replayMode, raceWide.raceClock, race.cars[kPlayerSlot]->section);
+        const CarRecord& p = *race.cars[kPlayerSlot];
+        std::printf("%d clock %d P%d x%.2f z%.2f h%.1f w%d p%d", raceWide.replayMode, raceWide.raceClock, p.section, p.historyX[0], p.historyZ[0], p.heading, p.wallHit, p.powerStep);
         for (int i = 0; i < race.carCount; ++i) {
             const CarRecord& c = *race.cars[i];
             std::printf(" | s%d p%d v%.2f h%.1f d%.1f st%.2f w%d x%.1f z%.1f", c.section, c.powerStep,
