@@ -82,10 +82,14 @@ XFrame helicopterFrame(const std::string& name) {
     XFrame f;
     f.name = name;
     MeshBuilder mb;
-    mb.box({-1.2f, -1.0f, -2.0f}, {1.2f, 1.0f, 2.0f}, {0x304050});
-    mb.box({-0.3f, -0.2f, -7.0f}, {0.3f, 0.4f, -2.0f}, {0x304050});
+    // A police blue with a white band and lights, so that it shows against the night.
+    mb.box({-1.2f, -1.0f, -2.0f}, {1.2f, 1.0f, 2.0f}, {0x3A5A98});
+    mb.box({-1.22f, -0.3f, -2.02f}, {1.22f, 0.1f, 2.02f}, {0xE8E8F0}, 1 | 2 | 16 | 32);
+    mb.box({-0.3f, -0.2f, -7.0f}, {0.3f, 0.4f, -2.0f}, {0x3A5A98});
     mb.box({-1.0f, -0.2f, 1.6f}, {1.0f, 0.8f, 2.05f}, {0x90B0D0});
     mb.box({-0.15f, -1.3f, -1.5f}, {0.15f, -1.0f, 1.5f}, {0x202020});
+    mb.box({-0.25f, 0.2f, -7.3f}, {0.25f, 0.7f, -6.8f}, {0xFF2020});
+    mb.box({-0.3f, -1.25f, -0.3f}, {0.3f, -1.0f, 0.3f}, {0xFFFFFF});
     f.meshes.push_back(mb.take());
     return f;
 }
@@ -227,12 +231,13 @@ XFile eventModel(const EventSpec& event, const RoadLayout& road, int detail) {
         r.frame = "Frame12_heri2";
         tr.name = "tail";
         tr.frame = "Frame24_heri2";
-        Vec3 centre = beside(road, 120, 0, 55);
+        // Low over the road, so that the chase camera sees it come round ahead.
+        Vec3 centre = beside(road, 120, 0, 28);
         const float period = static_cast<float>(last + 1);
         for (int t = 0; t <= last + 1; ++t) {
             float ang = 2 * kPi * static_cast<float>(t) / period;
-            Vec3 at = centre + Vec3{std::sin(ang) * 260, 8 * std::sin(2 * ang), std::cos(ang) * 180};
-            float dirx = std::cos(ang) * 260, dirz = -std::sin(ang) * 180;
+            Vec3 at = centre + Vec3{std::sin(ang) * 150, 6 * std::sin(2 * ang), std::cos(ang) * 100};
+            float dirx = std::cos(ang) * 150, dirz = -std::sin(ang) * 100;
             float hd = std::atan2(dirx, dirz) * 180 / kPi;
             addPose(a, t, at, hd, 12);
             r.rotationKeys.push_back({t, axisQuaternion({0, 1, 0}, static_cast<float>(t % 4) * 45.0f)});
@@ -264,7 +269,9 @@ XFile eventModel(const EventSpec& event, const RoadLayout& road, int detail) {
                 float u = static_cast<float>(t) / static_cast<float>(last) + (p ? 0.5f : 0.0f);
                 u -= std::floor(u);
                 float along = (u - 0.5f) * 3600.0f;
-                Vec3 at = centre + offset + dir * along + Vec3{0, 260 - 0.04f * along, 0};
+                // On the way down to an airport beyond the course: about 90 up where it
+                // crosses, low enough to be seen coming from ahead.
+                Vec3 at = centre + offset + dir * along + Vec3{0, 90 - 0.035f * along, 0};
                 addPose(a, t, at, hd);
             }
             set.animations.push_back(std::move(a));

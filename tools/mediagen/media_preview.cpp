@@ -34,7 +34,7 @@ bool save(const std::string& path, const RgbImage& img) {
     return platform::writePng(path, img.pixels.data(), img.width, img.height);
 }
 
-bool course(const std::string& folder, const CourseSpec& c, int section, int detail) {
+bool course(const std::string& folder, const CourseSpec& c, int section, int detail, int eventTime = 40) {
     SceneRender st(640, 480);
     RoadLayout road = buildRoad(c);
     st.loadCourse(road, detail);
@@ -50,7 +50,7 @@ bool course(const std::string& folder, const CourseSpec& c, int section, int det
         if (e.course != c.id) continue;
         rm::AnimationSet* anim = nullptr;
         auto f = st.load(eventModel(e, road, detail), &anim);
-        if (anim) anim->SetTime(40);
+        if (anim) anim->SetTime(static_cast<float>(eventTime));
         st.draw(f);
     }
     auto cars = vehicleModels(detail);
@@ -142,6 +142,11 @@ int main(int argc, char** argv) {
     }
     ok = course(folder, courseSpecs()[0], 40, 2) && ok;
     ok = course(folder, courseSpecs()[0], 70, 2) && ok;
+    // Where the course events pass.
+    ok = course(folder, *findCourse("A01"), 60, 1, 30) && ok;
+    ok = course(folder, *findCourse("A02"), 100, 1, 110) && ok;
+    ok = course(folder, *findCourse("A03"), 228, 1, 175) && ok;
+    ok = course(folder, *findCourse("A04"), 140, 1, 180) && ok;
     for (const CourseSpec& c : courseSpecs()) {
         CourseFeatures f = courseFeatures(buildRoad(c));
         for (const auto& t : f.tunnels) {
