@@ -265,7 +265,10 @@ TEST(Roads, A01PassesItsFixedReplayCameras) {
             Vec3 p = road.centre[static_cast<size_t>(k)];
             best = std::min(best, std::hypot(p.x - r.x, p.z - r.z));
         }
-        EXPECT_LT(best, 250.0f) << "camera until " << r.until;
+        EXPECT_LT(best, r.until <= 10 ? 200.0f : 60.0f) << "camera until " << r.until;
+        if (r.until > 10) {
+            EXPECT_GT(best, 12.0f) << "camera until " << r.until;  // beside the road, not over it
+        }
     }
 }
 
