@@ -107,6 +107,8 @@ void mainFlow(const FlowScreens& s) {
     game.screenWidth = 640;
     game.screenHeight = 480;
     s.placeMainWindow(0, 0, 640, 480);
+    // The settings dialog had the keyboard; give it back to the game's window.
+    window.raise();
     window.setCursorVisible(true);
     s.playOpening();
     setViewRect(game.viewSizeOption);

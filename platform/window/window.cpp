@@ -106,6 +106,8 @@ void SdlWindowSystem::raise() {
     if (!window_) return;
     SDL_RestoreWindow(window_);
     SDL_RaiseWindow(window_);
+    // Without a window manager nobody hands the keyboard over; take it (ignored elsewhere).
+    SDL_SetWindowInputFocus(window_);
 }
 
 void SdlWindowSystem::setTitle(const std::string& title) {

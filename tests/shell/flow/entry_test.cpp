@@ -50,6 +50,7 @@ TEST_F(EntryTest, RunsTheFlowOnceAndExitsWithZero) {
     EXPECT_EQ(host.window().title(), kMainWindowTitle);
     // Placed as a captioned 640 x 480 window centred on the work area.
     EXPECT_TRUE(host.window().captioned());
+    EXPECT_GE(host.window().raised(), 1) << "the window takes the keyboard back after the dialog";
     EXPECT_EQ(host.window().placement().width, 640);
     EXPECT_EQ(host.window().placement().x, (1920 - 640) / 2);
     EXPECT_TRUE(fileExistsAt(folder.file("VELMOR-ZH/OMAKE.DAT")));
