@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "audio/game_file.h"
+#include "l10n/file_ops.h"
 #include "platform/clock/clock.h"
 #include "platform/input/input.h"
 #include "platform/movie/movie_reader.h"

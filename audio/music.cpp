@@ -5,8 +5,8 @@
 #include <mutex>
 #include <thread>
 
-#include "audio/game_file.h"
 #include "audio/sound.h"
+#include "l10n/file_ops.h"
 #include "platform/clock/clock.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "audio/game_file.h"
+#include "l10n/file_ops.h"
 #include "platform/sound/riff.h"
 
 platform::SoundDevice* soundDevice = nullptr;

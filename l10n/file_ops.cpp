@@ -39,13 +39,7 @@ int succeed() {
     return 1;
 }
 
-}  // namespace
-
-int lastVirtualFileError() { return g_lastError; }
-
-std::FILE* openVirtualFile(const char* path, const char* mode) {
-    std::u16string wide;
-    if (!widePath(path, wide)) return nullptr;
+std::FILE* openResolved(const std::u16string& wide, const char* mode) {
     std::FILE* file = platform::files::openFile(wide, mode);
     if (!file) {
         failFromPlatform();
@@ -53,6 +47,38 @@ std::FILE* openVirtualFile(const char* path, const char* mode) {
         succeed();
     }
     return file;
+}
+
+}  // namespace
+
+int lastVirtualFileError() { return g_lastError; }
+
+std::FILE* openVirtualFile(const char* path, const char* mode) {
+    std::u16string wide;
+    if (!widePath(path, wide)) return nullptr;
+    return openResolved(wide, mode);
+}
+
+std::FILE* openGameFile(const char* path) {
+    std::u16string wide;
+    if (!path || !resolveGameFile(path, wide)) {
+        fail(kErrorFilenameTooLong);
+        return nullptr;
+    }
+    return openResolved(wide, "rb");
+}
+
+std::string findGameFile(const char* path) {
+    std::u16string wide;
+    std::string native;
+    if (!path || !resolveGameFile(path, wide)) return {};
+    using platform::files::EntryKind;
+    EntryKind kind = EntryKind::Missing;
+    uint64_t size = 0;
+    bool writable = false;
+    if (!platform::files::entryInfo(wide, kind, size, writable) || kind != EntryKind::File) return {};
+    if (!platform::files::toUtf8(wide, native)) return {};
+    return native;
 }
 
 std::FILE* openRiffFile(const char* path) { return openVirtualFile(path, "rb"); }

@@ -31,6 +31,12 @@ int lastVirtualFileError();
 // Opens or creates a file (modes as fopen's: "rb", "wb", "r+b", ...). Only regular files
 // are opened. nullptr on failure.
 std::FILE* openVirtualFile(const char* path, const char* mode);
+// Opens a file the game reads (pictures, sounds, music) for reading: as openVirtualFile(path,
+// "rb"), with the names of any other path matched without regard to case as well.
+std::FILE* openGameFile(const char* path);
+// The native path of the regular file openGameFile would open, for readers that open files
+// by name themselves; empty when there is none.
+std::string findGameFile(const char* path);
 // Opens a wave or other RIFF file for reading.
 std::FILE* openRiffFile(const char* path);
 // Copies a file; both paths are resolved when either is virtual. 1 or 0.

@@ -53,6 +53,31 @@ bool ordinaryPath(const char* path8, std::u16string& out) {
     return platform::files::toUtf16(path8, out) && out.size() + 1 <= kWidePathUnits;
 }
 
+// Appends the names of `rest` ('/' between them) to `out`, each matched against its folder's
+// entries without regard to case, up to the first name that is not there; the names after it
+// are kept as written. An empty `out` stands for the working folder.
+void appendMatchedNames(std::u16string& out, const std::u16string& rest) {
+    bool lookUp = true;
+    size_t start = 0;
+    while (start < rest.size()) {
+        size_t end = rest.find(u'/', start);
+        if (end == std::u16string::npos) end = rest.size();
+        std::u16string name = rest.substr(start, end - start);
+        start = end + 1;
+        if (name.empty() || name == u".") continue;  // "a\\b" and "a\.\b" name "a\b"
+        std::u16string actual = name;
+        if (lookUp) {
+            std::u16string folder = out.empty() ? u"." : out;
+            if (folder.size() > 1 && folder.back() == u'/') folder.pop_back();
+            lookUp = platform::files::findEntryIgnoringCase(folder, name, actual);
+            if (!lookUp) actual = name;
+        }
+        if (!out.empty() && out.back() != u'/') out += u'/';
+        out += actual;
+    }
+    if (!rest.empty() && rest.back() == u'/' && !out.empty() && out.back() != u'/') out += u'/';
+}
+
 }  // namespace
 
 bool isVirtualPath(const char* path8) { return path8 && std::strncmp(path8, "@:\\", 3) == 0; }
@@ -77,26 +102,19 @@ bool resolveOnDisk(const char* path8, std::u16string& out) {
     SplitPath split;
     if (!splitVirtual(path8, split)) return false;
     out = split.prefix;
-    bool lookUp = true;  // stops at the first name that is not there
-    size_t start = 0;
-    while (start < split.rest.size()) {
-        size_t end = split.rest.find(u'/', start);
-        if (end == std::u16string::npos) end = split.rest.size();
-        std::u16string name = split.rest.substr(start, end - start);
-        start = end + 1;
-        if (name.empty() || name == u".") continue;  // "a\\b" and "a\.\b" name "a\b"
-        std::u16string actual = name;
-        if (lookUp) {
-            std::u16string folder = out;
-            if (folder.size() > 1 && folder.back() == u'/') folder.pop_back();
-            lookUp = platform::files::findEntryIgnoringCase(folder, name, actual);
-            if (!lookUp) actual = name;
-        }
-        if (out.back() != u'/') out += u'/';
-        out += actual;
-    }
-    if (split.rest.size() > 0 && split.rest.back() == u'/' && out.back() != u'/') out += u'/';
+    appendMatchedNames(out, split.rest);
     return true;
+}
+
+bool resolveGameFile(const char* path8, std::u16string& out) {
+    if (!path8) return false;
+    if (isVirtualPath(path8)) return resolveOnDisk(path8, out);
+    std::u16string given;
+    if (!ordinaryPath(path8, given)) return false;
+    const bool absolute = !given.empty() && given.front() == u'/';
+    out.assign(absolute ? 1 : 0, u'/');
+    appendMatchedNames(out, given);
+    return !out.empty() && out.size() + 1 <= kWidePathUnits;
 }
 
 std::string resolveVirtualPath(const char* path8) {

@@ -34,6 +34,11 @@ char16_t* resolveVirtualPath(const char* path8, char16_t* out);
 // written, for files about to be made). False when it cannot be resolved.
 bool resolveOnDisk(const char* path8, std::u16string& out);
 
+// The path on disk of a file the game reads: resolveOnDisk for a virtual path; any other
+// path with its names matched the same way, since the game's names and the files on disk
+// do not always agree on case. False when it cannot be resolved.
+bool resolveGameFile(const char* path8, std::u16string& out);
+
 // The native (UTF-8) path of resolveOnDisk for code that opens files itself; empty when it
 // cannot be resolved. Ordinary paths come back unchanged.
 std::string resolveVirtualPath(const char* path8);

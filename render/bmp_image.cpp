@@ -1,14 +1,10 @@
 // The BMP reader and the conversion of its pixels into a surface's format.
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <new>
-#include <string>
-#include <system_error>
 
-#include "l10n/virtual_drive.h"
+#include "l10n/file_ops.h"
 #include "platform/surface/surface.h"
 #include "render/surfaces.h"
 
@@ -24,29 +20,6 @@ uint32_t le32(const uint8_t* p) {
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-// Opens a game path; the last part of the name is matched without regard to case, since
-// the game and its media do not always agree on it.
-std::FILE* openGameFile(const char* path) {
-    std::string native = resolveVirtualPath(path);
-    if (native.empty()) return nullptr;
-    if (std::FILE* f = std::fopen(native.c_str(), "rb")) return f;
-    std::filesystem::path wanted(native);
-    std::error_code error;
-    std::filesystem::path folder = wanted.has_parent_path() ? wanted.parent_path() : ".";
-    std::string name = wanted.filename().string();
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        std::string other = entry.path().filename().string();
-        if (other.size() != name.size()) continue;
-        bool same = true;
-        for (size_t i = 0; i < name.size() && same; ++i) {
-            same = std::tolower(static_cast<unsigned char>(name[i])) ==
-                   std::tolower(static_cast<unsigned char>(other[i]));
-        }
-        if (same) return std::fopen(entry.path().string().c_str(), "rb");
-    }
-    return nullptr;
-}
 
 bool readWholeFile(const char* path, std::vector<uint8_t>& out) {
     std::FILE* f = openGameFile(path);

@@ -1,11 +1,11 @@
 // Engine objects other than frames: names, textures, mesh builders, animations, the engine.
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <unordered_map>
 
+#include "platform/files/files.h"
 #include "platform/rm/rm.h"
 
 namespace platform::rm {
@@ -287,16 +287,13 @@ std::string findFileNoCase(const std::string& folder, const std::string& name) {
     if (fs::is_regular_file(exact, ec)) return exact.string();
     // Only a plain file name is looked up case-blind; names with folders must match.
     if (name.find('/') != std::string::npos) return {};
-    auto lower = [](std::string s) {
-        for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return s;
-    };
-    std::string wanted = lower(name);
-    for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
-        if (lower(it->path().filename().string()) == wanted && it->is_regular_file(ec))
-            return it->path().string();
-    }
-    return {};
+    std::u16string wideFolder, wideName, actual;
+    std::string found;
+    if (!files::toUtf16(base.string(), wideFolder) || !files::toUtf16(name, wideName) ||
+        !files::findEntryIgnoringCase(wideFolder, wideName, actual) || !files::toUtf8(actual, found))
+        return {};
+    fs::path path = base / found;
+    return fs::is_regular_file(path, ec) ? path.string() : std::string();
 }
 
 std::shared_ptr<Texture> Engine::LoadTexture(const std::string& name) {

@@ -15,11 +15,12 @@
 #include "audio/music.h"
 #include "audio/sound.h"
 #include "audio/wav_fixture.h"
+#include "l10n/file_ops.h"
 #include "platform/clock/clock.h"
 #include "platform/sound/sound_capture.h"
 
 // Paths here are native already; the virtual drive is not part of this test.
-std::string resolveVirtualPath(const char* path) { return path ? path : ""; }
+std::FILE* openGameFile(const char* path) { return path ? std::fopen(path, "rb") : nullptr; }
 
 namespace {
 

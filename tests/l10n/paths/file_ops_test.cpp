@@ -53,6 +53,45 @@ TEST_F(FileOps, FifoOrFolderIsNeverOpenedAndNeverBlocks) {
     }
 }
 
+// The readers of pictures, sounds and the movie: every name of the path matched without
+// regard to case, for ordinary paths too; only regular files.
+TEST_F(FileOps, GameFilesAreFoundWithoutRegardToCase) {
+    fs::create_directories(program.file("SE/Sub"));
+    writeFileBytes(program.file("SE/Sub/SE10.WAV"), "wave");
+    ASSERT_EQ(::mkfifo(program.file("SE/pipe").c_str(), 0644), 0);
+    struct Case {
+        std::string path;
+        std::string found;
+    };
+    const Case cases[] = {
+        {"@:\\se\\sub\\se10.wav", program.file("SE/Sub/SE10.WAV")},
+        {program.file("se/SUB/Se10.Wav"), program.file("SE/Sub/SE10.WAV")},
+        {program.file("SE/Sub/SE10.WAV"), program.file("SE/Sub/SE10.WAV")},
+        {"@:\\SE\\Sub\\missing.wav", ""},
+        {program.file("SE/Sub/missing.wav"), ""},
+        {"@:\\SE\\Sub", ""},
+        {"@:\\SE\\pipe", ""},
+        {"@:\\..\\x", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(findGameFile(c.path.c_str()), c.found) << c.path;
+        std::FILE* file = openGameFile(c.path.c_str());
+        EXPECT_EQ(file != nullptr, !c.found.empty()) << c.path;
+        if (file) {
+            char text[8] = {};
+            EXPECT_EQ(std::fread(text, 1, sizeof(text), file), 4u);
+            std::fclose(file);
+        }
+    }
+    EXPECT_EQ(findGameFile(nullptr), "");
+    EXPECT_EQ(openGameFile(nullptr), nullptr);
+
+    // A relative ordinary path is looked up from the working folder.
+    fs::current_path(program.path());
+    EXPECT_EQ(findGameFile("se/sub/se10.wav"), "SE/Sub/SE10.WAV");
+}
+
 TEST_F(FileOps, UnresolvablePathFailsWithFilenameTooLong) {
     std::string tooLong = "@:\\" + std::string(kWidePathUnits, 'a');
     struct Case {
