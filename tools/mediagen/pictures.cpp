@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "tools/mediagen/bmp_writer.h"
+#include "tools/mediagen/menu_sheets.h"
 #include "tools/mediagen/movie.h"
 #include "tools/mediagen/output.h"
 #include "tools/mediagen/scene_render.h"
@@ -247,6 +248,9 @@ std::vector<std::pair<std::string, std::string>> plainPictures() {
     }
     out.emplace_back("SYS/sys38.bmp", encodeBmp24(recordsBoard(banner)));
     out.emplace_back("SYS/sys07.bmp", encodeBmp24(choiceCursor()));
+    // Menus and scenes with their words.
+    for (auto& p : menuPictures()) out.push_back(std::move(p));
+    for (auto& p : scenePictures()) out.push_back(std::move(p));
     return out;
 }
 
