@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "l10n/window_adapt.h"
+#include "media/program_pictures.h"
 #include "platform/testhost/test_host.h"
 #include "render/display.h"
 #include "render/display_setup.h"
@@ -139,7 +140,7 @@ platform::DialogSpec OptionsDialog::layout() {
     using platform::ControlKind;
     platform::DialogSpec spec;
     spec.caption = "3D环境设置";
-    spec.width = 520;
+    spec.width = 700;
     spec.height = 424;
     spec.defaultButton = kStartButton;
     spec.cancelCode = 0;
@@ -168,6 +169,9 @@ platform::DialogSpec OptionsDialog::layout() {
         // The hint about the full-screen switch, where the dialog keeps room for it.
         {0, ControlKind::Label, kFullScreenHint, {10, 392, 194, 24}},
     };
+    // The program's picture "BMP1" in a column of its own on the right.
+    spec.picture.pixels = programPicturePixels("BMP1", spec.picture.width, spec.picture.height);
+    spec.picture.rect = {520, 16, spec.picture.width, spec.picture.height};
     return spec;
 }
 

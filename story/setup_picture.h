@@ -1,4 +1,4 @@
-// The picture "BMPX" of the set-up progress window: 256 x 160, drawn by the program itself.
+// The picture "BMPX" of the set-up progress window: 256 x 160, a bitmap built into the program.
 #pragma once
 
 #include <cstdint>

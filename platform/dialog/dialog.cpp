@@ -52,6 +52,7 @@ bool embeddedFontCovers(const std::set<char32_t>& wanted) {
 class DialogWindow {
 public:
     ~DialogWindow() {
+        if (texture_) glDeleteTextures(1, &texture_);
         if (imgui_) {
             ImGui_ImplOpenGL3_Shutdown();
             ImGui_ImplSDL2_Shutdown();
@@ -113,8 +114,24 @@ public:
     }
     SDL_Window* window() const { return window_; }
     void present() { SDL_GL_SwapWindow(window_); }
+    // The dialog's picture as a texture; 0 when there is none.
+    unsigned picture(const DialogPicture& p) {
+        if (texture_ || p.width <= 0 || p.height <= 0 ||
+            p.pixels.size() != static_cast<size_t>(p.width) * static_cast<size_t>(p.height))
+            return texture_;
+        glGenTextures(1, &texture_);
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        std::vector<uint32_t> opaque(p.pixels);
+        for (uint32_t& px : opaque) px |= 0xFF000000u;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p.width, p.height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, opaque.data());
+        return texture_;
+    }
 
 private:
+    GLuint texture_ = 0;
     bool video_ = false, imgui_ = false;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
@@ -225,6 +242,12 @@ int runModalDialog(const DialogSpec& spec, DialogController& controller) {
         ImGui::Begin("##dialog", nullptr,
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                          ImGuiWindowFlags_NoBringToFrontOnFocus);
+        if (unsigned texture = window.picture(spec.picture)) {
+            const Rect& r = spec.picture.rect;
+            ImGui::SetCursorPos(ImVec2(static_cast<float>(r.x), static_cast<float>(r.y)));
+            ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<uintptr_t>(texture)),
+                         ImVec2(static_cast<float>(r.width), static_cast<float>(r.height)));
+        }
         for (const auto& c : spec.controls) drawControl(c, controller, closeCode);
         bool typing = ImGui::GetIO().WantTextInput;
         if (closeCode < 0 && !typing && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) closeCode = spec.cancelCode;

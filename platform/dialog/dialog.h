@@ -34,12 +34,20 @@ public:
     virtual int click(int id) = 0;
 };
 
+// A picture shown in the dialog (0x00RRGGBB pixels, top row first) at `rect`.
+struct DialogPicture {
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    Rect rect;
+};
+
 struct DialogSpec {
     std::string caption;
     int width = 0, height = 0;
     std::vector<DialogControl> controls;
     int defaultButton = 1;  // pressed by Enter
     int cancelCode = 0;     // returned for Escape and for closing the window
+    DialogPicture picture;  // none when it has no pixels
     // Called once per drawn frame with the frame's number and the window's SDL identifier;
     // lets tests feed real input events.
     std::function<void(int frame, uint32_t windowId)> onFrame;
