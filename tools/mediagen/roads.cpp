@@ -24,12 +24,28 @@ std::vector<Waypoint> a01Waypoints() {
             {3930, 6000, 410}, {4330, 6650, 440}, {4500, 7200, 467}};
 }
 
+// The fractional part of seed * factor: a per-course number that is no round fraction.
+float fractionOf(int seed, float factor) {
+    double v = static_cast<double>(seed) * static_cast<double>(factor);
+    return static_cast<float>(v - std::floor(v));
+}
+
+// Road coordinates stay off round values. A car creeping from standstill moves in steps
+// of a power of two, and a point exactly on a section edge belongs to neither section: an
+// edge at a whole coordinate can catch such a car's corner exactly, and the same creeping
+// step then hits it again every time. So every road is shifted by a per-course offset with
+// no short binary fraction (A09 continues A07 and shares its seed, so also its offset).
+Vec3 roadOffset(const CourseSpec& course) {
+    return {0.1f + 0.8f * fractionOf(course.roadSeed, 0.6180339887f), 0,
+            0.1f + 0.8f * fractionOf(course.roadSeed, 0.4142135624f)};
+}
+
 // Other courses: long straights and long curves swinging left and right, always moving on
 // in +z so that the road never crosses itself and starts at its lowest z. The heading eases
 // from one value to the next, never turning more than about 3.3 degrees a section.
 std::vector<Vec3> generatedCentre(const CourseSpec& course, int edges) {
     Rng rng(static_cast<uint64_t>(course.roadSeed));
-    const float step = 17.0f;
+    const float step = 17.0f + 0.1f * fractionOf(course.roadSeed, 0.7320508f);
     std::vector<float> heading(static_cast<size_t>(edges), 0.0f);
     float current = 0;
     int s = 36;  // a straight starting grid
@@ -121,6 +137,8 @@ RoadLayout buildRoad(const CourseSpec& course) {
     } else {
         road.centre = generatedCentre(course, edges);
     }
+    const Vec3 offset = roadOffset(course);
+    for (Vec3& p : road.centre) p = p + offset;
 
     // Climbs and dips: two slow waves, flat over the starting grid.
     Rng rng(static_cast<uint64_t>(course.roadSeed) * 31 + 7);

@@ -341,6 +341,10 @@ bool DriverBot::keyHeld(platform::Key key) {
     if (quitStage_ == 0 && quitOnReplayFrame >= 0 && raceWide.replayMode &&
         raceWide.raceClock >= quitOnReplayFrame)
         quitStage_ = 1;
+    if (quitStage_ == 0 && quitAtSection >= 0 && !raceWide.replayMode) {
+        const CarRecord* car = raceStorage().race.cars[kPlayerSlot];
+        if (car && car->section >= quitAtSection) quitStage_ = 1;
+    }
     if (quitStage_ == 0 && raceWide.raceAborted) quitStage_ = 100;
     if (quitStage_ >= 100) {
         // The time-over picture: press Enter once, then let go.
@@ -393,6 +397,7 @@ RunResult runFixtureRace(const RunOptions& options, const std::string& folder) {
     bot.quitOnReplayFrame = options.quitOnReplayFrame;
     bot.pushIntoWall = options.pushIntoWall;
     bot.accelerate = options.accelerate;
+    bot.useBoosts = options.useBoosts;
     if (options.useBot) platform::setInput(&bot);
 
     layerPaths.moduleFolder = folder;
@@ -432,6 +437,10 @@ RunResult runFixtureRace(const RunOptions& options, const std::string& folder) {
     host.run([&] {
         result.setUp = setupRace(race, options.courseId, options.carType, options.fieldKind) != 0;
         result.carCount = race.carCount;
+        if (result.setUp && race.cars[kPlayerSlot]) {
+            result.startSection = race.cars[kPlayerSlot]->section;
+            if (options.quitAfterSections > 0) bot.quitAtSection = result.startSection + options.quitAfterSections;
+        }
         if (result.setUp) result.outcome = runRace(race);
     });
     for (int i = 0; i < 4; ++i) result.lastTime[i] = raceWide.lastTime[i];

@@ -115,6 +115,7 @@ public:
     bool accelerate = true;
     bool steer = true;
     int quitOnReplayFrame = -1;  // raceClock of the replay at which to quit, -1 never
+    int quitAtSection = -1;      // quit the race pass once the player reaches it, -1 never
     bool pushIntoWall = false;   // steer hard left instead of following the road
     bool useBoosts = true;
 
@@ -128,8 +129,10 @@ struct RunOptions {
     int carType = 0;
     bool useBot = true;        // false: a fixed script that holds the accelerator
     int quitOnReplayFrame = -1;
+    int quitAfterSections = 0;  // > 0: quit once the player is this many sections past its start
     bool pushIntoWall = false;
     bool accelerate = true;
+    bool useBoosts = true;
     bool endingDemo = false;
     bool realCourse = false;  // the course models and lines of a media folder
     int story[6] = {2, 5, 3, 2, 2, 0};  // the story car set-up (engine .. boosts)
@@ -143,6 +146,7 @@ struct RunResult {
     std::vector<uint64_t> firstPass, replayPass;
     std::vector<FixtureServices::Frame> frames;
     int raceAborted = 0;
+    int startSection = -1;  // the player's section after set-up
 };
 
 // Sets up and runs one race headless through the test host on the lines in `folder`
