@@ -3,13 +3,15 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/encoding/encoding.h"
 #include "platform/surface/surface.h"
-#include "platform/text/code_page.h"
 #include "platform/text/embedded_font.h"
 #include "platform/text/freetype_text.h"
 #include "platform/window/window.h"
 
 namespace {
+
+namespace encoding = platform::encoding;
 
 constexpr char kFontFamily[] = "Velmor SC";
 constexpr char kDefaultCaption[] = "错误";
@@ -52,7 +54,7 @@ int toWideText(const char* text, int byteCount, char16_t* out, int capacity) {
     if (!text || byteCount == 0 || byteCount < -1) return 0;
     size_t n = byteCount == -1 ? std::strlen(text) + 1 : static_cast<size_t>(byteCount);
     std::u16string wide;
-    if (!platform::decodeCp932(std::string_view(text, n), wide)) return 0;
+    if (!encoding::decodeCp932(std::string_view(text, n), wide, encoding::kCp932BadByte)) return 0;
     if (wide.size() > static_cast<size_t>(capacity)) return 0;
     std::memcpy(out, wide.data(), wide.size() * sizeof(char16_t));
     replaceUserArea(out, wide.size());
@@ -63,7 +65,7 @@ bool toWideText(const char* text, int byteCount, std::u16string& out) {
     out.clear();
     if (!text || byteCount < -1) return false;
     size_t n = byteCount == -1 ? std::strlen(text) : static_cast<size_t>(byteCount);
-    if (!platform::decodeCp932(std::string_view(text, n), out)) return false;
+    if (!encoding::decodeCp932(std::string_view(text, n), out, encoding::kCp932BadByte)) return false;
     replaceUserArea(out.data(), out.size());
     return true;
 }
@@ -71,7 +73,7 @@ bool toWideText(const char* text, int byteCount, std::u16string& out) {
 std::string gameTextToUtf8(const char* text, int byteCount) {
     std::u16string wide;
     if (!toWideText(text, byteCount, wide)) return {};
-    return platform::utf16ToUtf8(wide);
+    return encoding::utf16ToUtf8(wide);
 }
 
 const char16_t* userAreaTable() { return platform::kUserAreaTable; }
@@ -89,11 +91,11 @@ bool toGameText(const std::string& utf8, std::string& out) {
             all = false;  // a raw user-area code is no character of the texts
             continue;
         }
-        if (platform::encodeCp932(c, out)) continue;
+        if (encoding::encodeCp932(c, out)) continue;
         bool found = false;
         for (int k = 0; k < platform::kUserAreaAssigned && !found; ++k) {
             if (platform::kUserAreaTable[k] == c) {
-                found = platform::encodeCp932(0xE000 + static_cast<char32_t>(k), out);
+                found = encoding::encodeCp932(0xE000 + static_cast<char32_t>(k), out);
             }
         }
         if (!found) all = false;
@@ -136,7 +138,7 @@ void releaseGameFont(GameFont* font) { delete font; }
 namespace {
 
 std::u32string drawableCodePoints(const std::u16string& wide) {
-    std::u32string points = platform::utf16ToCodePoints(wide);
+    std::u32string points = encoding::utf16ToCodePoints(wide);
     // Control characters (a terminator included in the count, say) draw nothing.
     std::u32string out;
     out.reserve(points.size());
@@ -194,9 +196,9 @@ int showMessageBox(void* /*owner*/, const char* text, const char* caption, unsig
         char16_t buffer[kMessageCaptionCapacity];
         int count = toWideText(caption, -1, buffer, kMessageCaptionCapacity);
         // A caption that does not convert is shown empty.
-        title = count > 0 ? platform::utf16ToUtf8(std::u16string_view(buffer, count - 1)) : "";
+        title = count > 0 ? encoding::utf16ToUtf8(std::u16string_view(buffer, count - 1)) : "";
     }
-    platform::windowSystem().messageBox(title, platform::utf16ToUtf8(body));
+    platform::windowSystem().messageBox(title, encoding::utf16ToUtf8(body));
     return 1;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/encoding/encoding.h"
+
 namespace resmount {
 
 // Relative paths longer than this (terminator included) are refused, as on the original
@@ -33,8 +35,9 @@ unsigned verifyArchive(int archiveFd, const unsigned char* digest);
 // cabinet reader unavailable).
 long unpackArchive(int baseFd, int archiveFd, const std::string& destination);
 
-// UTF-16 <-> UTF-8; false on a lone surrogate or malformed input.
-bool toUtf8(std::u16string_view in, std::string& out);
-bool toUtf16(std::string_view in, std::u16string& out);
+// UTF-16 <-> UTF-8; false on a lone surrogate or malformed input. The platform's own
+// conversions, whose source is built into this library (it links no library of the game).
+using platform::encoding::toUtf8;
+using platform::encoding::toUtf16;
 
 }  // namespace resmount

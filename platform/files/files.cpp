@@ -4,7 +4,6 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,114 +57,11 @@ bool sameIgnoringCase(const std::u16string& a, const std::u16string& b) {
 struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
-struct IconvCloser {
-    void operator()(void* handle) const { ::iconv_close(static_cast<iconv_t>(handle)); }
-};
 }  // namespace
 
 FileError lastError() { return g_lastError; }
 
-bool toUtf8(std::u16string_view in, std::string& out) {
-    out.clear();
-    for (size_t i = 0; i < in.size(); ++i) {
-        char32_t c = in[i];
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 >= in.size() || in[i + 1] < 0xDC00 || in[i + 1] > 0xDFFF) return false;
-            c = 0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00);
-            ++i;
-        } else if ((c >= 0xDC00 && c <= 0xDFFF) || c == 0) {
-            return false;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return true;
-}
-
-bool toUtf16(std::string_view in, std::u16string& out) {
-    out.clear();
-    size_t i = 0;
-    while (i < in.size()) {
-        auto byte = static_cast<unsigned char>(in[i]);
-        char32_t c;
-        size_t extra;
-        if (byte < 0x80) {
-            c = byte;
-            extra = 0;
-        } else if ((byte & 0xE0) == 0xC0) {
-            c = byte & 0x1F;
-            extra = 1;
-        } else if ((byte & 0xF0) == 0xE0) {
-            c = byte & 0x0F;
-            extra = 2;
-        } else if ((byte & 0xF8) == 0xF0) {
-            c = byte & 0x07;
-            extra = 3;
-        } else {
-            return false;
-        }
-        if (extra > 0 && i + extra >= in.size()) return false;
-        for (size_t k = 1; k <= extra; ++k) {
-            auto next = static_cast<unsigned char>(in[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            c = (c << 6) | (next & 0x3F);
-        }
-        static const char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-        if (c < kMinimum[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || c == 0) return false;
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c);
-        }
-        i += extra + 1;
-    }
-    return true;
-}
-
-bool codePageToUtf16(std::string_view text, std::u16string& out) {
-    out.clear();
-    bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii) {
-        for (char c : text) {
-            if (c == '\0') return false;
-            out += static_cast<char16_t>(c);
-        }
-        return true;
-    }
-    iconv_t raw = ::iconv_open("UTF-16LE", "CP932");
-    if (raw == reinterpret_cast<iconv_t>(-1)) return false;
-    std::unique_ptr<void, IconvCloser> converter(raw);
-    std::vector<char> input(text.begin(), text.end());
-    std::vector<char> output(text.size() * 4 + 4);
-    char* in = input.data();
-    size_t inLeft = input.size();
-    char* outPointer = output.data();
-    size_t outLeft = output.size();
-    if (::iconv(raw, &in, &inLeft, &outPointer, &outLeft) == static_cast<size_t>(-1) || inLeft != 0) return false;
-    size_t units = (output.size() - outLeft) / 2;
-    for (size_t i = 0; i < units; ++i) {
-        auto unit = static_cast<char16_t>(static_cast<unsigned char>(output[2 * i]) |
-                                          (static_cast<unsigned char>(output[2 * i + 1]) << 8));
-        if (unit == 0) return false;
-        out += unit;
-    }
-    return true;
-}
+bool codePageToUtf16(std::string_view text, std::u16string& out) { return encoding::decodeCp932(text, out, 0); }
 
 EntryKind entryKind(const std::u16string& path) {
     std::string name;

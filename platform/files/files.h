@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/encoding/encoding.h"
+
 namespace platform::files {
 
 // Why an operation failed, in the terms the game's layer reports.
@@ -15,8 +17,9 @@ enum class FileError { None, NotFound, PathNotFound, AlreadyExists, AccessDenied
 // The error of the last failed operation of this thread.
 FileError lastError();
 
-bool toUtf8(std::u16string_view text, std::string& out);
-bool toUtf16(std::string_view text, std::u16string& out);
+// Strict, as paths must be: see platform/encoding/encoding.h.
+using encoding::toUtf8;
+using encoding::toUtf16;
 // The game's 8-bit text (code page 932) as UTF-16; false when it is not valid code page 932.
 bool codePageToUtf16(std::string_view text, std::u16string& out);
 

@@ -10,7 +10,7 @@
 #include "l10n/text_bridge.h"
 #include "platform/surface/surface.h"
 #include "platform/testhost/test_host.h"
-#include "platform/text/code_page.h"
+#include "platform/encoding/encoding.h"
 #include "platform/text/embedded_font.h"
 #include "platform/text/freetype_text.h"
 
@@ -70,10 +70,10 @@ TEST(ToWideText, UserAreaCodesShowTheTableCharacters) {
     EXPECT_EQ(wide("\xF0\x40"), std::u16string(1, table[0]));
     EXPECT_EQ(wide("\xF0\x41"), std::u16string(1, table[1]));
     std::string last;
-    ASSERT_TRUE(platform::encodeCp932(0xE317, last));
+    ASSERT_TRUE(platform::encoding::encodeCp932(0xE317, last));
     EXPECT_EQ(wide(last), std::u16string(1, table[791]));
     std::string beyond;
-    ASSERT_TRUE(platform::encodeCp932(0xE318, beyond));
+    ASSERT_TRUE(platform::encoding::encodeCp932(0xE318, beyond));
     EXPECT_EQ(wide(beyond), u"\uE318");  // past the table: unchanged
     // Entries nobody assigned stay what they are.
     EXPECT_EQ(table[791], platform::kUserAreaAssigned > 791 ? table[791] : u'\uE317');
@@ -125,7 +125,7 @@ TEST(ToWideText, BrokenDoubleBytesNeverLeaveTheInput) {
 TEST(GameText, EncodesWhatTheCodePageLacksAsUserAreaCodes) {
     const char16_t* table = userAreaTable();
     ASSERT_GT(platform::kUserAreaAssigned, 1);
-    std::string utf8 = platform::utf16ToUtf8(std::u16string(u"A日") + table[0] + table[1]);
+    std::string utf8 = platform::encoding::utf16ToUtf8(std::u16string(u"A日") + table[0] + table[1]);
     std::string game;
     ASSERT_TRUE(toGameText(utf8, game));
     EXPECT_EQ(game.substr(0, 3), "A\x93\xFA");
