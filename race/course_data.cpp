@@ -4,6 +4,9 @@
 
 #include "race/course_data.h"
 
+// The replay camera rows of the generated courses, fitted to their roads at build time.
+#include "media/course_cameras.h"
+
 namespace {
 
 struct Window {
@@ -45,13 +48,15 @@ void setHead(CourseRecord& c, int finish, int lead, int trail, const char* folde
     for (auto& row : c.cameraTable) row.mode = 9;
 }
 
-// Replay cameras for a course without placed fixed cameras: shots beside and behind the
-// car in turn, the last row open-ended.
-void setCarCameras(CourseRecord& c, int rows) {
-    int step = (c.finishSection + rows - 1) / rows;
-    for (int i = 0; i < rows; ++i) {
-        c.cameraTable[i].mode = i % 2 == 0 ? 1 : 2;
-        c.cameraTable[i].untilSection = i == rows - 1 ? 999 : step * (i + 1);
+// Replay cameras placed along the course's road (rows of the generated course table).
+void setCameras(CourseRecord& c, const char* id) {
+    for (const media_cameras::Course& course : media_cameras::kCourses) {
+        if (std::strcmp(course.id, id) != 0) continue;
+        for (int i = 0; i < 40; ++i) {
+            const media_cameras::Row& row = course.rows[i];
+            c.cameraTable[i] = {row.mode, row.untilSection, row.x, row.y, row.z};
+        }
+        return;
     }
 }
 
@@ -84,7 +89,7 @@ Courses::Courses() {
         setGroup(c.groups[0], 0, 10, "A02_P%02d.x", 1, g1);
         setGroup(c.groups[1], 0, 10, "A02_R%02d.x", 1, g2);
         setSingle(c.groups[2], "A02_BIL.x");
-        setCarCameras(c, 14);
+        setCameras(c, "A02");
     }
     {
         CourseRecord& c = records[kCourseA03];
@@ -94,7 +99,7 @@ Courses::Courses() {
         setGroup(c.groups[0], 0, 10, "A03R_%02d.x", 1, g1);
         setGroup(c.groups[1], 0, 10, "A03w_%02d.x", 1, g1);
         setGroup(c.groups[2], 0, 10, "A03O_%02d.x", 1, g3);
-        setCarCameras(c, 20);
+        setCameras(c, "A03");
     }
     {
         CourseRecord& c = records[kCourseA04];
@@ -104,7 +109,7 @@ Courses::Courses() {
         setGroup(c.groups[0], 0, 10, "A04_P%02d.x", 1, g1);
         setGroup(c.groups[1], 0, 10, "A04_W%02d.x", 1, g2);
         setSingle(c.groups[2], "A04_BILL.x");
-        setCarCameras(c, 14);
+        setCameras(c, "A04");
     }
     {
         CourseRecord& c = records[kCourseA06];
@@ -115,7 +120,7 @@ Courses::Courses() {
         setGroup(c.groups[0], 0, 9, "A06_A%02d.x", 2, g1);
         setGroup(c.groups[1], 0, 9, "A06_B%02d.x", 2, g2);
         setGroup(c.groups[2], 0, 9, "A06_C%02d.x", 2, g3);
-        setCarCameras(c, 16);
+        setCameras(c, "A06");
     }
     const Window a07g1[] = {{0, 65}, {56, 110}, {100, 186}, {176, 228}, {217, 280}, {268, 340}, {329, 385}, {374, 425}, {414, 450}, {438, 999}};
     const Window a07g2[] = {{0, 67}, {54, 112}, {98, 188}, {174, 230}, {215, 282}, {266, 342}, {327, 387}, {372, 427}, {412, 452}, {436, 1001}};
@@ -125,7 +130,7 @@ Courses::Courses() {
         setGroup(c.groups[0], 0, 10, "A07R_%02d.x", 1, a07g1);
         setGroup(c.groups[1], 0, 10, "A07W_%02d.x", 1, a07g2);
         setSingle(c.groups[2], "A07Other.x");
-        setCarCameras(c, 16);
+        setCameras(c, "A07");
     }
     {
         CourseRecord& c = records[kCourseA08];
@@ -133,7 +138,7 @@ Courses::Courses() {
         setGroup(c.groups[0], 1, 10, "A08R%02d.x", 1, nullptr);
         setGroup(c.groups[1], 1, 10, "A08W%02d.x", 1, nullptr);
         setSingle(c.groups[2], "A08Other.x");
-        setCarCameras(c, 24);
+        setCameras(c, "A08");
     }
     {
         CourseRecord& c = records[kCourseA09];
@@ -141,7 +146,7 @@ Courses::Courses() {
         setGroup(c.groups[0], 0, 10, "A09R_%02d.x", 1, a07g1);
         setGroup(c.groups[1], 0, 10, "A09W_%02d.x", 1, a07g2);
         setSingle(c.groups[2], "A09Other.x");
-        setCarCameras(c, 16);
+        setCameras(c, "A09");
     }
 }
 
