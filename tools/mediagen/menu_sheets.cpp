@@ -308,7 +308,6 @@ RgbImage tuningCanvas() {
     RgbImage img = nightView("A04", 0.5f, 3.0f, 10, 2, 4);
     shade(img, 0, 0, 640, 480, 2, 5, 0x040408);
     itemColumn(img, 24, 24 + 48);
-    itemColumn(img, 24, 168);
     // Bands behind each row: labels at y 176 .. 368, their values from x 260.
     for (int y : {176, 224, 272, 320, 368}) {
         shade(img, 24, y - 4, 584, 40, 1, 2);

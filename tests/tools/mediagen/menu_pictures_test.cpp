@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "media/program_pictures.h"
 #include "tools/mediagen/label_text.h"
 #include "tools/mediagen/menu_sheets.h"
 #include "tools/mediagen/output.h"
@@ -167,4 +168,27 @@ TEST(ProgramPictures, SetupWindowAndDialogPictures) {
     EXPECT_EQ(bmp1.width, kBmp1Width);
     EXPECT_EQ(bmp1.height, kBmp1Height);
     for (uint32_t p : bmp1.pixels) ASSERT_FALSE(blackIn565(p));
+}
+
+TEST(ProgramPictures, TheProgramCarriesTheGeneratedBytes) {
+    struct Case {
+        const char* name;
+        RgbImage (*draw)();
+    };
+    for (const Case& c : {Case{"BMPX", setupWindowPicture}, Case{"BMP1", settingsDialogPicture}}) {
+        int width = -1, height = -1;
+        std::vector<uint32_t> pixels = programPicturePixels(c.name, width, height);
+        RgbImage expected = c.draw();
+        EXPECT_EQ(width, expected.width) << c.name;
+        EXPECT_EQ(height, expected.height) << c.name;
+        EXPECT_EQ(pixels, expected.pixels) << c.name;
+        const ProgramPicture* file = findProgramPicture(c.name);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(file->bytes), file->size), encodeBmp24(expected)) << c.name;
+    }
+    int width = -1, height = -1;
+    EXPECT_TRUE(programPicturePixels("POWER01", width, height).empty());
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(height, 0);
+    EXPECT_EQ(findProgramPicture(nullptr), nullptr);
 }
