@@ -42,6 +42,43 @@ def user_area_characters(path):
     return chars
 
 
+def in_code_page(ch):
+    try:
+        ch.encode("cp932")
+        return True
+    except UnicodeEncodeError:
+        return False
+
+
+def extend_user_area(user_area, paths):
+    """The listed table plus every character of the texts that code page 932 lacks and the
+    table does not hold yet, in order of first use (files in the order given), so the codes
+    already listed keep their meaning."""
+    table = list(user_area)
+    known = set(table)
+    for path in paths or []:
+        for ch in read_text(path):
+            if ord(ch) <= 0x7F or ch in known or ch == "\ufeff" or 0xE000 <= ord(ch) <= 0xF8FF:
+                continue
+            if ord(ch) > 0xFFFF or in_code_page(ch):
+                continue
+            known.add(ch)
+            table.append(ch)
+    if len(table) > USER_AREA_SIZE:
+        sys.exit(f"the texts need {len(table)} user-area codes, the user area holds {USER_AREA_SIZE}")
+    return table
+
+
+def append_to_list(path, listed, table):
+    """Writes the characters the texts added at the end of the user-area list."""
+    added = table[len(listed):]
+    if not added:
+        return
+    with open(path, "a", encoding="utf-8") as f:
+        for i in range(0, len(added), 60):
+            f.write("".join(added[i:i + 60]) + "\n")
+
+
 def wanted_characters(args, user_area):
     chars = set(chr(c) for c in range(0x20, 0x7F))
     # Half-width katakana: single bytes of code page 932 that any text may hold.
@@ -146,12 +183,23 @@ def main():
     parser.add_argument("--user-area", required=True)
     parser.add_argument("--chars", nargs="*", help="UTF-8 files: every character is kept")
     parser.add_argument("--sources", nargs="*", help="UTF-8 files: every non-ASCII character is kept")
-    parser.add_argument("--out-font", required=True)
-    parser.add_argument("--out-font-source", required=True)
-    parser.add_argument("--out-table-source", required=True)
+    parser.add_argument("--user-area-sources", nargs="*",
+                        help="UTF-8 texts whose characters outside code page 932 join the table")
+    parser.add_argument("--append-user-area", action="store_true",
+                        help="write the characters the texts add into the --user-area list and stop")
+    parser.add_argument("--out-font")
+    parser.add_argument("--out-font-source")
+    parser.add_argument("--out-table-source")
     args = parser.parse_args()
 
-    user_area = user_area_characters(args.user_area)
+    listed = user_area_characters(args.user_area)
+    user_area = extend_user_area(listed, args.user_area_sources)
+    if args.append_user_area:
+        append_to_list(args.user_area, listed, user_area)
+        print(f"make_font: {len(user_area) - len(listed)} characters appended to {args.user_area}")
+        return
+    if not (args.out_font and args.out_font_source and args.out_table_source):
+        sys.exit("make_font: --out-font, --out-font-source and --out-table-source are needed")
     chars = wanted_characters(args, user_area)
 
     number = None

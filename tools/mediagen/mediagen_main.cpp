@@ -9,10 +9,12 @@
 #include "tools/mediagen/lines.h"
 #include "tools/mediagen/output.h"
 #include "tools/mediagen/pictures.h"
+#include "tools/mediagen/story_scripts.h"
 
 int main(int argc, char** argv) {
     mediagen::GenerateOptions options;
     std::string only, list;
+    mediagen::StoryOptions story;
     if (argc % 2 == 0) {
         std::fprintf(stderr, "mediagen: every option takes a value\n");
         return 2;
@@ -25,6 +27,10 @@ int main(int argc, char** argv) {
         else if (flag == "--threads") options.threads = std::atoi(value.c_str());
         else if (flag == "--list") list = value;
         else if (flag == "--cameras") options.cameraHeader = value;
+        else if (flag == "--story") story.storyFolder = value;
+        else if (flag == "--texts") story.textFolder = value;
+        else if (flag == "--texts-header") story.textsHeader = value;
+        else if (flag == "--voice-cache") story.voiceCache = value;
         else {
             std::fprintf(stderr, "mediagen: unknown option %s\n", flag.c_str());
             return 2;
@@ -54,6 +60,12 @@ int main(int argc, char** argv) {
             else
                 errors.push_back("cannot write " + rel);
         }
+    }
+    if (!story.storyFolder.empty() && (only.empty() || only == "story")) {
+        story.outputFolder = options.outputFolder;
+        story.threads = options.threads;
+        std::vector<std::string> storyFiles = mediagen::generateStory(story, errors);
+        files.insert(files.end(), storyFiles.begin(), storyFiles.end());
     }
     for (const std::string& e : errors) std::fprintf(stderr, "mediagen: %s\n", e.c_str());
     if (!list.empty()) {

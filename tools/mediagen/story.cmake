@@ -1,0 +1,11 @@
+# The story: scripts and voices from media/story, the program's texts from media/text
+# (tools/mediagen/story_*.cpp, docs/media.md). Scripts are written as game text with the
+# user-area table of platform_text, the same one the game decodes with.
+velmor_library(mediagen_story SOURCES story_scripts.cpp story_media.cpp DEPS mediagen_lib l10n Threads::Threads)
+target_link_libraries(mediagen PRIVATE mediagen_story)
+file(GLOB media_story_sources CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/media/story/*.txt ${PROJECT_SOURCE_DIR}/media/text/*.txt)
+set(media_story_args
+  --story ${PROJECT_SOURCE_DIR}/media/story --texts ${PROJECT_SOURCE_DIR}/media/text
+  --texts-header ${CMAKE_BINARY_DIR}/generated/media/story_texts.h
+  --voice-cache ${CMAKE_BINARY_DIR}/voice-cache)
