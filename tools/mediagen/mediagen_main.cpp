@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
         else if (flag == "--texts") story.textFolder = value;
         else if (flag == "--texts-header") story.textsHeader = value;
         else if (flag == "--voice-cache") story.voiceCache = value;
+        else if (flag == "--story-names") story.namesList = value;
         else {
             std::fprintf(stderr, "mediagen: unknown option %s\n", flag.c_str());
             return 2;

@@ -8,4 +8,5 @@ file(GLOB media_story_sources CONFIGURE_DEPENDS
 set(media_story_args
   --story ${PROJECT_SOURCE_DIR}/media/story --texts ${PROJECT_SOURCE_DIR}/media/text
   --texts-header ${CMAKE_BINARY_DIR}/generated/media/story_texts.h
-  --voice-cache ${CMAKE_BINARY_DIR}/voice-cache)
+  --voice-cache ${CMAKE_BINARY_DIR}/voice-cache
+  --story-names ${CMAKE_BINARY_DIR}/media-story-names.txt)

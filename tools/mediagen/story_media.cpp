@@ -251,6 +251,23 @@ std::string storyTextsHeader(const std::vector<StoryText>& texts, std::vector<st
     return h.str();
 }
 
+std::vector<std::string> storyFileNames(const std::vector<StoryScript>& scripts) {
+    std::set<std::string> names;
+    for (const StoryScript& s : scripts) {
+        names.insert("SYS/" + s.name);
+        for (const StoryLine& l : s.lines) {
+            switch (l.kind) {
+            case StoryLineKind::Picture:
+            case StoryLineKind::Overlay: names.insert("GRP/" + l.arg); break;
+            case StoryLineKind::Voice: names.insert("PCM/" + l.arg); break;
+            case StoryLineKind::Music: names.insert("BGM/" + l.arg); break;
+            default: break;
+            }
+        }
+    }
+    return {names.begin(), names.end()};
+}
+
 std::vector<std::string> generateStory(const StoryOptions& options, std::vector<std::string>& errors) {
     std::vector<std::string> files;
     std::vector<StoryScript> scripts = readStorySources(options.storyFolder, errors);
@@ -260,6 +277,12 @@ std::vector<std::string> generateStory(const StoryOptions& options, std::vector<
         std::string rel = "SYS/" + s.name;
         if (writeFileIfChanged(options.outputFolder + "/" + rel, bytes)) files.push_back(rel);
         else errors.push_back("cannot write " + rel);
+    }
+
+    if (!options.namesList.empty()) {
+        std::string list;
+        for (const std::string& n : storyFileNames(scripts)) list += n + "\n";
+        if (!writeFileIfChanged(options.namesList, list)) errors.push_back("cannot write " + options.namesList);
     }
 
     if (!options.textFolder.empty()) {

@@ -58,6 +58,8 @@ struct StoryOptions {
     std::string outputFolder;  // build/media: scripts into SYS, voices into PCM
     std::string textsHeader;   // build/generated/media/story_texts.h (none when empty)
     std::string voiceCache;    // folder of spoken lines by content hash (none when empty)
+    std::string namesList;     // every file the scripts ask for, "SYS/tx1000.txt", "GRP/..",
+                               // "PCM/..", "BGM/.." (music the save folder holds copies of)
     std::string espeak = "espeak-ng";
     int threads = 2;
 };
@@ -65,6 +67,10 @@ struct StoryOptions {
 // Writes the scripts, the voices and the texts header; returns the files written under the
 // output folder (relative, '/' separated).
 std::vector<std::string> generateStory(const StoryOptions& options, std::vector<std::string>& errors);
+
+// The files the game asks for when it plays the scripts: the scripts, their pictures,
+// voices and music, as "FOLDER/name" lines, sorted, each once.
+std::vector<std::string> storyFileNames(const std::vector<StoryScript>& scripts);
 
 // Speaks `text` with espeak-ng's Mandarin voice into PCM WAVE bytes (empty on failure).
 std::string speakLine(const std::string& espeak, const std::string& text);

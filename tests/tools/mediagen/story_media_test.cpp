@@ -448,3 +448,21 @@ TEST(StoryText, TextsHeaderRefusesMissingAndOverlongTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The names the generator lists for the file check are the files the scripts ask for, and
+// each is in the tree (music as the copies the save folder is filled from).
+TEST(StoryNames, EveryListedFileIsInTheTree) {
+    std::vector<std::string> errors;
+    auto names = mediagen::storyFileNames(mediagen::readStorySources(kStory, errors));
+    ASSERT_TRUE(errors.empty());
+    EXPECT_TRUE(std::find(names.begin(), names.end(), "SYS/tx6330.txt") != names.end());
+    for (const std::string& n : names) {
+        size_t slash = n.find('/');
+        ASSERT_NE(slash, std::string::npos) << n;
+        EXPECT_FALSE(findNoCase(kMedia + "/" + n.substr(0, slash), n.substr(slash + 1)).empty()) << n;
+    }
+}
+
+}  // namespace
