@@ -99,6 +99,11 @@ TEST(MediaTree, EverythingElseTheGameAsksForByName) {
         names.push_back("SYS/sys" + std::to_string(20 + n) + ".bmp");
         names.push_back("SYS/sys" + std::to_string(30 + n) + ".bmp");
     }
+    // Menu canvases and sheets, the chapters' pictures.
+    for (const char* sheet : {"sys01", "sys02", "sys03", "sys04", "sys05", "sys06", "sys08", "sys09", "sys10", "sys13", "sys14",
+                              "sys15", "sys19"})
+        names.push_back(std::string("SYS/") + sheet + ".bmp");
+    for (int n = 1; n <= 12; ++n) names.push_back((n < 10 ? "GRP/S00" : "GRP/S0") + std::to_string(n) + ".bmp");
     for (const char* hud : {"x0.x", "x1.x", "x2.x", "x3.x", "x4.x", "x5.x", "x6.x", "x7.x", "x8.x", "x9.x", "x1st.x", "x2nd.x",
                             "x3rd.x", "xl.x", "xs.x", "xt.x", "xn.x", "xe.x", "xg.x", "xf.x", "backF.x"})
         for (const char* set : {"XXX/xxx/", "XXZ/xxx/"}) names.push_back(std::string(set) + hud);
