@@ -1,6 +1,7 @@
 #include "tools/mediagen/label_text.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "l10n/text_bridge.h"
 #include "platform/surface/surface.h"
@@ -14,6 +15,15 @@ GameFont* labelFont(int height) {
     return createGameFont(height, height / 2, 0, 0, 0, 0, 0, 0, 128, 0, 0, 2, 1, "System");
 }
 
+std::mutex failuresLock;
+std::vector<std::string> failures;
+
+bool noteFailure(const std::string& utf8) {
+    std::lock_guard<std::mutex> hold(failuresLock);
+    failures.push_back(utf8);
+    return false;
+}
+
 uint32_t colourRef(uint32_t rgb) { return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF); }
 
 }  // namespace
@@ -22,11 +32,11 @@ bool drawLabel(RgbImage& image, int x, int y, const std::string& utf8, const Lab
     std::string text;
     bool complete = toGameText(utf8, text);
     GameFont* font = labelFont(style.height);
-    if (!font) return false;
+    if (!font) return noteFailure(utf8);
     Surface* surface = platform::makeSurface(image.width, image.height, platform::PixelFormat::Xrgb8888);
     if (!surface) {
         releaseGameFont(font);
-        return false;
+        return noteFailure(utf8);
     }
     std::memcpy(surface->memory.data(), image.pixels.data(), image.pixels.size() * 4);
     GameDC dc;
@@ -46,7 +56,15 @@ bool drawLabel(RgbImage& image, int x, int y, const std::string& utf8, const Lab
     for (uint32_t& p : image.pixels) p &= 0xFFFFFF;
     platform::destroySurface(surface);
     releaseGameFont(font);
-    return complete && drawn && !text.empty();
+    if (!complete || !drawn || text.empty()) return noteFailure(utf8);
+    return true;
+}
+
+std::vector<std::string> takeLabelFailures() {
+    std::lock_guard<std::mutex> hold(failuresLock);
+    std::vector<std::string> out;
+    out.swap(failures);
+    return out;
 }
 
 int labelWidth(const std::string& utf8, int height) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/mediagen/bmp_writer.h"
 
@@ -25,6 +26,10 @@ bool drawLabelCentred(RgbImage& image, int x, int y, int w, int h, const std::st
                       const LabelStyle& style);
 // The width the text takes in pixels.
 int labelWidth(const std::string& utf8, int height);
+
+// The texts that could not be drawn whole since the last call (a character without a code
+// in the game's text, or no font), for the generator to report.
+std::vector<std::string> takeLabelFailures();
 
 // Lifts every colour that a 5-6-5 colour key would turn black, so keyed copies never punch
 // holes into a picture.

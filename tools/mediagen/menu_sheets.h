@@ -17,6 +17,9 @@ std::vector<std::pair<std::string, std::string>> menuPictures();
 // GRP/S001 .. S012.
 std::vector<std::pair<std::string, std::string>> scenePictures();
 
+// Words the pictures could not show whole since the last call (label_text.h).
+std::vector<std::string> takeLabelFailures();
+
 // A region of a sheet that carries a label or mark; `highlightOf` names the region of the
 // same sheet with the normal form when this one is a highlighted form (else empty).
 struct SheetRegion {

@@ -267,6 +267,7 @@ std::vector<std::string> generateRendered(const GenerateOptions& options, std::v
             errors.push_back("cannot write " + rel);
     };
     for (auto& [rel, bytes] : plainPictures()) write(rel, bytes);
+    for (const std::string& text : takeLabelFailures()) errors.push_back("a picture cannot show \"" + text + "\" whole");
     // The opening movie carries the title music.
     std::ifstream in(options.recipeFolder + "/music.txt", std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "l10n/text_bridge.h"
+#include "tools/mediagen/label_text.h"
 #include "tools/mediagen/output.h"
 #include "tools/mediagen/program_pictures.h"
 
@@ -97,5 +98,9 @@ int main(int argc, char** argv) {
               mediagen::writeFileIfChanged(folder + "/program_pictures.h", kHeader) &&
               mediagen::writeFileIfChanged(folder + "/program_pictures.cpp", source);
     if (!ok) std::fprintf(stderr, "program_pictures_gen: cannot write into %s\n", folder.c_str());
+    for (const std::string& text : mediagen::takeLabelFailures()) {
+        std::fprintf(stderr, "program_pictures_gen: cannot show \"%s\" whole\n", text.c_str());
+        ok = false;
+    }
     return ok ? 0 : 1;
 }

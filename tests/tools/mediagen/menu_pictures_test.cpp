@@ -38,8 +38,11 @@ const std::map<std::string, Picture>& pictures() {
                 m[name] = {static_cast<int>(getU32(bytes, 18)), static_cast<int>(getU32(bytes, 22)), bytes};
             }
         };
+        takeLabelFailures();
         add(menuPictures());
         add(scenePictures());
+        // Every word on them has its code in the game's text and its letters drawn.
+        EXPECT_EQ(takeLabelFailures(), std::vector<std::string>{});
         return m;
     }();
     return all;
@@ -149,6 +152,7 @@ TEST(LabelText, DrawsGameTextAndRefusesWhatItCannotWrite) {
     // A character neither the code page nor the user area has is reported, not guessed.
     RgbImage c(200, 40, 0x202020);
     EXPECT_FALSE(drawLabel(c, 4, 8, "\xF0\x9F\x9A\x97", style));
+    EXPECT_EQ(takeLabelFailures(), std::vector<std::string>{"\xF0\x9F\x9A\x97"});
     // Text running off the picture is clipped, never written outside it.
     RgbImage small(8, 8, 0x202020);
     drawLabel(small, -20, -10, "章节选择章节选择", style);
