@@ -13,10 +13,6 @@ namespace mediagen {
 
 namespace {
 
-// The recording car: a mid-tuned car of the given row, so that the power steps of the line
-// are ones the rivals' own engines can follow.
-const int kRecordingTuning[6] = {1, 3, 3, 2, 0, 0};
-
 // The engine curves and the trigonometric tables the section table and the car use.
 void ensureRaceTables() {
     static const bool built = [] {
@@ -30,15 +26,32 @@ void ensureRaceTables() {
 }  // namespace
 
 const std::vector<LineSpec>& lineSpecs() {
+    // A rival follows its line by pressing the accelerator up to the power step recorded at
+    // each point, so each line is driven by that rival's own car and tuning: a line
+    // recorded by a weaker car would hold a tuned rival back. Where several races share a
+    // line, the strongest story rival on it drives it (a weaker one is held by its own
+    // engine anyway). Traffic runs at a fixed power step; only the path of its lines counts.
     // r05_00 serves A07 and free play on A09, whose road continues A07's: it is driven on
-    // A09 so that it reaches both finishes.
+    // A09 so that it reaches both finishes. red_00 is driven by the ending car itself.
     static const std::vector<LineSpec> specs = {
-        {"r00_00.dat", "A02", kRowGtr, 0},     {"r00_01.dat", "A02", kRowTruck, 3.0f}, {"r00_02.dat", "A02", kRowTruck, -3.0f},
-        {"r01_00.dat", "A02", kRowGtr, 0},     {"r01_01.dat", "A02", kRowGtr, 2.5f},   {"r02_00.dat", "A03", kRowGtr, 0},
-        {"r03_00.dat", "A04", kRowGtr, 0},     {"r03_01.dat", "A04", kRowTruck, 3.0f}, {"r03_02.dat", "A04", kRowTruck, -3.0f},
-        {"r04_00.dat", "A06", kRowGtr, 0},     {"r04_01.dat", "A06", kRowTruck, 3.0f}, {"r04_02.dat", "A06", kRowTruck, -3.0f},
-        {"r05_00.dat", "A09", kRowGtr, 0},     {"r06_00.dat", "A09", kRowGtr, -1.0f},  {"r08_00.dat", "A08", kRowGtr, 0},
-        {"r09_00.dat", "A06", kRowGtr, -1.5f}, {"r10_00.dat", "A01", kRowGtr, 0},      {"red_00.dat", "A01", kRowGtr, 1.0f},
+        {"r00_00.dat", "A02", kRowGtr, 0, {1, 3, 4, 2, 0, 0}},
+        {"r00_01.dat", "A02", kRowTruck, 3.0f, {1, 3, 3, 2, 0, 0}},
+        {"r00_02.dat", "A02", kRowTruck, -3.0f, {1, 3, 3, 2, 0, 0}},
+        {"r01_00.dat", "A02", kRowWrx, 0, {1, 3, 4, 2, 0, 0}},
+        {"r01_01.dat", "A02", kRowS13, 2.5f, {1, 5, 3, 2, 0, 0}},
+        {"r02_00.dat", "A03", kRowNs, 0, {0, 1, 3, 2, 0, 0}},
+        {"r03_00.dat", "A04", kRowHf, 0, {1, 6, 3, 2, 0, 0}},
+        {"r03_01.dat", "A04", kRowTruck, 3.0f, {1, 3, 3, 2, 0, 0}},
+        {"r03_02.dat", "A04", kRowTruck, -3.0f, {1, 3, 3, 2, 0, 0}},
+        {"r04_00.dat", "A06", kRowLeaning, 0, {1, 3, 3, 2, 0, 0}},
+        {"r04_01.dat", "A06", kRowTruck, 3.0f, {1, 3, 3, 2, 0, 0}},
+        {"r04_02.dat", "A06", kRowTruck, -3.0f, {1, 3, 3, 2, 0, 0}},
+        {"r05_00.dat", "A09", kRowS13, 0, {1, 5, 3, 2, 0, 0}},
+        {"r06_00.dat", "A09", kRowSl, -1.0f, {1, 6, 3, 2, 0, 0}},
+        {"r08_00.dat", "A08", kRowSl, 0, {1, 5, 3, 2, 0, 0}},
+        {"r09_00.dat", "A06", kRowRsr, -1.5f, {1, 6, 3, 2, 0, 0}},
+        {"r10_00.dat", "A01", kRowGtr, 0, {1, 8, 3, 2, 0, 0}},
+        {"red_00.dat", "A01", kRowGta, 1.0f, {1, 3, 3, 2, 0, 0}},
     };
     return specs;
 }
@@ -60,7 +73,7 @@ int buildRaceSections(const RoadLayout& road) {
 std::vector<LinePoint> recordDrivingLine(const LineSpec& spec) {
     ensureRaceTables();
     std::vector<LinePoint> points(kLinePoints);
-    int count = racekit::recordLine(spec.row, kRecordingTuning, spec.lane, sectionCount() - 2, points.data(),
+    int count = racekit::recordLine(spec.row, spec.tuning, spec.lane, sectionCount() - 2, points.data(),
                                     kLinePoints);
     points.resize(static_cast<size_t>(count));
     return points;

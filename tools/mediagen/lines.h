@@ -1,6 +1,8 @@
 // Driving lines: recorded by driving the game's own car physics round each generated road
 // with an autopilot (the race kit's recorder), one point a frame, from section 0 to the
-// end of the road, as the plain arrays of 24-byte points the race reads.
+// end of the road, as the plain arrays of 24-byte points the race reads. Each line is
+// driven by the car and tuning of the rival the races set on it, so that the power steps
+// it records are the ones that rival's engine reaches.
 #pragma once
 
 #include <string>
@@ -18,6 +20,7 @@ struct LineSpec {
     std::string course;  // the road it is recorded on
     int row;             // car row of the recording car
     float lane;          // units right of the centre line
+    int tuning[6];       // engine class, power, steering, brake, body, boosts of that car
 };
 
 // Every line file the race tables name, with the road each is driven on.

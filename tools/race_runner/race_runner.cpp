@@ -4,14 +4,18 @@
 //
 //   race_runner [--course N] [--field K] [--car T] [--script] [--per-frame] [--quit-replay F]
 //               [--story engine,power,steering,brake,body,boosts] [--media DIR]
+//   race_runner --margins --media DIR [--story ...]
 //
 // Without --media the course is a generated road with lines recorded on it; with it, the
-// course models and line files of that media tree.
+// course models and line files of that media tree. --margins races every story race of the
+// media tree with the driver and prints by how many frames the leading rival finished
+// behind (positive) or ahead of (negative) the player.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "race/race_setup.h"
 #include "race_testkit.h"
 
 namespace {
@@ -25,11 +29,35 @@ uint64_t combine(const std::vector<uint64_t>& frames) {
     return hash;
 }
 
+// Every story race with the driver as the player; one line per race.
+int printMargins(racekit::RunOptions options, const std::string& media) {
+    options.realCourse = true;
+    options.fieldKind = 2;
+    for (int course = 0; course <= 9; ++course) {
+        options.courseId = course;
+        racekit::RunResult r = racekit::runFixtureRace(options, media);
+        if (!r.setUp) {
+            std::printf("course %d: set-up failed\n", course);
+            return 1;
+        }
+        const CourseRecord* record = courseForId(course);
+        racekit::FinishMargin m = racekit::finishMargin(r, record ? record->finishSection : 0);
+        std::printf("course %d outcome %d player %d frames (%d at a wall) ", course, r.outcome, m.playerFrame,
+                    m.playerWallFrames);
+        if (m.rivalFrame >= 0)
+            std::printf("rival %d frames margin %+d\n", m.rivalFrame, m.rivalFrame - m.playerFrame);
+        else
+            std::printf("rival %d sections short at the end\n", m.rivalShort);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     racekit::RunOptions options;
     bool perFrame = false;
+    bool margins = false;
     std::string media;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -49,6 +77,7 @@ int main(int argc, char** argv) {
                              &options.story[2], &options.story[3], &options.story[4],
                              &options.story[5]) == 6;
         else if (arg == "--per-frame") perFrame = true;
+        else if (arg == "--margins") margins = true;
         else if (arg == "--media" && i + 1 < argc) media = argv[++i];
         else ok = false;
         if (!ok) {
@@ -57,6 +86,14 @@ int main(int argc, char** argv) {
                          "[--per-frame] [--quit-replay F] [--story e,p,s,b,b,n] [--media DIR]\n");
             return 2;
         }
+    }
+    if (margins) {
+        if (media.empty()) {
+            std::fprintf(stderr, "--margins needs --media DIR\n");
+            return 2;
+        }
+        if (media.back() != '/') media += '/';
+        return printMargins(options, media);
     }
     if (!media.empty()) {
         // A media tree of its own: its course models and driving lines.

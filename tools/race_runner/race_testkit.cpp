@@ -313,8 +313,13 @@ void FixtureServices::releaseModel(ModelObject* model) {
 void FixtureServices::updateSounds(RaceRecord& race) {
     (raceWide.replayMode ? replayPass : firstPass).push_back(raceChecksum(race));
     const CarRecord& player = *race.cars[kPlayerSlot];
+    int rivalSection = -1;
+    for (int i = 0; i < race.carCount; ++i) {
+        const CarRecord* car = race.cars[i];
+        if (car && car != &player && !car->trafficCar) rivalSection = std::max(rivalSection, car->section);
+    }
     frames.push_back({raceWide.replayMode, cameraPhase, raceWide.raceClock, player.section,
-                      player.wallHit, player.rank});
+                      player.wallHit, player.rank, rivalSection});
     if (std::getenv("RACE_DEBUG")) {
         const CarRecord& p = *race.cars[kPlayerSlot];
         std::printf("%d clock %d P%d x%.2f z%.2f h%.1f w%d p%d", raceWide.replayMode, raceWide.raceClock, p.section, p.historyX[0], p.historyZ[0], p.heading, p.wallHit, p.powerStep);
@@ -452,6 +457,20 @@ RunResult runFixtureRace(const RunOptions& options, const std::string& folder) {
     setRaceServices(nullptr);
     if (options.realCourse) releaseScene3D();
     return result;
+}
+
+FinishMargin finishMargin(const RunResult& result, int finishSection) {
+    FinishMargin m;
+    int frame = 0;
+    for (const FixtureServices::Frame& f : result.frames) {
+        if (f.replay) break;
+        if (m.playerFrame < 0 && f.section >= finishSection) m.playerFrame = frame;
+        if (m.rivalFrame < 0 && f.rivalSection >= finishSection) m.rivalFrame = frame;
+        if (m.playerFrame < 0) m.playerWallFrames += f.wallHit;
+        m.rivalShort = f.rivalSection >= 0 ? std::max(0, finishSection - f.rivalSection) : 0;
+        ++frame;
+    }
+    return m;
 }
 
 int runFixtureSession(int freePlay, int storyCourse, const std::vector<int>& choices,

@@ -89,6 +89,7 @@ public:
     // One entry per frame of either pass: what the player's car and the clock did.
     struct Frame {
         int replay, phase, raceClock, section, wallHit, rank;
+        int rivalSection;  // the section of the rival furthest ahead, -1 without rivals
     };
     std::vector<Frame> frames;
     int cameraPhase = 0;
@@ -153,6 +154,17 @@ struct RunResult {
 // (written by writeCourseLines, or a whole media tree with `realCourse`, whose course
 // models are then drawn by the software rasterizer) and returns what happened.
 RunResult runFixtureRace(const RunOptions& options, const std::string& folder);
+
+// How the player and the leading rival reached the finish in the race pass of a run: the
+// race frame each first reached `finishSection` (-1 never), and how many sections short of
+// it the rival still was when the run ended.
+struct FinishMargin {
+    int playerFrame = -1;
+    int rivalFrame = -1;
+    int rivalShort = 0;
+    int playerWallFrames = 0;
+};
+FinishMargin finishMargin(const RunResult& result, int finishSection);
 
 // Runs raceSession with the pre-race menu answering `choices` in turn (then "back") and
 // the system menu answering `systemChoice`. Returns its result; `records` gets the outcome
