@@ -1,6 +1,7 @@
 // Every file the program can ask for, found in the built tree: the names of the program's
 // own course records, and the fixed names of the shell, story, audio and race code listed
-// in asked_files.txt (plus the lists generators write beside it), each looked up in the
+// in asked_files.txt (plus the story generator's list of what its scripts ask for, and any
+// list a generator writes into generated/media/asked/), each looked up in the
 // generated media tree and the program folder without regard to case.
 #include <gtest/gtest.h>
 
@@ -71,6 +72,8 @@ TEST(MediaNames, EveryNameTheProgramAsksForIsBuilt) {
     std::vector<std::string> names;
     ASSERT_TRUE(fs::exists(VELMOR_ASKED_LIST));
     readList(VELMOR_ASKED_LIST, names);
+    // The story generator's list of every file its scripts ask for.
+    if (fs::exists(VELMOR_STORY_NAMES)) readList(VELMOR_STORY_NAMES, names);
     std::error_code ec;
     if (fs::is_directory(VELMOR_ASKED_FOLDER, ec))
         for (const auto& entry : fs::directory_iterator(VELMOR_ASKED_FOLDER, ec))
