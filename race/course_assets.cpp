@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "l10n/file_ops.h"
 #include "race/race_services.h"
 #include "render/scene.h"
 #include "story/media_paths.h"
@@ -20,6 +21,16 @@ std::string modelPath(const CourseRecord& course, const char* name) {
     return buildMediaPath(kModelFolder, relative.c_str());
 }
 
+// Textures of a model are found beside it: the course folder becomes the working folder and
+// the texture search path (which names it as "." on the virtual drive). False when the
+// folder cannot be entered; nothing is loaded then.
+bool enterCourseFolder(const CourseRecord& course) {
+    const std::string folder = buildMediaPath(kModelFolder, course.folder);
+    if (!setVirtualWorkingFolder(folder.c_str())) return false;
+    setTextureSearchPath(folder.c_str());
+    return true;
+}
+
 bool samePlace(const rm::Vector& a, const rm::Vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 }  // namespace
@@ -27,7 +38,7 @@ bool samePlace(const rm::Vector& a, const rm::Vector& b) { return a.x == b.x && 
 bool RaceServices::loadRoadFaces(const CourseRecord& course, BuildVertex* out, int capacity,
                                  int& count) {
     count = 0;
-    setTextureSearchPath(buildMediaPath(kModelFolder, course.folder));
+    if (!enterCourseFolder(course)) return false;
     std::string path = modelPath(course, course.roadModelName);
     ModelObject* road = createModel(path.c_str());
     if (!road) return false;
@@ -60,7 +71,7 @@ bool RaceServices::loadRoadFaces(const CourseRecord& course, BuildVertex* out, i
 }
 
 ModelObject* RaceServices::loadCourseModel(const CourseRecord& course, const char* name) {
-    setTextureSearchPath(buildMediaPath(kModelFolder, course.folder));
+    if (!enterCourseFolder(course)) return nullptr;
     std::string path = modelPath(course, name);
     ModelObject* model = createModel(path.c_str());
     if (!model) return nullptr;

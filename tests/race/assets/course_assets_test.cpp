@@ -38,10 +38,37 @@ std::string roadModel(const racekit::GeneratedRoad& road) {
 
 const char* kPiece = "xof 0302txt 0032\nMesh piece {\n3;\n0;0;0;,\n1;0;0;,\n0;1;0;;\n1;\n3;0,1,2;;\n}\n";
 
+// A piece whose face shows "wall.bmp", named as the course's models name their textures:
+// without a folder, found beside the model.
+const char* kTexturedPiece =
+    "xof 0302txt 0032\nMesh piece {\n3;\n0;0;0;,\n1;0;0;,\n0;1;0;;\n1;\n3;0,1,2;;\n"
+    "MeshMaterialList {1;1;0;;Material {1;1;1;1;;0;0;0;0;;0;0;0;;TextureFilename {\"wall.bmp\";}}}\n"
+    "MeshTextureCoords {3;0;0;,1;0;,0;1;;}\n}\n";
+
+// One red pixel, 24 bits.
+std::string redPixelBmp() {
+    std::string file(58, '\0');
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) file[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, 58);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 1);
+    put32(22, 1);
+    file[26] = 1;
+    file[28] = 24;
+    file[56] = static_cast<char>(0xFF);  // blue, green, red
+    return file;
+}
+
 class CourseAssets : public ::testing::Test {
 protected:
     void SetUp() override {
         useProgramFolder(folder.path());
+        workingFolder = std::filesystem::current_path();
         buildTrigTables();
         pixels.assign(640 * 480, 0);
         rm::RenderTarget target{pixels.data(), 640, 480, 640 * 4, platform::PixelFormat::Xrgb8888};
@@ -55,9 +82,13 @@ protected:
         for (const auto& group : course.groups)
             for (int i = 0; i < group.count; ++i) std::ofstream(dir + group.names[i]) << kPiece;
     }
-    void TearDown() override { releaseScene3D(); }
+    void TearDown() override {
+        releaseScene3D();
+        std::filesystem::current_path(workingFolder);
+    }
 
     TempFolder folder;
+    std::filesystem::path workingFolder;
     std::vector<uint32_t> pixels;
     CourseRecord course;
     racekit::GeneratedRoad road;
@@ -91,6 +122,29 @@ TEST_F(CourseAssets, MissingPieceFailsTheCourse) {
     releaseCourse(course);
     std::filesystem::remove(folder.path() + "XXX/A02/A02_MITI.x");
     EXPECT_EQ(loadCourseModels(course), 0);
+}
+
+TEST_F(CourseAssets, CourseFolderIsEnteredSoTexturesBesideTheModelsAreFound) {
+    const std::string dir = folder.path() + "XXX/A02/";
+    std::ofstream(dir + course.groups[0].names[0]) << kTexturedPiece;
+    std::ofstream(dir + "WALL.BMP", std::ios::binary) << redPixelBmp();
+    ASSERT_EQ(loadCourseModels(course), 1);
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(dir));
+    ModelObject* piece = course.groups[0].handles[0];
+    ASSERT_NE(piece, nullptr);
+    ASSERT_NE(piece->visual, nullptr);
+    auto texture = piece->visual->GetFace(0).texture;
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->pixels()[0] & 0xFFFFFF, 0xFF0000u);
+    releaseCourse(course);
+}
+
+TEST_F(CourseAssets, CourseFolderThatCannotBeEnteredLoadsNothing) {
+    std::filesystem::remove_all(folder.path() + "XXX/A02");
+    std::ofstream(folder.path() + "XXX/A02") << "not a folder";
+    EXPECT_EQ(loadCourseModels(course), 0);
+    EXPECT_EQ(sectionCount(), 0);
+    releaseCourse(course);
 }
 
 }  // namespace
