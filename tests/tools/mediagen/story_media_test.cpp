@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "l10n/text_bridge.h"
+#include "media/story_texts.h"
 #include "platform/text/embedded_font.h"
 #include "platform/text/freetype_text.h"
 #include "tools/mediagen/story_scripts.h"
@@ -463,6 +464,30 @@ TEST(StoryNames, EveryListedFileIsInTheTree) {
         ASSERT_NE(slash, std::string::npos) << n;
         EXPECT_FALSE(findNoCase(kMedia + "/" + n.substr(0, slash), n.substr(slash + 1)).empty()) << n;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The generated header compiles and carries the texts: one caption per block of the
+// chapters, every text decoding back to its source.
+TEST(StoryTextsHeader, TablesHoldTheSourceTexts) {
+    std::vector<std::string> errors;
+    std::map<std::string, std::string> source;
+    for (const auto& t : mediagen::readStoryTexts(kTexts, errors)) source[t.key] = t.text;
+    EXPECT_EQ(std::size(media_texts::kSceneCaptions), 7u + 10 + 9 + 10 + 7 + 4);
+    for (const auto& c : media_texts::kSceneCaptions) {
+        std::string key = "caption." + std::to_string(c.chapter) + "." + std::to_string(c.resumePoint);
+        EXPECT_EQ(utf8Of(c.place) + " | " + utf8Of(c.situation), source[key]) << key;
+    }
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(utf8Of(media_texts::kChapterLabels[i]), source["chapter." + std::to_string(i + 1)]);
+    EXPECT_EQ(utf8Of(media_texts::kCourseNames[1]), "羽田－大黑");
+    EXPECT_EQ(utf8Of(media_texts::kRecordCourseNames[6]), "七曲１");
+    EXPECT_EQ(utf8Of(media_texts::kCarDescriptions[7][4]), source["car.7.5"]);
+    EXPECT_EQ(std::string(media_texts::kPartnerName2).size(), 4u);
+    EXPECT_EQ(utf8Of(media_texts::kPartnerName2), "阿杰");
 }
 
 }  // namespace
