@@ -7,8 +7,8 @@
 //   race_runner --margins --media DIR [--story ...]
 //
 // Without --media the course is a generated road with lines recorded on it; with it, the
-// course models and line files of that media tree. --margins races every story race of the
-// media tree with the driver and prints by how many frames the leading rival finished
+// course models and line files of that media tree. --margins races every story and free
+// race of the media tree with the driver and prints by how many frames the leading rival finished
 // behind (positive) or ahead of (negative) the player.
 #include <cstdio>
 #include <cstdlib>
@@ -29,12 +29,15 @@ uint64_t combine(const std::vector<uint64_t>& frames) {
     return hash;
 }
 
-// Every story race with the driver as the player; one line per race.
+// Every story race (full field) and every free-play race (one rival; the player's car type
+// cycles through the eight) with the driver as the player; one line per race.
 int printMargins(racekit::RunOptions options, const std::string& media) {
     options.realCourse = true;
-    options.fieldKind = 2;
-    for (int course = 0; course <= 9; ++course) {
+    const int courses[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 20, 21, 22, 23, 24, 25, 26, 27};
+    for (int course : courses) {
         options.courseId = course;
+        options.fieldKind = course >= 20 ? 1 : 2;
+        options.carType = course >= 20 ? course - 20 : 0;
         racekit::RunResult r = racekit::runFixtureRace(options, media);
         if (!r.setUp) {
             std::printf("course %d: set-up failed\n", course);
