@@ -5,9 +5,10 @@
 // Switches the input method off for the main window, so keys reach the game as keys.
 void disableInputMethod();
 
-// Gives the window a caption and a client area of width x height, centred on the work area
-// (the work area's top-left corner when it is smaller than the window; the caller's x and y
-// when the work area is unknown), and sets the window title.
+// Gives the window a caption and a client area of width x height and centres the whole
+// window, title bar and borders included, on the work area (its top-left corner at the work
+// area's when the work area is smaller; at the caller's x and y when the work area is
+// unknown), and sets the window title.
 void placeMainWindow(int x, int y, int width, int height);
 
 // The game's calls that hide or show the mouse cursor: the cursor stays visible on a

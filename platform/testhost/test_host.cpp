@@ -117,6 +117,13 @@ bool HeadlessWindowSystem::workArea(Rect& area) {
     return true;
 }
 
+bool HeadlessWindowSystem::decorationSizes(Borders& borders) {
+    borders = {};
+    if (!exists_ || !fakeBorders) return false;
+    if (captioned_) borders = *fakeBorders;
+    return true;
+}
+
 void HeadlessWindowSystem::destroy() {
     exists_ = false;
     destroyed_ = true;

@@ -89,6 +89,7 @@ public:
     void show() override { shown_ = true; }
     void place(int x, int y, int width, int height, bool captioned) override;
     bool workArea(Rect& area) override;
+    bool decorationSizes(Borders& borders) override;
     void raise() override { ++raised_; }
     void setTitle(const std::string& title) override { title_ = title; }
     void setCursorVisible(bool visible) override { cursorVisible_ = visible; }
@@ -106,6 +107,8 @@ public:
     // Captured state for assertions.
     bool failCreate = false;
     std::optional<Rect> fakeWorkArea = Rect{0, 0, 1920, 1080};
+    // The title bar and borders a captioned window has; none when unset.
+    std::optional<Borders> fakeBorders;
     size_t keepFrames = 4;  // the most recent frames kept in memory
     std::function<void(const CapturedFrame&)> onFrame;
 

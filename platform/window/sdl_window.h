@@ -23,6 +23,7 @@ public:
     void show() override;
     void place(int x, int y, int width, int height, bool captioned) override;
     bool workArea(Rect& area) override;
+    bool decorationSizes(Borders& borders) override;
     void raise() override;
     void setTitle(const std::string& title) override;
     void setCursorVisible(bool visible) override;

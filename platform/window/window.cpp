@@ -102,6 +102,18 @@ bool SdlWindowSystem::workArea(Rect& area) {
     return true;
 }
 
+bool SdlWindowSystem::decorationSizes(Borders& borders) {
+    borders = {};
+    if (!window_) return false;
+    // The desktop reports a frame through events after the window was given one; take
+    // them in (they stay queued for the game).
+    SDL_PumpEvents();
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) return false;
+    borders = {top, left, bottom, right};
+    return true;
+}
+
 void SdlWindowSystem::raise() {
     if (!window_) return;
     SDL_RestoreWindow(window_);

@@ -27,6 +27,11 @@ struct Rect {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
+// What a window's title bar and borders add around its client area, in pixels.
+struct Borders {
+    int top = 0, left = 0, bottom = 0, right = 0;
+};
+
 enum class PumpResult {
     Empty,       // nothing was waiting
     Dispatched,  // one event was handled
@@ -41,9 +46,15 @@ public:
     virtual bool create(const std::string& title, int x, int y, int width, int height) = 0;
     virtual bool exists() = 0;
     virtual void show() = 0;
-    // Moves and sizes the window; the client area is width x height. `captioned` gives it a
-    // title bar and borders.
+    // Moves and sizes the window: the client area is width x height with its top-left corner
+    // at (x, y). `captioned` gives it a title bar and borders.
     virtual void place(int x, int y, int width, int height, bool captioned) = 0;
+    // The title bar and borders the window has now; false when they are not known (no
+    // window yet, or a desktop that does not say).
+    virtual bool decorationSizes(Borders& borders) {
+        borders = {};
+        return false;
+    }
     // Usable area of the desktop the window is on (without panels); false when unknown.
     virtual bool workArea(Rect& area) = 0;
     virtual void raise() = 0;

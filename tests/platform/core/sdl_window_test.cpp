@@ -19,9 +19,18 @@ bool pumpUntilQuit(platform::SdlWindowSystem& window, int& code) {
 
 TEST(SdlWindowTest, WindowLifeCycleAndQuitCode) {
     auto& window = platform::sdlWindowSystem();
+    platform::Borders borders;
+    EXPECT_FALSE(window.decorationSizes(borders)) << "no window, no frame";
     ASSERT_TRUE(window.create("D3D", 0, 0, 1, 1)) << SDL_GetError();
     window.show();
     window.place(100, 50, 640, 480, true);
+    // Without a window manager the frame may be unknown or empty, never negative.
+    if (window.decorationSizes(borders)) {
+        EXPECT_GE(borders.top, 0);
+        EXPECT_GE(borders.left, 0);
+        EXPECT_GE(borders.bottom, 0);
+        EXPECT_GE(borders.right, 0);
+    }
     std::vector<uint32_t> frame(640 * 480, 0x204060);
     window.present({frame.data(), 640, 480, 640 * 4, platform::PixelFormat::Xrgb8888});
     std::vector<uint16_t> frame16(640 * 480, 0xF800);
@@ -33,6 +42,7 @@ TEST(SdlWindowTest, WindowLifeCycleAndQuitCode) {
 
     int code = -1;
     window.postQuit(5);
+    window.decorationSizes(borders);  // takes events in, loses none
     ASSERT_TRUE(pumpUntilQuit(window, code));
     EXPECT_EQ(code, 5);
 
