@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "race/race_setup.h"
@@ -89,6 +90,13 @@ int main(int argc, char** argv) {
                          "[--per-frame] [--quit-replay F] [--story e,p,s,b,b,n] [--media DIR]\n");
             return 2;
         }
+    }
+    if (!media.empty()) {
+        // The race makes each course folder the working folder before loading its models, so
+        // a folder named relative to where the runner started would no longer be found.
+        std::error_code ec;
+        std::filesystem::path absolute = std::filesystem::absolute(media, ec);
+        if (!ec) media = absolute.string();
     }
     if (margins) {
         if (media.empty()) {
