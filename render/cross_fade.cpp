@@ -12,18 +12,6 @@ namespace {
 
 BlendPrimitives g_blend;
 
-// Clips the rectangle (sx, sy, w, h) of src placed at (x, y) of dst to both surfaces.
-bool clip(Surface* dst, int& x, int& y, Surface* src, int& sx, int& sy, int& w, int& h) {
-    if (!dst || !src) return false;
-    if (sx < 0) { w += sx; x -= sx; sx = 0; }
-    if (sy < 0) { h += sy; y -= sy; sy = 0; }
-    if (x < 0) { w += x; sx -= x; x = 0; }
-    if (y < 0) { h += y; sy -= y; y = 0; }
-    w = std::min({w, src->width - sx, dst->width - x});
-    h = std::min({h, src->height - sy, dst->height - y});
-    return w > 0 && h > 0;
-}
-
 uint32_t weight(int level) {
     int clamped = std::clamp(level, 0, 100);
     return static_cast<uint32_t>(clamped) * 128 / 100;
@@ -81,7 +69,7 @@ void prepareBlends(int allowMmx) {
 
 void blendRect(Surface* dst, int x, int y, Surface* src, const SourceRect& srcRect, int level) {
     int sx = srcRect.x, sy = srcRect.y, w = srcRect.width, h = srcRect.height;
-    if (!clip(dst, x, y, src, sx, sy, w, h)) return;
+    if (!platform::clipCopyRect(dst, x, y, src, sx, sy, w, h)) return;
     uint32_t a = weight(level);
     uint8_t* d = platform::lockPixels(dst);
     const uint8_t* s = platform::lockPixels(src);
@@ -108,7 +96,7 @@ void blendHalf(Surface* dst, int x, int y, Surface* src, int srcX, int srcY, int
     // Which pixels a phase handles depends on rectangle coordinates: remember where the
     // rectangle started before clipping moves it.
     int x0 = x, y0 = y;
-    if (!clip(dst, x, y, src, srcX, srcY, w, h)) return;
+    if (!platform::clipCopyRect(dst, x, y, src, srcX, srcY, w, h)) return;
     uint8_t* d = platform::lockPixels(dst);
     const uint8_t* s = platform::lockPixels(src);
     int bytes = platform::bytesPerPixel(dst->format);
@@ -132,7 +120,7 @@ void blendHalf(Surface* dst, int x, int y, Surface* src, int srcX, int srcY, int
 void copyHalf(Surface* dst, int x, int y, Surface* src, int srcX, int srcY, int w, int h,
               int phase) {
     int x0 = x, y0 = y;
-    if (!clip(dst, x, y, src, srcX, srcY, w, h)) return;
+    if (!platform::clipCopyRect(dst, x, y, src, srcX, srcY, w, h)) return;
     uint8_t* d = platform::lockPixels(dst);
     const uint8_t* s = platform::lockPixels(src);
     int bytes = platform::bytesPerPixel(dst->format);

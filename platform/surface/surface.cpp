@@ -42,18 +42,6 @@ uint32_t colourBits(PixelFormat format) {
     return m.red | m.green | m.blue;
 }
 
-// Clips a copy of (sx, sy, w, h) to (x, y) against both surfaces. False when empty.
-bool clipCopy(const Surface* dst, int& x, int& y, const Surface* src, int& sx, int& sy, int& w,
-              int& h) {
-    if (sx < 0) { w += sx; x -= sx; sx = 0; }
-    if (sy < 0) { h += sy; y -= sy; sy = 0; }
-    if (x < 0) { w += x; sx -= x; x = 0; }
-    if (y < 0) { h += y; sy -= y; y = 0; }
-    w = std::min({w, src->width - sx, dst->width - x});
-    h = std::min({h, src->height - sy, dst->height - y});
-    return w > 0 && h > 0;
-}
-
 // A change to the primary shows at once; while it is locked, at the unlock.
 void touched(Surface* surface) {
     if (surface->primary && surface->locks == 0) showPrimary();
@@ -130,10 +118,21 @@ void writePixel(Surface* surface, int x, int y, uint32_t pixel) {
                pixel);
 }
 
+bool clipCopyRect(const Surface* destination, int& x, int& y, const Surface* source, int& sx,
+                  int& sy, int& w, int& h) {
+    if (!destination || !source) return false;
+    if (sx < 0) { w += sx; x -= sx; sx = 0; }
+    if (sy < 0) { h += sy; y -= sy; sy = 0; }
+    if (x < 0) { w += x; sx -= x; x = 0; }
+    if (y < 0) { h += y; sy -= y; y = 0; }
+    w = std::min({w, source->width - sx, destination->width - x});
+    h = std::min({h, source->height - sy, destination->height - y});
+    return w > 0 && h > 0;
+}
+
 bool copyRect(Surface* destination, int x, int y, const Surface* source, int sx, int sy, int w,
               int h, bool keyed) {
-    if (!destination || !source) return false;
-    if (!clipCopy(destination, x, y, source, sx, sy, w, h)) return false;
+    if (!clipCopyRect(destination, x, y, source, sx, sy, w, h)) return false;
     const int sb = bytesPerPixel(source->format);
     const int db = bytesPerPixel(destination->format);
     const bool same = source->format == destination->format;

@@ -59,6 +59,11 @@ void writePixel(Surface* surface, int x, int y, uint32_t pixel);
 // overlap. Returns false when nothing could be copied (no surface, empty rectangle).
 bool copyRect(Surface* destination, int x, int y, const Surface* source, int sx, int sy, int w,
               int h, bool keyed);
+// Clips the source rectangle (sx, sy, w, h) placed at (x, y) of the destination to both
+// surfaces; the corners move with the edges cut off. False when nothing is left or a surface
+// is missing.
+bool clipCopyRect(const Surface* destination, int& x, int& y, const Surface* source, int& sx,
+                  int& sy, int& w, int& h);
 // Fills a rectangle (clipped) with a pixel value; w or h of 0 or less fills nothing.
 bool fillRect(Surface* surface, int x, int y, int w, int h, uint32_t pixel);
 
