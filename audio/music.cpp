@@ -8,6 +8,7 @@
 #include "audio/sound.h"
 #include "l10n/file_ops.h"
 #include "platform/clock/clock.h"
+#include "platform/sound/riff.h"
 
 namespace {
 
@@ -21,11 +22,6 @@ std::atomic<bool> g_refilling{false};
 std::mutex g_volumeMutex;
 
 bool validSlot(int slot) { return slot >= 0 && slot < kMusicSlotCount; }
-
-uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t le32(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 // Locks a range, restoring a lost buffer once.
 bool lockRange(platform::AudioBuffer* buffer, uint32_t offset, uint32_t bytes, uint32_t flags,
@@ -77,13 +73,7 @@ int startStream(int slot, const char* path, int loop) {
         !file->findChunk(platform::fourCc("fmt "), riff, fmt) || file->read(raw, 16) != 16) {
         return 0;
     }
-    platform::PcmFormat format;
-    format.formatTag = le16(raw);
-    format.channels = le16(raw + 2);
-    format.samplesPerSec = le32(raw + 4);
-    format.avgBytesPerSec = le32(raw + 8);
-    format.blockAlign = le16(raw + 12);
-    format.bitsPerSample = le16(raw + 14);
+    const platform::PcmFormat format = platform::pcmFormatOf(raw);
     if (format.formatTag != 1) return 0;
     if (!file->ascend(fmt) || !file->findChunk(platform::fourCc("data"), riff, data)) return 0;
     const uint32_t dataStart = static_cast<uint32_t>(data.dataOffset);

@@ -11,10 +11,6 @@ platform::SoundDevice* soundDevice = nullptr;
 namespace {
 std::unique_ptr<platform::SoundDevice> g_device;
 
-uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t le32(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 }  // namespace
 
 bool initSoundDevice() {
@@ -43,13 +39,7 @@ SoundBuffer* loadWave(const char* path) {
     // the last two are the start of the next chunk.
     unsigned char raw[18];
     if (file.read(raw, sizeof raw) < sizeof raw) return nullptr;
-    platform::PcmFormat format;
-    format.formatTag = le16(raw);
-    format.channels = le16(raw + 2);
-    format.samplesPerSec = le32(raw + 4);
-    format.avgBytesPerSec = le32(raw + 8);
-    format.blockAlign = le16(raw + 12);
-    format.bitsPerSample = le16(raw + 14);
+    const platform::PcmFormat format = platform::pcmFormatOf(raw);
     if (format.formatTag != 1) return nullptr;
 
     if (!file.ascend(fmt) || !file.findChunk(platform::fourCc("data"), riff, data)) return nullptr;

@@ -5,10 +5,22 @@
 namespace platform {
 
 namespace {
+uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t le32(const unsigned char* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 }  // namespace
+
+PcmFormat pcmFormatOf(const unsigned char* record) {
+    PcmFormat format;
+    format.formatTag = le16(record);
+    format.channels = le16(record + 2);
+    format.samplesPerSec = le32(record + 4);
+    format.avgBytesPerSec = le32(record + 8);
+    format.blockAlign = le16(record + 12);
+    format.bitsPerSample = le16(record + 14);
+    return format;
+}
 
 bool RiffFile::adopt(std::FILE* file) {
     close();

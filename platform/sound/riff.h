@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/sound/sound_device.h"
+
 namespace platform {
 
 struct RiffChunk {
@@ -21,6 +23,9 @@ constexpr uint32_t fourCc(const char (&s)[5]) {
     return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 |
            uint32_t(uint8_t(s[3])) << 24;
 }
+
+// The wave format record at the start of a "fmt " chunk: its first 16 bytes, little-endian.
+PcmFormat pcmFormatOf(const unsigned char* record);
 
 class RiffFile {
 public:
