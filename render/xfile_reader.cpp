@@ -116,6 +116,27 @@ private:
         if (n < 0) return 0;
         return static_cast<int>(std::min<ptrdiff_t>(n, end_ - p_));
     }
+    // A count and that many x;y;z; vectors (those after the end of the text are zero).
+    std::vector<rm::Vector> readVectors() {
+        std::vector<rm::Vector> vectors(static_cast<size_t>(readCount()));
+        for (auto& v : vectors) {
+            v.x = readFloat();
+            v.y = readFloat();
+            v.z = readFloat();
+            if (exhausted_) break;
+        }
+        return vectors;
+    }
+    // A count and that many index lists, each its own count and indices; with `withCounts`
+    // each list's count is kept before its indices.
+    void readIndexLists(std::vector<int>& out, bool withCounts) {
+        int lists = readCount();
+        for (int l = 0; l < lists && !exhausted_; ++l) {
+            int n = readCount();
+            if (withCounts) out.push_back(n);
+            for (int k = 0; k < n && !exhausted_; ++k) out.push_back(readInt());
+        }
+    }
 
     // ---- objects ----
     std::shared_ptr<rm::Frame> readFrame(rm::Frame* parent);
@@ -312,22 +333,11 @@ std::shared_ptr<rm::MeshBuilder> Reader::readMesh() {
     std::string name;
     if (p_ < end_ && *p_ != '{') name = readName();
 
-    int vertexCount = readCount();
-    std::vector<rm::Vector> vertices(static_cast<size_t>(vertexCount));
-    for (auto& v : vertices) {
-        v.x = readFloat();
-        v.y = readFloat();
-        v.z = readFloat();
-        if (exhausted_) break;
-    }
+    std::vector<rm::Vector> vertices = readVectors();
+    const int vertexCount = static_cast<int>(vertices.size());
     // Faces as [n, i1 .. in] and a final 0.
-    int faceCount = readCount();
     std::vector<int> faceList;
-    for (int f = 0; f < faceCount && !exhausted_; ++f) {
-        int n = readCount();
-        faceList.push_back(n);
-        for (int k = 0; k < n && !exhausted_; ++k) faceList.push_back(readInt());
-    }
+    readIndexLists(faceList, true);
     faceList.push_back(0);
 
     std::vector<int> slots, faceMaterials;
@@ -339,19 +349,8 @@ std::shared_ptr<rm::MeshBuilder> Reader::readMesh() {
     skipSeparators();
     if (keyword("MeshNormals")) {
         pastOpen();
-        int count = readCount();
-        normals.resize(static_cast<size_t>(count));
-        for (auto& n : normals) {
-            n.x = readFloat();
-            n.y = readFloat();
-            n.z = readFloat();
-            if (exhausted_) break;
-        }
-        int faces = readCount();
-        for (int f = 0; f < faces && !exhausted_; ++f) {
-            int n = readCount();
-            for (int k = 0; k < n && !exhausted_; ++k) normalIndices.push_back(readInt());
-        }
+        normals = readVectors();
+        readIndexLists(normalIndices, false);
         pastClose();
     }
     skipSeparators();
