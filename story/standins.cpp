@@ -8,6 +8,7 @@
 #include "shell/standin_screen.h"
 #include "story/chapter_flow.h"
 #include "story/media_paths.h"
+#include "story/system_menu.h"
 #include "story/text_window.h"
 #include "story/title_menu.h"
 
@@ -29,6 +30,11 @@ int runChapter(int chapter, int resumePoint) {
                              std::to_string(resumePoint) + " (stand-in)",
                          "The story chapters are not built yet.",
                          {{"Finish the chapter", 0}, {"Quit to the title", -1}}, -1);
+}
+
+int systemMenu() {
+    return standInScreen("System menu (stand-in)", "The system menu is not built yet.",
+                         {{"Return to the story", 0}, {"Quit to the title", 1}}, 0);
 }
 
 int createWorkSurfaces() {

@@ -1,6 +1,43 @@
-// The scenario text window's resources that live for the whole run.
+// The scenario text window: lines scroll up through a band over the scene picture, the reader
+// steps through them with down, reads back with up and hides the text with button 2; and the
+// choice cursor shown over the last lines of a script.
 #pragma once
 
-// Creates and releases the two 640 x 480 work surfaces of the text display.
+#include "shell/game_state.h"
+
+struct Surface;
+struct ScriptLine;
+
+// Creates and releases the two 640 x 480 work surfaces of the text display: the scene
+// picture and the saved screen.
 int createWorkSurfaces();
 void releaseWorkSurfaces();
+
+// The current scene picture and the copy of the screen with its text (kept for a choice).
+inline Surface* backgroundSurface() { return game.workSurfaces[0]; }
+inline Surface* savedScreenSurface() { return game.workSurfaces[1]; }
+
+// Layout of the band.
+inline constexpr int kLinePitch = 24;
+inline constexpr int kBandTop = 24;
+inline constexpr int kBandBottom = 456;  // first row below the band
+inline constexpr int kTextX = 24;
+inline constexpr int kTextHeight = 20;
+inline constexpr int kScrollStepMs = 20;
+inline constexpr int kBandLines = 19;    // lines read back before the top of the band
+
+// Draws a new line below the band and scrolls it in (three steps of 8 pixels, 20 ms each).
+void showLine(const char* text, int length, Surface* textLayer, Surface* compositeSurface);
+// Draws an earlier line above the band and scrolls it in from the top.
+void scrollBack(const char* text, int length, Surface* textLayer, Surface* compositeSurface);
+
+// The reading loop of one block; returns once every line has been shown.
+void playBlock(ScriptLine* lines, int count);
+
+// The choice over the last lines of a script played with clear-after 0. count is 3, 4 or 6.
+// Returns the chosen option 1 .. count - 1, 0 when a slot was loaded from the system menu,
+// -1 when the player quit to the title.
+int chooseOption(int count);
+
+// Polls until horizontal, vertical, button 1 and button 2 are all released.
+void waitRelease();
