@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "l10n/virtual_drive.h"
+#include "l10n/file_ops.h"
 #include "race/course.h"
 #include "race/course_data.h"
 #include "race/race_services.h"
@@ -227,9 +227,7 @@ void placeCarAtSection(CarRecord& car, int section) {
 }
 
 void readLineFile(CarRecord& car, const char* name) {
-    std::string path = resolveVirtualPath(buildMediaPath(kSystemFolder, name));
-    if (path.empty()) return;
-    FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = openGameFile(buildMediaPath(kSystemFolder, name));
     if (!file) return;
     // Whole points only, and never more than the line holds; a cut-off last record is
     // left as zeros.

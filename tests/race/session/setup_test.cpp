@@ -1,4 +1,6 @@
 // Building races from course ids: car counts, cars, lines, course models and visibility.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -204,6 +206,13 @@ TEST_F(SetupWithFixtures, LineFilesAreReadWholePointsOnly) {
     EXPECT_EQ(car(1).line[kLinePoints - 1].section, 0x01010101);
     readLineFile(car(2), "missing.dat");
     EXPECT_EQ(car(2).line[0].section, 0);
+
+    // The name is matched without regard to case; a fifo in its place is not waited on.
+    readLineFile(car(3), "R00_00.DAT");
+    EXPECT_EQ(car(3).line[4].powerStep, 7);
+    ASSERT_EQ(::mkfifo((sys + "r00_02.dat").c_str(), 0644), 0);
+    readLineFile(car(4), "r00_02.dat");
+    EXPECT_EQ(car(4).line[0].section, 0);
 }
 
 }  // namespace
