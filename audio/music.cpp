@@ -65,7 +65,7 @@ int startStream(int slot, const char* path, int loop) {
     if (s.open) closeStream(slot);  // never leave a buffer playing with nobody holding it
     s.readPos = 0;
 
-    auto file = std::make_unique<platform::RiffFile>(openGameFile(path));
+    auto file = std::make_unique<platform::RiffFile>(openRiffFile(path));
     if (!file->isOpen()) return 0;
     platform::RiffChunk riff, fmt, data;
     unsigned char raw[16];

@@ -29,7 +29,7 @@ void releaseSoundDevice() {
 
 SoundBuffer* loadWave(const char* path) {
     if (!soundDevice) return nullptr;
-    platform::RiffFile file(openGameFile(path));
+    platform::RiffFile file(openRiffFile(path));
     if (!file.isOpen()) return nullptr;
 
     platform::RiffChunk riff, fmt, data;

@@ -81,7 +81,7 @@ std::string findGameFile(const char* path) {
     return native;
 }
 
-std::FILE* openRiffFile(const char* path) { return openVirtualFile(path, "rb"); }
+std::FILE* openRiffFile(const char* path) { return openGameFile(path); }
 
 int copyVirtualFile(const char* from, const char* to, int failIfExists) {
     std::u16string source, target;

@@ -37,7 +37,7 @@ std::FILE* openGameFile(const char* path);
 // The native path of the regular file openGameFile would open, for readers that open files
 // by name themselves; empty when there is none.
 std::string findGameFile(const char* path);
-// Opens a wave or other RIFF file for reading.
+// Opens a wave or other RIFF file for reading, as openGameFile does.
 std::FILE* openRiffFile(const char* path);
 // Copies a file; both paths are resolved when either is virtual. 1 or 0.
 int copyVirtualFile(const char* from, const char* to, int failIfExists);

@@ -57,7 +57,7 @@ XLoadResult loadXFile(const char* path, rm::Frame* parent) {
     if (!path) return {};
     // Through the localization layer: game paths on the virtual drive, names matched
     // without regard to case.
-    std::FILE* file = openVirtualFile(path, "rb");
+    std::FILE* file = openGameFile(path);
     if (!file) return {};
     std::vector<char> buffer;
     char chunk[65536];

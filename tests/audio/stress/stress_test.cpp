@@ -20,7 +20,7 @@
 #include "platform/sound/sound_capture.h"
 
 // Paths here are native already; the virtual drive is not part of this test.
-std::FILE* openGameFile(const char* path) { return path ? std::fopen(path, "rb") : nullptr; }
+std::FILE* openRiffFile(const char* path) { return path ? std::fopen(path, "rb") : nullptr; }
 
 namespace {
 
