@@ -486,8 +486,9 @@ private:
     int textureColours_ = 16, textureShades_ = 8;
 };
 
-// Resolves `name` inside `folder`: the exact name if it exists, otherwise the first entry
-// whose name matches without regard to ASCII case. Empty when there is none.
+// Resolves `name` inside `folder`: the exact name if it is a file, otherwise the entry whose
+// name matches without regard to ASCII case (the first in name order, as the virtual drive
+// picks). Empty when there is none.
 std::string findFileNoCase(const std::string& folder, const std::string& name);
 
 }  // namespace platform::rm
