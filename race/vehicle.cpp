@@ -87,6 +87,19 @@ float speedFormula(const CarRecord& car, int step) {
 
 namespace {
 uint32_t g_randomState = 1;
+
+// Moves a history one place toward its start, puts `newest` last and returns the sum of the
+// whole history, added from the oldest on (the order the race's replays rely on).
+template <size_t N>
+float pushHistory(float (&history)[N], float newest) {
+    float sum = 0;
+    for (size_t i = 0; i + 1 < N; ++i) {
+        history[i] = history[i + 1];
+        sum += history[i];
+    }
+    history[N - 1] = newest;
+    return sum + newest;
+}
 }  // namespace
 
 int raceRandom() {
@@ -245,14 +258,7 @@ void updateRoll(CarRecord& car) {
     if (car.spinState != 0) return;
     float raw = car.tiltGain / 100 * car.steerAngle *
                 (static_cast<float>(car.powerStep) / static_cast<float>(car.maxPowerStep)) * 4;
-    float sum = 0;
-    for (int i = 0; i < 7; ++i) {
-        car.rollHistory[i] = car.rollHistory[i + 1];
-        sum += car.rollHistory[i];
-    }
-    car.rollHistory[7] = raw;
-    sum += raw;
-    car.bodyRoll = sum / 8;
+    car.bodyRoll = pushHistory(car.rollHistory, raw) / 8;
     if (car.bodyRoll < car.rollMin) car.bodyRoll = car.rollMin;
     if (car.bodyRoll > car.rollMax) car.bodyRoll = car.rollMax;
     car.skidSound = car.driftEnabled && std::fabs(car.driftAngle) > 10 ? 1 : 0;
@@ -263,14 +269,7 @@ void updatePitch(CarRecord& car) {
         car.bodyPitch = 0;
     } else {
         float newest = curveAt(car, car.powerStep) / 160;
-        float sum = 0;
-        for (int i = 0; i < 23; ++i) {
-            car.accelHistory[i] = car.accelHistory[i + 1];
-            sum += car.accelHistory[i];
-        }
-        car.accelHistory[23] = newest;
-        sum += newest;
-        car.bodyPitch = car.tiltGain * (sum / 24 - newest) / 2;
+        car.bodyPitch = car.tiltGain * (pushHistory(car.accelHistory, newest) / 24 - newest) / 2;
         if (car.bodyPitch < car.pitchMin) car.bodyPitch = car.pitchMin;
         if (car.bodyPitch > car.pitchMax) car.bodyPitch = car.pitchMax;
     }
