@@ -8,20 +8,13 @@
 #include "shell/game_state.h"
 #include "shell/standin_screen.h"
 
-void RaceServices::loadCarModels(CarRecord&, int) {}
-void RaceServices::loadCarSounds(CarRecord&, int) {}
-void RaceServices::releaseCarAssets(CarRecord&) {}
 void RaceServices::attachCourseEvent(RaceRecord&, int) {}
 void RaceServices::releaseCourseEvent(RaceRecord&) {}
 void RaceServices::loadHud(RaceRecord&, int) {}
 void RaceServices::releaseHud(RaceRecord&) {}
-void RaceServices::warmUpOrbit(RaceRecord&) {}
-void RaceServices::updateCamera(RaceRecord&, int, int) {}
 void RaceServices::updateSounds(RaceRecord&) {}
 void RaceServices::updateBackfire(CarRecord&) {}
 void RaceServices::drawCourseEvent(RaceRecord&) {}
-void RaceServices::renderSky(ModelObject*, const CarRecord&) {}
-void RaceServices::renderCar(CarRecord&) {}
 void RaceServices::drawHud(RaceRecord&) {}
 void RaceServices::drawEndingSign(RaceRecord&) {}
 void RaceServices::drawSign(const RaceSign&) {}

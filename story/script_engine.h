@@ -48,6 +48,7 @@ int buildLineTable(const char* text, const char* end, ScriptLine* lines, int cap
 struct LoadedScript {
     char* bytes = nullptr;  // twice the file size, zero-filled past the copied text
     size_t size = 0;        // bytes allocated
+    size_t length = 0;      // bytes of text after the names went in
 };
 LoadedScript expandScript(const char* file, size_t fileSize, int nameType);
 void freeScript(LoadedScript& script);

@@ -36,16 +36,3 @@ int systemMenu() {
     return standInScreen("System menu (stand-in)", "The system menu is not built yet.",
                          {{"Return to the story", 0}, {"Quit to the title", 1}}, 0);
 }
-
-int createWorkSurfaces() {
-    game.workSurfaces[0] = createSurface(640, 480, 1);
-    game.workSurfaces[1] = createSurface(640, 480, 1);
-    return 1;
-}
-
-void releaseWorkSurfaces() {
-    for (auto*& surface : game.workSurfaces) {
-        releaseSurface(surface);
-        surface = nullptr;
-    }
-}

@@ -300,9 +300,9 @@ bool FixtureServices::loadRoadFaces(const CourseRecord& course, BuildVertex* out
 ModelObject* FixtureServices::loadCourseModel(const CourseRecord& course, const char* name) {
     ++loadedModels;
     if (realCourse) return RaceServices::loadCourseModel(course, name);
-    // A stand-in handle: the fixtures never draw, they only count.
-    static char token;
-    return reinterpret_cast<ModelObject*>(&token);
+    // A stand-in handle without frames: the fixtures never draw it, they only count.
+    static ModelObject token;
+    return &token;
 }
 
 void FixtureServices::releaseModel(ModelObject* model) {

@@ -1,0 +1,102 @@
+// The generated demo story through the engine: every script breaks into exactly the display
+// lines its source has, every command names a file of the tree, and a scene with its text
+// and the choice cursor is saved as story_scene.png (VELMOR_DEMO_DIR or the working folder).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "script_stage.h"
+#include "story/script_engine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kMedia = VELMOR_MEDIA_DIR;
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    if (fs::is_directory(folder))
+        for (const auto& e : fs::directory_iterator(folder)) names.insert(lower(e.path().filename().string()));
+    return names;
+}
+
+TEST(DemoStory, EveryScriptBreaksIntoItsSourceLinesAndNamesFilesOfTheTree) {
+    const auto pictures = namesIn(kMedia + "/GRP");
+    const auto voices = namesIn(kMedia + "/PCM");
+    const auto music = namesIn(kMedia + "/BGM");
+    int scripts = 0;
+    for (const auto& e : fs::directory_iterator(kMedia + "/SYS")) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("tx", 0) != 0) continue;
+        ++scripts;
+        const std::string bytes = readFileBytes(e.path().string());
+        const size_t start = bytes.find("#T\r\n");
+        ASSERT_NE(start, std::string::npos) << name;
+        // Text lines of the file: every CR LF line that is not a command, and the empty one
+        // before "#E".
+        int textLines = 1;
+        for (size_t at = start + 4, next; (next = bytes.find("\r\n", at)) != std::string::npos; at = next + 2) {
+            if (bytes[at] != '#') ++textLines;
+        }
+        // "#N" stands for up to four bytes.
+        LoadedScript loaded = expandScript(bytes.data(), bytes.size(), 4);
+        std::vector<ScriptLine> lines(kMaxScriptLines);
+        const char* block = loaded.bytes + start + 4;
+        const int count = buildLineTable(block, loaded.bytes + loaded.length, lines.data(), kMaxScriptLines);
+        EXPECT_EQ(count, textLines) << name << ": a line does not stay one display line";
+        for (int k = 0; k < count; ++k) {
+            const ScriptLine& l = lines[k];
+            auto expectIn = [&](const std::set<std::string>& names, int pending, const char* file) {
+                EXPECT_TRUE(!pending || names.count(lower(file)) == 1) << name << " " << file;
+            };
+            expectIn(pictures, l.picturePending, l.pictureFile);
+            expectIn(pictures, l.overlayPending, l.overlayFile);
+            expectIn(voices, l.voicePending, l.voiceFile);
+            expectIn(music, l.musicPending, l.musicFile);
+        }
+        freeScript(loaded);
+    }
+    EXPECT_GT(scripts, 100);
+}
+
+TEST(DemoStory, AChoiceSceneWithItsTextAndCursor) {
+    platform::TestHost host;
+    platform::SoundCapture capture{host.clock()};
+    useProgramFolder(kMedia + "/");
+    ASSERT_EQ(startDisplay2D(), 1);
+    prepareBlends(1);
+    ASSERT_EQ(createWorkSurfaces(), 1);
+    ASSERT_TRUE(initSoundDevice());
+    host.window().keepFrames = 1;
+    // Read every line in, then put the cursor on the first option.
+    host.input().hold({platform::Key::Down}, 40).release(1).hold({platform::Key::Down}, 1).release(1);
+    host.run([] {
+        runScript("tx1010.txt", 0, 0);
+        chooseOption(4);
+    });
+    const auto& frame = host.window().frames().back();
+    std::string dir = std::getenv("VELMOR_DEMO_DIR") ? std::getenv("VELMOR_DEMO_DIR") : ".";
+    EXPECT_TRUE(platform::writePng(dir + "/story_scene.png", frame));
+    // The options sit on the cursor rows, the mark on the first option.
+    for (int slot = 13; slot <= 16; ++slot) EXPECT_GT(stage::cellsInSlot(frame, slot), 0) << slot;
+    EXPECT_NE(game.voiceBuffer, nullptr);
+    releaseSound(game.voiceBuffer);
+    game.voiceBuffer = nullptr;
+    releaseWorkSurfaces();
+    releaseSoundDevice();
+    releaseDisplay();
+}
+
+}  // namespace
