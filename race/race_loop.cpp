@@ -108,6 +108,7 @@ void countdownSequence(RaceRecord& race) {
         waitDeadline();
         services.flip();
     }
+    services.releaseSigns();
     raceWide.inputEnabled = 1;
     player.autopilot = 0;
 }
@@ -135,6 +136,7 @@ void finishSequence(RaceRecord& race) {
         waitDeadline();
         services.flip();
     }
+    services.releaseSigns();
 }
 
 int pauseMenu() {

@@ -54,8 +54,10 @@ public:
     virtual void drawEndingSign(RaceRecord& race);
     virtual void drawSign(const RaceSign& sign);
     virtual void endFrame();
-    // Whether the HUD folder holds the countdown and finish signs.
+    // Whether the HUD folder holds the countdown and finish signs (it loads them), and their
+    // release when the countdown or the finish sequence is over.
     virtual bool signsAvailable();
+    virtual void releaseSigns();
     virtual void fillScreenBlack();
     virtual void flip();
 

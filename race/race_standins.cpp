@@ -1,24 +1,20 @@
 // Stand-ins for what the race uses from parts that are not built yet: car models and
-// sounds, the camera, the HUD drawing, course events, race sounds and the screens around a
-// race. They load nothing, draw nothing and play nothing. (The course is loaded in
-// course_assets.cpp; the pause menu, time-over picture and music are in race_screens.cpp.)
+// sounds, the camera, the records screen and the screens around a race. They load
+// nothing, draw nothing and play nothing. (The course is loaded in course_assets.cpp; the
+// pause menu, time-over picture and music are in race_screens.cpp.)
 #include <string>
 
 #include "race/race_services.h"
 #include "shell/game_state.h"
 #include "shell/standin_screen.h"
 
-void RaceServices::attachCourseEvent(RaceRecord&, int) {}
-void RaceServices::releaseCourseEvent(RaceRecord&) {}
-void RaceServices::loadHud(RaceRecord&, int) {}
-void RaceServices::releaseHud(RaceRecord&) {}
-void RaceServices::updateSounds(RaceRecord&) {}
-void RaceServices::updateBackfire(CarRecord&) {}
-void RaceServices::drawCourseEvent(RaceRecord&) {}
-void RaceServices::drawHud(RaceRecord&) {}
-void RaceServices::drawEndingSign(RaceRecord&) {}
-void RaceServices::drawSign(const RaceSign&) {}
-bool RaceServices::signsAvailable() { return true; }
+void RaceServices::loadCarModels(CarRecord&, int) {}
+void RaceServices::loadCarSounds(CarRecord&, int) {}
+void RaceServices::releaseCarAssets(CarRecord&) {}
+void RaceServices::warmUpOrbit(RaceRecord&) {}
+void RaceServices::updateCamera(RaceRecord&, int, int) {}
+void RaceServices::renderSky(ModelObject*, const CarRecord&) {}
+void RaceServices::renderCar(CarRecord&) {}
 
 int RaceServices::preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType) {
     courseId = freePlay ? 20 + game.freeCourse : storyCourse;

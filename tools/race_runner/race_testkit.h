@@ -78,6 +78,12 @@ public:
     void closePauseMenu() override {}
     void showTimeOverPicture() override {}
     void renderModel(ModelObject*) override { ++renderedPieces; }
+    // The generated fixtures have no HUD folder; their races still count down (a rolling
+    // start), with the signs of a media tree when there is one.
+    bool signsAvailable() override {
+        RaceServices::signsAvailable();
+        return true;
+    }
     int preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType) override;
     int systemMenu() override { return systemChoice; }
     int systemChoice = 1;
