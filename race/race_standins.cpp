@@ -1,20 +1,11 @@
-// Stand-ins for what the race uses from parts that are not built yet: car models and
-// sounds, the camera, the records screen and the screens around a race. They load
-// nothing, draw nothing and play nothing. (The course is loaded in course_assets.cpp; the
-// pause menu, time-over picture and music are in race_screens.cpp.)
+// Stand-ins for the screens around a race that are not built yet (the records screen, the
+// pre-race and system menus). (The course is loaded in course_assets.cpp; the pause menu,
+// time-over picture and music are in race_screens.cpp.)
 #include <string>
 
 #include "race/race_services.h"
 #include "shell/game_state.h"
 #include "shell/standin_screen.h"
-
-void RaceServices::loadCarModels(CarRecord&, int) {}
-void RaceServices::loadCarSounds(CarRecord&, int) {}
-void RaceServices::releaseCarAssets(CarRecord&) {}
-void RaceServices::warmUpOrbit(RaceRecord&) {}
-void RaceServices::updateCamera(RaceRecord&, int, int) {}
-void RaceServices::renderSky(ModelObject*, const CarRecord&) {}
-void RaceServices::renderCar(CarRecord&) {}
 
 int RaceServices::preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType) {
     courseId = freePlay ? 20 + game.freeCourse : storyCourse;
