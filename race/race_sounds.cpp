@@ -8,6 +8,7 @@
 
 #include "audio/sound.h"
 #include "l10n/file_ops.h"
+#include "race/race_camera.h"
 #include "race/race_services.h"
 #include "render/scene.h"
 #include "shell/game_state.h"
@@ -126,12 +127,8 @@ void drawCourseEvent(RaceRecord& race) {
 }
 
 void cameraGroundPosition(float& x, float& z) {
-    x = z = 0;
-    if (const auto& camera = scene3d().camera) {
-        rm::Vector p = scenePosition(*camera);
-        x = p.x;
-        z = p.z;
-    }
+    x = raceCamera.cameraX;
+    z = raceCamera.cameraZ;
 }
 
 float carSoundDistance(float distanceToCamera) {

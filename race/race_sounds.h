@@ -33,7 +33,7 @@ void updateRaceSounds(RaceRecord& race);
 void updateCarSounds(CarRecord& car);
 void updateBackfire(CarRecord& car);
 
-// The camera's ground position this frame (0, 0 without a scene).
+// Where the race camera was last placed on the ground: the listener of the race sounds.
 void cameraGroundPosition(float& x, float& z);
 
 // The pieces of the sound rules, for the tests and the benchmark.

@@ -10,6 +10,7 @@
 #include "hud_fixture.h"
 #include "platform/sound/sound_capture.h"
 #include "platform/testhost/test_host.h"
+#include "race/race_camera.h"
 #include "race/race_setup.h"
 #include "race/race_sounds.h"
 
@@ -127,6 +128,7 @@ protected:
     void SetUp() override {
         resetGameState();
         raceWide = RaceWide{};
+        raceCamera = RaceCamera{};
         scene.write("SE/CAR.WAV", loudWave());
         ASSERT_TRUE(initSoundDevice());
     }
@@ -168,7 +170,7 @@ protected:
 
 TEST_F(RaceSounds, EngineAndSkidFollowTheCar) {
     loadCarSounds();
-    // The camera sits at the scene's origin; the car 30 units away (20 past the dead zone).
+    // The camera at the origin; the car 30 units away (20 past the dead zone).
     car.historyX[0] = 18;
     car.historyZ[0] = 24;
     car.maxPowerStep = 400;
@@ -255,7 +257,10 @@ protected:
         releaseCourseEvent(race);
         RaceSounds::TearDown();
     }
-    void cameraAt(float z) { scene3d().camera->SetPosition(scene3d().scene.get(), 0, 30, z); }
+    void cameraAt(float z) {
+        raceCamera.cameraX = 0;
+        raceCamera.cameraZ = z;
+    }
     CourseRecord course;
     RaceRecord race;
 };
