@@ -7,6 +7,7 @@
 #include "audio/sound.h"
 #include "l10n/file_ops.h"
 #include "race/race_services.h"
+#include "race/race_sounds.h"
 #include "race/vehicle.h"
 #include "render/scene.h"
 #include "story/media_paths.h"
@@ -48,6 +49,7 @@ const CarFileRecord kCarFileTable[kCarFileRows] = {
       "SE20B.WAV", "SE14.WAV", "SE31.WAV", "SE30.WAV", "SE32.WAV", "SE33.WAV"}},
 };
 // clang-format on
+static_assert(kCarFileRows == kCarRows, "one file row per car row of the vehicle model");
 
 namespace {
 
@@ -66,17 +68,6 @@ std::string modelPath(const char* subfolder, const char* name) {
 
 rm::Frame* rootOf(ModelObject* model) { return model ? model->rootFrame.get() : nullptr; }
 rm::Frame* rootOf(ModelInstance* instance) { return instance ? rootOf(instance->model) : nullptr; }
-
-// Every mesh of the named sub-frame drawn flat and unlit in white at this opacity.
-void setFrameOpacity(rm::Frame* frame, float alpha, const char* name) {
-    auto target = findFrameByName(frame, name);
-    if (!target) return;
-    uint32_t a = static_cast<uint32_t>(alpha * 255) & 0xFF;
-    for (const auto& visual : target->GetVisuals()) {
-        visual->SetQuality(rm::kQualityUnlitFlat);
-        visual->SetColor(a << 24 | 0xFFFFFFu);
-    }
-}
 
 void setPose(rm::Frame& frame, const RacePose& pose) {
     rm::Matrix4 m;

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "l10n/file_ops.h"
+#include "race/car_assets.h"
 #include "race/course.h"
 #include "race/course_data.h"
 #include "race/race_services.h"
@@ -242,12 +243,9 @@ void setupCar(CourseRecord& /*course*/, CarRecord& car, int row, int startSectio
     RaceServices& services = raceServices();
     resetCarState(car, startSection);
     applyCarBase(car, row);
-    static const char* const kExhaustFrames[kCarRows] = {
-        "Frame2_C_AL004.lwo", "Frame0_C_GL004.lwo", "Frame3_C_L_LTP1.lwo", "Frame0_C_NL004.lwo",
-        "Frame2_C_PL004.lwo", "Frame2_C_SLTP.lwo",  "Frame0_C_ZL004.lwo",  "Frame2_C_IL004.lwo",
-        "Frame2_C_AL004.lwo", "Frame2_C_AL004.lwo", "Frame2_C_AL004.lwo"};
-    std::snprintf(car.exhaustFrameName, sizeof(car.exhaustFrameName), "%s",
-                  kExhaustFrames[car.carRow >= 0 ? car.carRow : 0]);
+    const CarFileRecord* file = carFileRow(car.carRow >= 0 ? car.carRow : 0);
+    std::snprintf(car.exhaustFrameName, sizeof(car.exhaustFrameName), "%.31s",
+                  file ? file->columns[kExhaustFrame] : "");
     services.loadCarModels(car, row);
     services.loadCarSounds(car, row);
     placeCarAtSection(car, startSection);

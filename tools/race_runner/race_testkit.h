@@ -67,7 +67,11 @@ public:
     ModelObject* loadCourseModel(const CourseRecord& course, const char* name) override;
     void releaseModel(ModelObject* model) override;
     void updateSounds(RaceRecord& race) override;
-    void updateCamera(RaceRecord&, int phase, int) override { cameraPhase = phase; }
+    // The real camera, on a frame of its own when there is no 3D scene.
+    void updateCamera(RaceRecord& race, int phase, int step) override {
+        cameraPhase = phase;
+        RaceServices::updateCamera(race, phase, step);
+    }
     void flip() override { ++flips; }
     void fillScreenBlack() override {}
     void playMusic(const char* name) override { lastMusic = name ? name : ""; }

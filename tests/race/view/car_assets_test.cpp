@@ -94,8 +94,11 @@ protected:
 CarRecord CarAssets::car;
 
 TEST_F(CarAssets, EveryCarTypeGetsItsModelsHungTogether) {
+    // Both model sets: quality 2 reads the second one.
+    for (int quality : {1, 2})
     for (int row = 0; row < kCarFileRows; ++row) {
-        SCOPED_TRACE(row);
+        SCOPED_TRACE("quality " + std::to_string(quality) + " row " + std::to_string(row));
+        game.displayQualityOption = quality;
         size_t before = sceneChildren();
         newCar(row);
         loadCarModels(car, row);
