@@ -45,6 +45,56 @@ void fireOnce(SoundBuffer* sound, int32_t volume) {
     soundPlay(sound, 0);
 }
 
+// The frames the sounds and the flame follow, found once and kept: a frame search copies
+// child lists, and a race frame allocates nothing.
+struct EmitterCache {
+    const ModelInstance* event = nullptr;
+    std::shared_ptr<rm::Frame> frames[10];
+};
+EmitterCache g_emitters;
+
+struct ExhaustCache {
+    const CarRecord* car = nullptr;
+    const ModelObject* body = nullptr;
+    char name[32] = {};
+    std::weak_ptr<rm::Frame> frame;
+};
+ExhaustCache g_exhausts[kCarRecords + 1];
+
+void resolveEmitters(const RaceRecord& race) {
+    g_emitters = EmitterCache{};
+    g_emitters.event = race.eventObject;
+    const ModelObject* model = race.eventObject->model;
+    int emitters = race.eventEmitterCount < 0 ? 0 : (race.eventEmitterCount > 10 ? 10 : race.eventEmitterCount);
+    for (int i = 0; i < emitters; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof(name), "%s", race.eventEmitterNames[i]);
+        g_emitters.frames[i] = findFrameByName(model->rootFrame.get(), name);
+    }
+}
+
+std::shared_ptr<rm::Frame> exhaustFrame(const CarRecord& car) {
+    const ModelObject* body = car.bodyModel;
+    ExhaustCache* slot = nullptr;
+    for (ExhaustCache& entry : g_exhausts)
+        if (entry.car == &car) slot = &entry;
+    if (slot && slot->body == body && std::strncmp(slot->name, car.exhaustFrameName, sizeof(slot->name)) == 0)
+        if (auto frame = slot->frame.lock()) return frame;
+    if (!slot) {
+        slot = &g_exhausts[0];
+        for (ExhaustCache& entry : g_exhausts)
+            if (!entry.car || entry.frame.expired()) slot = &entry;
+    }
+    char name[32];
+    std::snprintf(name, sizeof(name), "%s", car.exhaustFrameName);
+    auto frame = findFrameByName(body->rootFrame.get(), name);
+    slot->car = &car;
+    slot->body = body;
+    std::memcpy(slot->name, name, sizeof(name));
+    slot->frame = frame;
+    return frame;
+}
+
 bool enterFolder(const char* folder) {
     const std::string path = buildMediaPath(kModelFolder, folder);
     if (!setVirtualWorkingFolder(path.c_str())) return false;
@@ -111,6 +161,7 @@ int attachCourseEvent(RaceRecord& race, int event) {
 }
 
 void releaseCourseEvent(RaceRecord& race) {
+    g_emitters = EmitterCache{};
     destroyModelInstance(race.eventObject);
     race.eventObject = nullptr;
     soundStop(race.eventSound);
@@ -221,13 +272,10 @@ void updateRaceSounds(RaceRecord& race) {
     if (!model || !model->rootFrame) return;
     float cameraX, cameraZ;
     cameraGroundPosition(cameraX, cameraZ);
+    if (g_emitters.event != race.eventObject) resolveEmitters(race);
     // An event none of whose emitters can be found stays silent.
     int32_t quietest = 10000;
-    int emitters = race.eventEmitterCount < 0 ? 0 : (race.eventEmitterCount > 10 ? 10 : race.eventEmitterCount);
-    for (int i = 0; i < emitters; ++i) {
-        char name[64];
-        std::snprintf(name, sizeof(name), "%s", race.eventEmitterNames[i]);
-        auto frame = findFrameByName(model->rootFrame.get(), name);
+    for (const auto& frame : g_emitters.frames) {
         if (!frame) continue;
         rm::Vector p = scenePosition(*frame);
         int32_t attenuation = eventAttenuation(groundDistance(cameraX, cameraZ, p.x, p.z));
@@ -244,7 +292,7 @@ void updateBackfire(CarRecord& car) {
     if (car.backfireStep < 0 || car.backfireStep > 16) car.backfireStep = 0;
     if (car.backfireActive && car.backfireStep != 16) {
         if (!car.bodyModel || !car.bodyModel->rootFrame) return;
-        auto exhaust = findFrameByName(car.bodyModel->rootFrame.get(), car.exhaustFrameName);
+        auto exhaust = exhaustFrame(car);
         if (!exhaust) return;
         if (car.backfireModel && car.backfireModel->rootFrame) {
             rm::Frame& flame = *car.backfireModel->rootFrame;
