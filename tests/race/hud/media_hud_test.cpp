@@ -17,6 +17,10 @@
 #include "race/race_sounds.h"
 #include "render/scene.h"
 #include "shell/game_state.h"
+#include "audio/sound.h"
+#include "platform/sound/sound_capture.h"
+#include "race/race_tables.h"
+#include "tools/race_runner/race_testkit.h"
 
 namespace {
 
@@ -108,6 +112,36 @@ TEST_F(MediaHud, EveryEventCarriesItsEmitters) {
                 << race.eventEmitterNames[i];
         releaseCourseEvent(race);
     }
+}
+
+TEST_F(MediaHud, HudEventAndSoundsAreReleasedWithTheRace) {
+    platform::SoundPull pull;
+    ASSERT_TRUE(initSoundDevice());
+    buildEngineCurves();
+    buildTrigTables();
+    racekit::FixtureServices services;
+    services.realCourse = true;
+    setRaceServices(&services);
+    RaceRecord& session = raceStorage().race;
+    ASSERT_EQ(setupRace(session, 21, 0, 1), 1);  // A02 with its helicopter
+    EXPECT_NE(session.eventObject, nullptr);
+    EXPECT_NE(session.eventSound, nullptr);
+    EXPECT_NE(session.timeDigits[0], nullptr);
+    EXPECT_NE(session.boostGauge, nullptr);
+    EXPECT_TRUE(soundPlaying(session.eventSound));
+    EXPECT_NE(raceStorage().cars[0].sounds[0], nullptr);
+    EXPECT_NE(raceStorage().cars[1].sounds[5], nullptr);
+    releaseRace(session);
+    setRaceServices(nullptr);
+    EXPECT_EQ(session.eventObject, nullptr);
+    EXPECT_EQ(session.eventSound, nullptr);
+    for (ModelObject* m : session.timeDigits) EXPECT_EQ(m, nullptr);
+    for (ModelObject* m : session.speedDigits) EXPECT_EQ(m, nullptr);
+    for (ModelObject* m : session.boostDigits) EXPECT_EQ(m, nullptr);
+    EXPECT_EQ(session.boostGauge, nullptr);
+    for (int i = 0; i < 2; ++i)
+        for (SoundBuffer* s : raceStorage().cars[i].sounds) EXPECT_EQ(s, nullptr);
+    releaseSoundDevice();
 }
 
 }  // namespace
