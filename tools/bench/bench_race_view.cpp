@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
     }
     std::string folder = std::filesystem::absolute(media).string() + "/";
     platform::TestHost host;
+    host.input().hold({platform::Key::Z}, 1 << 30);  // the script must not run out mid-race
     resetGameState();
     layerPaths.moduleFolder = folder;
     layerPaths.resourceFolder = folder;
