@@ -144,4 +144,26 @@ TEST_F(MediaHud, HudEventAndSoundsAreReleasedWithTheRace) {
     releaseSoundDevice();
 }
 
+TEST_F(MediaHud, SignsFillTheMiddleOfTheView) {
+    ASSERT_TRUE(loadSigns());
+    for (const char* name : {"x3.x", "x2.x", "x1.x", "xg.x", "xf.x"}) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(signModel(name), nullptr);
+        clearView();
+        raceServices().drawSign(RaceSign{name, 16});
+        updateDevice();
+        EXPECT_GT(litIn(220, 160, 420, 320), 2000);
+        EXPECT_EQ(litIn(0, 0, 100, 60), 0);
+        if (const char* dir = std::getenv("VELMOR_DEMO_DIR"); dir && std::strcmp(name, "xg.x") == 0) {
+            platform::CapturedFrame frame;
+            frame.width = 640;
+            frame.height = 480;
+            frame.pixels.resize(pixels.size());
+            for (size_t i = 0; i < pixels.size(); ++i) frame.pixels[i] = pixels[i] & 0xFFFFFF;
+            platform::writePng(std::string(dir) + "/media_sign.png", frame);
+        }
+    }
+    releaseSigns();
+}
+
 }  // namespace
