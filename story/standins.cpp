@@ -25,13 +25,6 @@ int titleMenu() {
                          choices, 1);
 }
 
-int runChapter(int chapter, int resumePoint) {
-    return standInScreen("Chapter " + std::to_string(chapter) + " from block " +
-                             std::to_string(resumePoint) + " (stand-in)",
-                         "The story chapters are not built yet.",
-                         {{"Finish the chapter", 0}, {"Quit to the title", -1}}, -1);
-}
-
 int systemMenu() {
     return standInScreen("System menu (stand-in)", "The system menu is not built yet.",
                          {{"Return to the story", 0}, {"Quit to the title", 1}}, 0);

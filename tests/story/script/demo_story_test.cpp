@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "chapter_recorder.h"
 #include "script_stage.h"
 #include "story/script_engine.h"
 
@@ -69,6 +70,45 @@ TEST(DemoStory, EveryScriptBreaksIntoItsSourceLinesAndNamesFilesOfTheTree) {
         freeScript(loaded);
     }
     EXPECT_GT(scripts, 100);
+}
+
+// Walks every chapter with every option, every ending, and both ends of chapter 4's last race.
+TEST(DemoStory, TheChaptersPlayEveryScriptOfTheTreeAndNoOther) {
+    std::set<std::string> played;
+    int threeWay = 0;
+    auto walk = [&](int chapter, int resume, int option, int raceResult, auto&& setUp) {
+        chapters::Recording r;
+        r.recorder.alwaysOption = option;
+        r.recorder.threeWayOption = threeWay;
+        r.recorder.raceResult = raceResult;
+        setUp();
+        EXPECT_EQ(runChapter(chapter, resume), 0) << chapter << " option " << option;
+        for (const auto& entry : r.recorder.log) {
+            if (entry.rfind("text ", 0) == 0 || entry.rfind("ask ", 0) == 0) {
+                std::string name = entry.substr(entry.find(' ') + 1);
+                played.insert(lower(name.substr(0, name.find(' '))));
+            }
+        }
+    };
+    auto nothing = [] {};
+    for (threeWay = 1; threeWay <= 2; ++threeWay)
+        for (int chapter = 1; chapter <= 5; ++chapter)
+            for (int option = 1; option <= 3; ++option) walk(chapter, 0, option, 1, nothing);
+    threeWay = 0;
+    walk(4, 22, 1, 2, nothing);
+    for (int option = 1; option <= 5; ++option)
+        for (int boost : {0, 1})
+            for (int bond : {1, 2}) {
+                walk(6, 0, option, 1, [&] {
+                    game.story.bond = bond;
+                    chapters::current()->boost = boost;
+                });
+            }
+    std::set<std::string> scripts;
+    for (const auto& name : namesIn(kMedia + "/SYS"))
+        if (name.rfind("tx", 0) == 0) scripts.insert(name);
+    for (const auto& name : played) EXPECT_TRUE(scripts.count(name)) << name << " is not in the tree";
+    for (const auto& name : scripts) EXPECT_TRUE(played.count(name)) << name << " is never played";
 }
 
 TEST(DemoStory, AChoiceSceneWithItsTextAndCursor) {

@@ -1,0 +1,93 @@
+// Follows a chapter step by step: every action is written to a log and choices and races
+// take their results from lists the test gives (an exhausted list quits).
+#pragma once
+
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "shell/game_state.h"
+#include "story/chapter_flow.h"
+
+namespace chapters {
+
+struct Recorder {
+    std::vector<std::string> log;
+    std::deque<int> choices;
+    std::deque<int> races;
+    int boost = 0;
+    // When set, every choice takes this option (the last one of a shorter choice) and every
+    // race after the listed ones ends with raceResult.
+    int alwaysOption = 0;
+    int threeWayOption = 0;  // for choices of three rows, when set
+    int raceResult = 0;
+    // What a load from the system menu put into the story state.
+    StoryState loadedState{};
+};
+
+inline Recorder*& current() {
+    static Recorder* recorder = nullptr;
+    return recorder;
+}
+
+inline void note(const std::string& entry) { current()->log.push_back(entry); }
+
+inline int next(std::deque<int>& results) {
+    if (results.empty()) {
+        note("(no result left)");
+        return -1;
+    }
+    int r = results.front();
+    results.pop_front();
+    return r;
+}
+
+inline const ChapterActions kRecorded = {
+    [](const char* file, int clearAfter, int nameType) {
+        std::string entry = std::string(clearAfter ? "text " : "ask ") + file;
+        if (!clearAfter) entry += " @" + std::to_string(game.story.resumePoint);
+        if (nameType) entry += " name " + std::to_string(nameType);
+        note(entry);
+        return 1;
+    },
+    [](int count) {
+        note("choose " + std::to_string(count));
+        if (count == 3 && current()->threeWayOption) return current()->threeWayOption;
+        if (current()->alwaysOption) return std::min(current()->alwaysOption, count - 1);
+        int r = next(current()->choices);
+        if (r == 0) game.story = current()->loadedState;
+        return r;
+    },
+    [](const char* name) { note(std::string("picture ") + name); },
+    [](const char* name) { note(std::string("now ") + name); },
+    [](const char* name) { note(std::string("effect ") + name); },
+    [](uint32_t ms) { note("wait " + std::to_string(ms)); },
+    [] { note("button"); },
+    [](int freePlay, int course) {
+        note("race " + std::to_string(course) + (freePlay ? " free" : "") + " @" +
+             std::to_string(game.story.resumePoint));
+        if (current()->races.empty() && current()->raceResult) return current()->raceResult;
+        return next(current()->races);
+    },
+    [] { note("ending drive"); },
+    [] { return current()->boost; },
+};
+
+// Installs the recorder for one test and puts the game's actions back afterwards.
+struct Recording {
+    Recorder recorder;
+    Recording() {
+        resetGameState();
+        current() = &recorder;
+        setChapterActions(&kRecorded);
+    }
+    ~Recording() {
+        setChapterActions(nullptr);
+        current() = nullptr;
+    }
+    Recording(const Recording&) = delete;
+    Recording& operator=(const Recording&) = delete;
+};
+
+}  // namespace chapters
