@@ -3,6 +3,7 @@
 // before the countdown draws every piece of the course.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -71,15 +72,46 @@ protected:
         }
     }
 
-    // The course (and, when asked, the cars) from the chase camera.
-    void drawView(bool withCars) {
+    // How many pixels the cars change in the view the camera has now, and where.
+    struct CarPixels {
+        int count = 0;
+        float cx = 0, cy = 0;
+        int left = 640, right = -1, top = 480, bottom = -1;
+    };
+    CarPixels carPixels(int phase, int step) {
         std::fill(pixels.begin(), pixels.end(), 0);
-        updateRaceCamera(*race, 0, 0);
+        updateRaceCamera(*race, phase, step);
         services.beginFrame();
         drawCourse(*race->course, *race->cars[kPlayerSlot]);
-        if (withCars)
-            for (int i = 0; i < race->carCount; ++i) services.renderCar(*race->cars[i]);
         services.endFrame();
+        std::vector<uint32_t> course = pixels;
+        std::fill(pixels.begin(), pixels.end(), 0);
+        updateRaceCamera(*race, phase, step);
+        services.beginFrame();
+        drawCourse(*race->course, *race->cars[kPlayerSlot]);
+        for (int i = 0; i < race->carCount; ++i) services.renderCar(*race->cars[i]);
+        services.endFrame();
+        CarPixels out;
+        long sumX = 0, sumY = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                if ((pixels[y * 640 + x] & 0xFFFFFF) == (course[y * 640 + x] & 0xFFFFFF)) continue;
+                ++out.count;
+                sumX += x;
+                sumY += y;
+                out.left = std::min(out.left, x);
+                out.right = std::max(out.right, x);
+                out.top = std::min(out.top, y);
+                out.bottom = std::max(out.bottom, y);
+            }
+        if (out.count) {
+            out.cx = static_cast<float>(sumX) / out.count;
+            out.cy = static_cast<float>(sumY) / out.count;
+        }
+        return out;
+    }
+    void savePng(const std::string& name) {
+        platform::writePng(std::string(VELMOR_MEDIA_DIR) + "/../" + name, pixels.data(), 640, 480);
     }
 
     std::string media;
@@ -92,36 +124,48 @@ protected:
 TEST_F(RaceView, ChaseCameraShowsThePlayersCarInTheLowerMiddle) {
     ASSERT_EQ(setupRace(*race, 20, 0, 0), 1);  // free play on A01, the player alone
     drive(30);
-    drawView(false);
-    std::vector<uint32_t> course = pixels;
-    drawView(true);
-
-    // Where the car changed the picture.
-    int count = 0, left = 640, right = -1, top = 480, bottom = -1;
-    long sumX = 0, sumY = 0;
-    for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x) {
-            if ((pixels[y * 640 + x] & 0xFFFFFF) == (course[y * 640 + x] & 0xFFFFFF)) continue;
-            ++count;
-            sumX += x;
-            sumY += y;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
-    ASSERT_GT(count, 2000) << "the car is hardly visible";
-    float cx = static_cast<float>(sumX) / count, cy = static_cast<float>(sumY) / count;
-    EXPECT_NEAR(cx, 320, 64) << "centre of the car across the view";
-    EXPECT_GT(cy, 240) << "the car stands below the middle";
-    EXPECT_LT(cy, 440);
-    EXPECT_GT(top, 160) << "nothing of the car in the upper part of the view";
-    EXPECT_LT(right - left, 400) << "a car, not the whole view";
+    CarPixels car = carPixels(0, 0);
+    ASSERT_GT(car.count, 2000) << "the car is hardly visible";
+    EXPECT_NEAR(car.cx, 320, 64) << "centre of the car across the view";
+    EXPECT_GT(car.cy, 240) << "the car stands below the middle";
+    EXPECT_LT(car.cy, 440);
+    EXPECT_GT(car.top, 160) << "nothing of the car in the upper part of the view";
+    EXPECT_LT(car.right - car.left, 400) << "a car, not the whole view";
 
     // The whole race frame, HUD included, to look at.
     drawRaceFrame(*race, nullptr);
-    const std::string png = std::string(VELMOR_MEDIA_DIR) + "/../raceview-chase.png";
-    EXPECT_TRUE(platform::writePng(png, pixels.data(), 640, 480));
+    savePng("raceview-chase.png");
+}
+
+TEST_F(RaceView, CountdownAndReplayCamerasKeepThePlayersCarInView) {
+    ASSERT_EQ(setupRace(*race, 20, 0, 1), 1);  // A01 with a rival
+    drive(3);
+    // The swoop aims at the car and tips the view 10 degrees up: the car stands in the
+    // middle across, about tan(10) x 640 pixels below the middle (the field is 0.5).
+    for (int c : {360, 180, 0}) {
+        SCOPED_TRACE(c);
+        CarPixels car = carPixels(2, c);
+        ASSERT_GT(car.count, 0);
+        EXPECT_NEAR(car.cx, 320, 60);
+        EXPECT_NEAR(car.cy, 240 + 113, 60);
+        if (c == 360) savePng("raceview-countdown.png");
+    }
+    // The replay aims straight at the car, wherever the shot is taken from (near the
+    // rival, beside or behind the car, or a fixed camera by the road).
+    raceWide.replayMode = 1;
+    CarRecord& player = *race->cars[kPlayerSlot];
+    int shots = 0;
+    for (int frame = 0; frame < 400 && player.section < race->course->finishSection - 5; ++frame) {
+        drive(1);
+        if (frame % 40) continue;
+        SCOPED_TRACE(player.section);
+        CarPixels car = carPixels(0, 0);
+        ASSERT_GT(car.count, 0);
+        EXPECT_NEAR(car.cx, 320, 60);
+        EXPECT_NEAR(car.cy, 240, 60);
+        if (shots++ == 3) savePng("raceview-replay.png");
+    }
+    EXPECT_GE(shots, 8);
 }
 
 TEST_F(RaceView, WheelsTurnWithTheWheelKeysAndTheShadowStaysLevel) {
