@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "chapter_recorder.h"
+#include "l10n/text_bridge.h"
 #include "script_stage.h"
 #include "story/script_engine.h"
 
@@ -70,6 +71,19 @@ TEST(DemoStory, EveryScriptBreaksIntoItsSourceLinesAndNamesFilesOfTheTree) {
         freeScript(loaded);
     }
     EXPECT_GT(scripts, 100);
+}
+
+TEST(DemoStory, TheSecondPartnerNameIsTheLocalizedOne) {
+    const std::string texts = readFileBytes(std::string(VELMOR_TEXT_SOURCES) + "/texts.txt");
+    const std::string key = "name.partner2 = ";
+    const size_t at = texts.find(key);
+    ASSERT_NE(at, std::string::npos);
+    const size_t from = at + key.size();
+    std::string name;
+    ASSERT_TRUE(toGameText(texts.substr(from, texts.find_first_of("\r\n", from) - from), name));
+    LoadedScript s = expandScript("#N", 2, 2);
+    EXPECT_EQ(std::string(s.bytes, s.length), name);
+    freeScript(s);
 }
 
 // Walks every chapter with every option, every ending, and both ends of chapter 4's last race.
