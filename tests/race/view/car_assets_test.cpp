@@ -196,7 +196,7 @@ TEST_F(CarAssets, SixSoundsOfTheRowAreLoadedAndReleased) {
     platform::TestHost host;
     platform::SoundCapture capture{host.clock()};
     ASSERT_TRUE(initSoundDevice());
-    for (int row : {int(kRowGta), int(kRowHf), int(kRowTruck)}) {
+    for (int row = 0; row < kCarFileRows; ++row) {
         SCOPED_TRACE(row);
         newCar(row);
         loadCarSounds(car, row);
