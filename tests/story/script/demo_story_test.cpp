@@ -13,6 +13,7 @@
 
 #include "chapter_recorder.h"
 #include "l10n/text_bridge.h"
+#include "render/surfaces.h"
 #include "script_stage.h"
 #include "story/script_engine.h"
 
@@ -148,6 +149,48 @@ TEST(DemoStory, AChoiceSceneWithItsTextAndCursor) {
     EXPECT_NE(game.voiceBuffer, nullptr);
     releaseSound(game.voiceBuffer);
     game.voiceBuffer = nullptr;
+    releaseWorkSurfaces();
+    releaseSoundDevice();
+    releaseDisplay();
+}
+
+}  // namespace
+
+namespace {
+
+// The end of chapter 1 with the game's own steps (the race is taken as won): its last script
+// is read through, the chapter's end picture comes up and the chapter counts as finished.
+TEST(DemoStory, TheEndOfChapterOneOnTheGamesOwnSteps) {
+    platform::TestHost host;
+    platform::SoundCapture capture{host.clock()};
+    useProgramFolder(kMedia + "/");
+    ASSERT_EQ(startDisplay2D(), 1);
+    prepareBlends(1);
+    ASSERT_EQ(createWorkSurfaces(), 1);
+    ASSERT_TRUE(initSoundDevice());
+    host.window().keepFrames = 1;
+    ChapterActions actions = gameChapterActions();
+    actions.raceSession = [](int, int) { return 1; };
+    setChapterActions(&actions);
+    host.input().hold({platform::Key::Down}, 40);
+    int result = -2;
+    auto ended = host.run([&] { result = runChapter(1, 21); });
+    setChapterActions(nullptr);
+    EXPECT_FALSE(ended.has_value());
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(game.extras.chapterProgress[0], 2);
+    const auto& frame = host.window().frames().back();
+    std::string dir = std::getenv("VELMOR_DEMO_DIR") ? std::getenv("VELMOR_DEMO_DIR") : ".";
+    EXPECT_TRUE(platform::writePng(dir + "/story_chapter_end.png", frame));
+    DibImage* end = loadDib((kMedia + "/GRP/S010.bmp").c_str());
+    ASSERT_NE(end, nullptr);
+    for (auto [x, y] : {std::pair{320, 240}, std::pair{100, 400}, std::pair{600, 20}})
+        EXPECT_EQ(frame.at(x, y), stage::on565(end->colourAt(x, y))) << x << "," << y;
+    freeDib(end);
+    releaseSound(game.voiceBuffer);
+    game.voiceBuffer = nullptr;
+    cancelMusicFade();
+    closeStream(0);
     releaseWorkSurfaces();
     releaseSoundDevice();
     releaseDisplay();
