@@ -278,6 +278,23 @@ TEST(ChooseOption, HidingTheTextDoesNotLeaveASecondCursor) {
     EXPECT_EQ(cellsInSlot(s.frame(), 15), 2);
 }
 
+TEST(ChooseOption, BackFromTheSystemMenuTheChoiceStartsAgainOnTheMenuRow) {
+    stage::Stage s;
+    ASSERT_TRUE(s.ready);
+    putChoice(s);
+    s.host.input().hold({Key::Down}, 4).release(1);
+    // The menu row opens the system menu; its first item returns to the story.
+    s.host.input().hold({Key::Enter}, 1).release(2).hold({Key::Enter}, 1).release(2);
+    s.host.input().hold({Key::Down}, 1).release(1).hold({Key::Enter}, 1);
+    int result = -2;
+    auto ended = s.host.run([&] {
+        runScript("tx9010.txt", 0, 0);
+        result = chooseOption(4);
+    });
+    EXPECT_FALSE(ended.has_value());
+    EXPECT_EQ(result, 1);
+}
+
 TEST(ChooseOption, WithoutTheMarkPictureTheChoiceStillWorks) {
     stage::Stage s;
     ASSERT_TRUE(s.ready);
