@@ -1,26 +1,16 @@
-// Stand-ins for the screens around a race that are not built yet (the records screen, the
-// pre-race and system menus). (The course is loaded in course_assets.cpp; the pause menu,
-// time-over picture and music are in race_screens.cpp.)
-#include <string>
-
+// Stand-ins for the screens around a race that are not built yet (the records screen); the
+// pre-race menu, tuning screen and system menu are the story's own. (The course is loaded
+// in course_assets.cpp; the pause menu, time-over picture and music are in race_screens.cpp.)
 #include "race/race_services.h"
 #include "shell/game_state.h"
-#include "shell/standin_screen.h"
+#include "story/info_screens.h"
+#include "story/system_menu.h"
 
 int RaceServices::preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType) {
-    courseId = freePlay ? 20 + game.freeCourse : storyCourse;
-    carType = freePlay ? game.freeCar : 0;
-    std::string title = freePlay ? "Free play: course " + std::to_string(courseId - 20)
-                                 : "Story race " + std::to_string(storyCourse);
-    return standInScreen(title + " (stand-in pre-race menu)",
-                         "The pre-race menu is not built yet.",
-                         {{"Race", 0}, {"Solo run", 2}, {"Car settings", 3}, {"Back", 1}}, 1);
+    return ::preRaceMenu(freePlay, storyCourse, courseId, carType);
 }
-void RaceServices::tuningScreen() {}
-int RaceServices::systemMenu() {
-    return standInScreen("System menu (stand-in)", "The system menu is not built yet.",
-                         {{"Back to the race menu", 0}, {"Quit to the title", 1}}, 0);
-}
+void RaceServices::tuningScreen() { ::tuningScreen(); }
+int RaceServices::systemMenu() { return ::systemMenu(); }
 void RaceServices::showRecordsScreen(int, int, int, int) {}
 
 namespace {

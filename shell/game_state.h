@@ -42,9 +42,13 @@ struct GameState {
     platform::TimerId musicTimer = 0;
 
     // Menus and free play.
-    int musicIndex = 0;
+    int musicIndex = 12;  // 0-11 "BGM000.wav".."BGM011.wav", 12 "BGM020.wav"
     int freeCourse = 0;
     int freeCar = 0;
+    int slotUsed[12] = {};  // refreshed by every drawing of the slot list
+    // Rows the menus remember between visits; the load row is shared by the title menu
+    // and the system menu.
+    int chapterRow = 0, loadRow = 0, extrasRow = 0, saveRow = 0;
 
     // Surfaces and buffers that outlive a single screen.
     Surface* workSurfaces[2] = {};

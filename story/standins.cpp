@@ -8,24 +8,11 @@
 #include "shell/standin_screen.h"
 #include "story/chapter_flow.h"
 #include "story/media_paths.h"
-#include "story/system_menu.h"
 #include "story/text_window.h"
-#include "story/title_menu.h"
 
-int titleMenu() {
-    std::vector<StandInChoice> choices;
-    for (int chapter = 1; chapter <= 6; ++chapter) {
-        choices.push_back({"Chapter " + std::to_string(chapter), 10 + chapter});
-    }
-    choices.push_back({"Continue (the loaded slot)", 2});
-    choices.push_back({"Free play", 3});
-    choices.push_back({"Quit", 1});
-    return standInScreen("Title menu (stand-in)",
-                         "The title menu is not built yet; these choices give its result codes.",
-                         choices, 1);
-}
-
-int systemMenu() {
-    return standInScreen("System menu (stand-in)", "The system menu is not built yet.",
-                         {{"Return to the story", 0}, {"Quit to the title", 1}}, 0);
+int runChapter(int chapter, int resumePoint) {
+    return standInScreen("Chapter " + std::to_string(chapter) + " from block " +
+                             std::to_string(resumePoint) + " (stand-in)",
+                         "The story chapters are not built yet.",
+                         {{"Finish the chapter", 0}, {"Quit to the title", -1}}, -1);
 }

@@ -2,3 +2,10 @@
 #pragma once
 
 int titleMenu();
+
+// The music file of a title music index: 0-11 "BGM000.wav".."BGM011.wav", 12 (and anything
+// else) "BGM020.wav".
+const char* titleMusicName(int musicIndex);
+
+// True when all six chapters are finished (free play and the extras are open).
+bool allChaptersFinished();

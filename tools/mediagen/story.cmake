@@ -10,3 +10,8 @@ set(media_story_args
   --texts-header ${CMAKE_BINARY_DIR}/generated/media/story_texts.h
   --voice-cache ${CMAKE_BINARY_DIR}/voice-cache
   --story-names ${CMAKE_BINARY_DIR}/media-story-names.txt)
+
+# The texts header alone, for the story library (story/CMakeLists.txt runs this step).
+add_executable(story_texts_gen story_texts_main.cpp)
+target_link_libraries(story_texts_gen PRIVATE mediagen_story)
+velmor_warnings(story_texts_gen)

@@ -1,0 +1,317 @@
+#include "story/info_screens.h"
+
+#include <cstdio>
+
+#include "render/surfaces.h"
+#include "shell/game_state.h"
+#include "shell/input.h"
+#include "story/draw_text.h"
+#include "story/menu_common.h"
+#include "texts/story_texts.h"
+
+namespace {
+
+constexpr int kStoryCourseShown[10] = {1, 1, 2, 3, 4, 6, 7, 3, 5, 4};
+
+// The course number the information screens show; set by the pre-race menu.
+int g_courseNumber = 0;
+
+int wrap(int value, int count) { return ((value % count) + count) % count; }
+
+// Thumbnails of the course and car sheets: four rows of 256 x 160 in two columns.
+int thumbX(int n) { return (n / 4) * 256; }
+int thumbY(int n) { return (n % 4) * 160; }
+
+// A full-screen information picture with its name and five description lines, faded in.
+void showInfoPicture(const char* picture, const char* name, const char* const* description) {
+    Surface* surface = menus::loadSystemPicture(picture);
+    if (!surface) return;
+    drawText(surface, 32, 272, 272, name);
+    for (int k = 0; k < 5; ++k) drawText(surface, 16, 272, 320 + 20 * k, description[k]);
+    menus::fadeToScreen(surface);
+    releaseSurface(surface);
+}
+
+void showCarPicture(int carType) {
+    carType = wrap(carType, 8);
+    char picture[16];
+    std::snprintf(picture, sizeof(picture), "sys%d.bmp", 30 + carType);
+    showInfoPicture(picture, media_texts::kCarNames[carType], media_texts::kCarDescriptions[carType]);
+}
+
+void showStoryCarPicture() {
+    showInfoPicture("sys30.bmp", media_texts::kStoryCarName, media_texts::kStoryCarDescription);
+}
+
+enum Page { kMain, kCoursePage, kCarPage };
+
+struct PreRaceMenu {
+    int freePlay = 0;
+    Surface* canvas = nullptr;
+    Surface* labels = nullptr;
+    Surface* courses = nullptr;
+    Surface* cars = nullptr;
+    Surface* loading = nullptr;
+    Surface* panel = nullptr;
+    int item = 0;
+    int page = kMain;
+
+    int carType() const { return freePlay ? wrap(game.freeCar, 8) : 0; }
+
+    void load() {
+        canvas = menus::loadSystemPicture(freePlay ? "sys15.bmp" : "sys13.bmp");
+        labels = menus::loadSystemPicture("sys14.bmp");
+        courses = menus::loadSystemPicture("sys16.bmp");
+        cars = menus::loadSystemPicture("sys17.bmp");
+        loading = menus::loadSystemPicture("sys18.bmp");
+        panel = createSurface(384, 384, 1);
+        if (panel && canvas) copySurfaceRect(panel, 0, 0, canvas, 224, 80, 384, 384, 0);
+    }
+
+    void releaseAll() {
+        for (Surface** s : {&canvas, &labels, &courses, &cars, &loading, &panel}) menus::release(*s);
+    }
+
+    void draw() {
+        if (!canvas) return;
+        if (panel) copySurfaceRect(canvas, 224, 80, panel, 0, 0, 384, 384, 0);
+        for (int i = 0; i < 5; ++i)
+            copySurfaceRect(canvas, 32, 32 + 48 * i, labels, 0, 32 * i + (i == item ? 192 : 0), 160, 32, 0);
+        int backX = freePlay ? (item == 5 ? 352 : 160) : 0;
+        int backY = item == 5 ? 352 : (freePlay ? 352 : 160);
+        copySurfaceRect(canvas, 32, 432, labels, backX, backY, 160, 32, 0);
+        int n = wrap(g_courseNumber, 8), car = carType();
+        copySurfaceRect(canvas, 352, 80, courses, thumbX(n), thumbY(n), 256, 160, 0);
+        copySurfaceRect(canvas, 352, 272, cars, thumbX(car), thumbY(car), 256, 160, 0);
+        if (page == kCoursePage) {
+            copySurfaceRect(canvas, 224, 80, labels, 352, 0, 96, 256, 0);
+            copySurfaceRect(canvas, 224, 80 + 32 * n, labels, 448, 32 * n, 96, 32, 0);
+        } else if (page == kCarPage) {
+            copySurfaceRect(canvas, 224, 80, labels, 160, 0, 96, 256, 0);
+            copySurfaceRect(canvas, 224, 80 + 32 * car, labels, 256, 32 * car, 96, 32, 0);
+        }
+    }
+
+    // One turn; -1 while the menu goes on, else its result.
+    int step(const InputState& in) {
+        const bool b1 = in.buttons[0] != 0, b2 = in.buttons[1] != 0;
+        const bool right = in.horizontal > 0, left = in.horizontal < 0;
+        if (page != kMain) {
+            if (left || b1 || b2) {
+                menus::cursorSound();
+                page = kMain;
+            } else if (in.vertical) {
+                if (page == kCoursePage) {
+                    g_courseNumber = wrap(g_courseNumber + in.vertical, 8);
+                    game.freeCourse = g_courseNumber;
+                } else {
+                    game.freeCar = wrap(game.freeCar + in.vertical, 8);
+                }
+                menus::cursorSound();
+            } else if (right) {
+                menus::confirmSound();
+            }
+            return -1;
+        }
+        if (b2) {
+            menus::cursorSound();
+            item = 0;
+            return -1;
+        }
+        if (b1 && (item == 0 || item >= 3)) {
+            menus::confirmSound();
+            static constexpr int kResults[6] = {0, -1, -1, 3, 2, 1};
+            return kResults[item];
+        }
+        if (freePlay && (b1 || right) && (item == 1 || item == 2)) {
+            menus::confirmSound();
+            page = item == 1 ? kCoursePage : kCarPage;
+        } else if (!freePlay && b1 && item == 1) {
+            menus::confirmSound();
+            courseInfo(1);
+        } else if (!freePlay && b1 && item == 2) {
+            menus::confirmSound();
+            showStoryCarPicture();
+            menus::waitButton1Held();
+            menus::confirmSound();
+        } else if (in.vertical) {
+            item = wrap(item + in.vertical, 6);
+            menus::cursorSound();
+        }
+        return -1;
+    }
+};
+
+// The tuning screen's rows 1-5: engine class, power, steering, brake, body.
+struct Tuning {
+    Surface* canvas = nullptr;
+    Surface* sheet = nullptr;
+    int row = 0;
+
+    static int& word(int r) {
+        switch (r) {
+            case 1: return game.story.engineClass;
+            case 2: return game.story.powerLevel;
+            case 3: return game.story.steeringLevel;
+            case 4: return game.story.brakeLevel;
+            default: return game.story.bodyLevel;
+        }
+    }
+
+    void draw() {
+        if (!canvas) return;
+        static constexpr int kRowY[6] = {32, 176, 224, 272, 320, 368};
+        for (int r = 0; r < 6; ++r)
+            copySurfaceRect(canvas, 32, kRowY[r], sheet, r == row ? 160 : 0, 32 * r, 160, 32, 0);
+        for (int c = 0; c < 3; ++c) {
+            int x = c == game.story.engineClass ? 96 : 0;
+            copySurfaceRect(canvas, 260 + 108 * c, 180, sheet, x, 280 + 24 * c, 96, 24, 0);
+        }
+        static constexpr int kLevelY[4] = {228, 276, 324, 372};
+        for (int l = 0; l < 4; ++l) {
+            int value = word(2 + l);
+            for (int i = 0; i < 5; ++i)
+                copySurfaceRect(canvas, 260 + 64 * i, kLevelY[l], sheet, i < value ? 56 : 0, 256, 56, 24, 0);
+        }
+        for (int i = 0; i < 10; ++i) {
+            int x = i < game.story.unspentPoints ? 136 : 112;
+            copySurfaceRect(canvas, 260 + 32 * i, 420, sheet, x, 256, 24, 24, 0);
+        }
+    }
+
+    void valueStep(int horizontal) {
+        if (row == 1) {
+            int& engine = game.story.engineClass;
+            int next = engine + horizontal;
+            if (next < 0 || next > 2) {
+                menus::refusalSound();
+                engine = next < 0 ? 0 : 2;
+            } else {
+                engine = next;
+                menus::cursorSound();
+            }
+            return;
+        }
+        int& level = word(row);
+        int& points = game.story.unspentPoints;
+        if (horizontal > 0 && points > 0 && level < 5) {
+            ++level;
+            --points;
+            menus::cursorSound();
+        } else if (horizontal < 0 && level > 0) {
+            --level;
+            ++points;
+            menus::cursorSound();
+        } else {
+            menus::refusalSound();
+        }
+    }
+};
+
+void waitReleased(bool (*held)(const InputState&)) {
+    for (;;) {
+        InputState state{};
+        pollInput(state);
+        if (!held(state)) return;
+    }
+}
+
+}  // namespace
+
+int storyCourseShown(int storyCourse) {
+    return storyCourse >= 0 && storyCourse < 10 ? kStoryCourseShown[storyCourse] : 0;
+}
+
+int preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType) {
+    if (!freePlay) {
+        g_courseNumber = storyCourseShown(storyCourse);
+        courseId = storyCourse;
+        carType = 0;
+    } else {
+        game.freeCourse = wrap(game.freeCourse, 8);
+        game.freeCar = wrap(game.freeCar, 8);
+        g_courseNumber = game.freeCourse;
+    }
+    PreRaceMenu menu;
+    menu.freePlay = freePlay;
+    menu.load();
+    menu.draw();
+    menus::fadeToScreen(menu.canvas);
+    menus::waitAllReleased();
+    int result = -1;
+    while (result < 0) {
+        InputState state{};
+        pollInput(state);
+        result = menu.step(state);
+        menus::waitAllReleased();
+        if (result < 0) {
+            menu.draw();
+            menus::copyToScreen(menu.canvas);
+        }
+    }
+    if (freePlay) {
+        courseId = 20 + game.freeCourse;
+        carType = game.freeCar;
+    }
+    if (result == 0 || result == 2) {
+        // The loading picture stays while the race is built.
+        if (courseId == 20) courseInfo(0);
+        else menus::copyToScreen(menu.loading);
+    }
+    menu.releaseAll();
+    return result;
+}
+
+void courseInfo(int wait) {
+    if (wait) menus::waitAllReleased();
+    int n = wrap(g_courseNumber, 8);
+    char picture[16];
+    std::snprintf(picture, sizeof(picture), "sys%d.bmp", 20 + n);
+    showInfoPicture(picture, media_texts::kCourseNames[n], media_texts::kCourseDescriptions[n]);
+    if (wait) {
+        menus::waitButton1Held();
+        menus::cursorSound();
+        menus::waitAllReleased();
+    }
+}
+
+void carInfo(int freePlay) {
+    if (!freePlay) {
+        tuningScreen();
+        return;
+    }
+    showCarPicture(game.freeCar);
+    menus::waitButton1Held();
+    menus::confirmSound();
+    menus::waitAllReleased();
+}
+
+void tuningScreen() {
+    Tuning tuning;
+    tuning.canvas = menus::loadSystemPicture("sys01.bmp");
+    tuning.sheet = menus::loadSystemPicture("sys02.bmp");
+    tuning.draw();
+    menus::fadeToScreen(tuning.canvas);
+    for (;;) {
+        InputState in{};
+        pollInput(in);
+        if (in.buttons[0] && tuning.row == 0) break;
+        if (in.vertical) {
+            tuning.row = wrap(tuning.row + in.vertical, 6);
+            menus::cursorSound();
+        } else if (in.buttons[1]) {
+            tuning.row = 0;
+            menus::cursorSound();
+        }
+        waitReleased([](const InputState& s) { return s.vertical != 0 || s.buttons[0] != 0; });
+        if (in.horizontal && tuning.row >= 1) {
+            tuning.valueStep(in.horizontal);
+            waitReleased([](const InputState& s) { return s.horizontal != 0; });
+        }
+        tuning.draw();
+        menus::copyToScreen(tuning.canvas);
+    }
+    menus::confirmSound();
+    menus::release(tuning.canvas);
+    menus::release(tuning.sheet);
+}

@@ -1,0 +1,307 @@
+#include "story/save_slots.h"
+
+#include <cstring>
+#include <ctime>
+
+#include "platform/clock/clock.h"
+#include "render/surfaces.h"
+#include "shell/game_state.h"
+#include "shell/input.h"
+#include "shell/pacing.h"
+#include "story/draw_text.h"
+#include "story/menu_common.h"
+#include "story/save_files.h"
+#include "story/system_menu.h"
+#include "texts/story_texts.h"
+
+namespace {
+
+void systemLocalTime(int& month, int& day, int& hour, int& minute) {
+    std::time_t now = std::time(nullptr);
+    // Only the main thread saves, so the shared result of localtime is safe here.
+    const std::tm* local = std::localtime(&now);
+    if (!local) {
+        month = 1;
+        day = 1;
+        hour = minute = 0;
+        return;
+    }
+    month = local->tm_mon + 1;
+    day = local->tm_mday;
+    hour = local->tm_hour;
+    minute = local->tm_min;
+}
+
+LocalTimeSource g_localTime = systemLocalTime;
+
+void twoDigits(int value, char* out) {
+    if (value < 0 || value > 99) {
+        out[0] = out[1] = '-';
+        return;
+    }
+    out[0] = static_cast<char>('0' + value / 10);
+    out[1] = static_cast<char>('0' + value % 10);
+}
+
+}  // namespace
+
+void setLocalTimeSource(LocalTimeSource source) { g_localTime = source ? source : systemLocalTime; }
+
+void slotFileName(int slot, char* out) {
+    std::memcpy(out, "Save", 4);
+    twoDigits(slot + 1, out + 4);
+    std::memcpy(out + 6, ".dat", 5);
+}
+
+void saveSlot(int slot, int withTime) {
+    if (slot < 0 || slot > 11) return;
+    if (withTime) {
+        g_localTime(game.story.saveMonth, game.story.saveDay, game.story.saveHour,
+                    game.story.saveMinute);
+    }
+    char name[16];
+    slotFileName(slot, name);
+    writeSaveFile(name, &game.story, sizeof(game.story));
+}
+
+int loadSlot(int slot) {
+    if (slot < 0 || slot > 11) return 0;
+    char name[16];
+    slotFileName(slot, name);
+    return readSaveFile(name, &game.story);
+}
+
+void formatSaveTime(const int* words, char* out) {
+    twoDigits(words[0], out);
+    out[2] = '/';
+    twoDigits(words[1], out + 3);
+    out[5] = ' ';
+    twoDigits(words[2], out + 6);
+    out[8] = ':';
+    twoDigits(words[3], out + 9);
+    out[11] = '\0';
+}
+
+SceneCaption sceneCaption(int chapter, int resumePoint) {
+    for (const auto& caption : media_texts::kSceneCaptions) {
+        if (caption.chapter == chapter && caption.resumePoint == resumePoint)
+            return {caption.place, caption.situation};
+    }
+    return {"", ""};
+}
+
+const char* chapterLabel(int chapter) {
+    if (chapter < 1 || chapter > 6) return "";
+    return media_texts::kChapterLabels[chapter - 1];
+}
+
+void drawSlotList(Surface* labelSheet, Surface* listSheet, Surface* cleanList) {
+    if (listSheet && cleanList) copySurfaceRect(listSheet, 0, 0, cleanList, 0, 0, 128, 384, 0);
+    for (int s = 0; s < 12; ++s) {
+        const int y = 32 * s;
+        StoryState record{};
+        char name[16];
+        slotFileName(s, name);
+        if (readSaveFile(name, &record) && record.saveMonth != 0) {
+            char time[12];
+            formatSaveTime(&record.saveMonth, time);
+            const char* label = chapterLabel(record.chapter);
+            drawText(labelSheet, 12, 164, y + 4, label);
+            drawText(labelSheet, 12, 260, y + 4, label);
+            drawText(labelSheet, 12, 184, y + 18, time);
+            drawText(labelSheet, 12, 280, y + 18, time);
+            game.slotUsed[s] = 1;
+            SceneCaption caption = sceneCaption(record.chapter, record.resumePoint);
+            drawText(listSheet, 12, 4, y + 4, caption.place);
+            drawText(listSheet, 12, 4, y + 18, caption.situation);
+        } else {
+            drawText(labelSheet, 12, 184, y + 18, "--/-- --:--");
+            drawText(labelSheet, 12, 280, y + 18, "--/-- --:--");
+            game.slotUsed[s] = 0;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The system menu.
+
+namespace {
+
+enum Page { kMain = 0, kSavePage = 1, kLoadPage = 2, kQuitPage = 5 };
+
+struct SystemMenu {
+    Surface* screen = nullptr;      // the canvas the menu is composed on
+    Surface* labels = nullptr;      // label sheet, written on by the slot list
+    Surface* labelsCopy = nullptr;  // its clean copy
+    Surface* list = nullptr;        // list sheet
+    Surface* listClean = nullptr;   // its clean copy
+    Surface* panel = nullptr;       // the canvas's page panel, for restoring
+    int item = 0;
+    int page = kMain;
+    bool marked = false;
+
+    int& row() { return page == kSavePage ? game.saveRow : game.loadRow; }
+
+    void load() {
+        screen = menus::loadSystemPicture("sys03.bmp");
+        labels = menus::loadSystemPicture("sys04.bmp");
+        list = menus::loadSystemPicture("sys05.bmp");
+        listClean = menus::loadSystemPicture("sys05.bmp");
+        labelsCopy = createSurface(352, 448, 1);
+        if (labelsCopy && labels) copySurfaceRect(labelsCopy, 0, 0, labels, 0, 0, 352, 448, 0);
+        panel = createSurface(384, 384, 1);
+        if (panel && screen) copySurfaceRect(panel, 0, 0, screen, 224, 80, 384, 384, 0);
+    }
+
+    void releaseAll() {
+        for (Surface** s : {&screen, &labels, &labelsCopy, &list, &listClean, &panel}) menus::release(*s);
+    }
+
+    void refreshSheets() {
+        if (labels && labelsCopy) copySurfaceRect(labels, 0, 0, labelsCopy, 0, 0, 352, 448, 0);
+        drawSlotList(labels, list, listClean);
+    }
+
+    static int itemRow(int i) { return i == 5 ? 160 : 32 * i; }
+    static int itemY(int i) { return i == 5 ? 432 : 32 + 48 * i; }
+
+    void draw() {
+        if (!screen) return;
+        if (panel) copySurfaceRect(screen, 224, 80, panel, 0, 0, 384, 384, 0);
+        for (int i : {0, 1, 2, 5}) {
+            int sheetY = itemRow(i) + (i == item ? 192 : 0);
+            copySurfaceRect(screen, 32, itemY(i), labels, 0, sheetY, 160, 32, 0);
+        }
+        if (page == kSavePage || page == kLoadPage) {
+            const int r = row();
+            copySurfaceRect(screen, 320, 80, list, 0, 0, 128, 384, 0);
+            copySurfaceRect(screen, 224, 80, labels, 160, 0, 96, 384, 0);
+            copySurfaceRect(screen, 224, 80 + 32 * r, labels, 256, 32 * r, 96, 32, 0);
+            copySurfaceRect(screen, 448, 80 + 32 * r, list, 128, 32 * r, 32, 32, 0);
+            if (marked) {
+                int signX = (page == kLoadPage && !game.slotUsed[r]) ? 128 : 0;
+                copySurfaceRect(screen, 480, 80 + 32 * r, labels, signX, 384, 128, 32, 1);
+            }
+        } else if (page == kQuitPage) {
+            copySurfaceRect(screen, 240, 432, labels, 0, 384, 128, 32, 1);
+        }
+    }
+
+    void show() { menus::copyToScreen(screen); }
+
+    // The save or load has been done: the list shows it, then the confirmation mark.
+    void confirm() {
+        uint32_t start = platform::clock().tickCount();
+        refreshSheets();
+        draw();
+        show();
+        waitMilliseconds(500);
+        if (screen) copySurfaceRect(screen, 480, 80 + 32 * row(), labels, 0, 416, 128, 32, 1);
+        show();
+        platform::clock().waitUntil(start + 1500);
+    }
+
+    static int nextItem(int i, int step) {
+        static constexpr int order[4] = {0, 1, 2, 5};
+        int at = 0;
+        while (at < 3 && order[at] != i) ++at;
+        return order[(at + step + 4) % 4];
+    }
+
+    // One turn of the menu logic; -1 while the menu goes on.
+    int step(const InputState& in) {
+        const bool b1 = in.buttons[0] != 0, b2 = in.buttons[1] != 0;
+        const bool right = in.horizontal > 0, left = in.horizontal < 0;
+        if (page == kMain) {
+            if (b2) {
+                menus::cursorSound();
+                item = 0;
+            } else if (b1 && item == 0) {
+                menus::confirmSound();
+                return 0;
+            } else if ((b1 || right) && item != 0) {
+                menus::confirmSound();
+                page = item;
+                marked = false;
+            } else if (in.vertical) {
+                item = nextItem(item, in.vertical);
+                menus::cursorSound();
+            }
+            return -1;
+        }
+        if (page == kQuitPage) {
+            if (b1) {
+                menus::confirmSound();
+                return 1;
+            }
+            if (b2 || left) {
+                menus::cursorSound();
+                page = kMain;
+            }
+            return -1;
+        }
+        // The save and load pages: a first press marks the slot, a second acts on it.
+        int& r = row();
+        if (marked) {
+            if (b2 || left) {
+                menus::cursorSound();
+                marked = false;
+            } else if (b1) {
+                if (page == kSavePage) {
+                    menus::confirmSound();
+                    saveSlot(r, 1);
+                    // Progress made since the last title menu is on disk with the save.
+                    writeExtrasFile();
+                    confirm();
+                    marked = false;
+                    page = kMain;
+                    item = 0;
+                } else if (game.slotUsed[r]) {
+                    menus::confirmSound();
+                    loadSlot(r);
+                    confirm();
+                    return 2;
+                }
+            } else if (in.vertical) {
+                r = (r + in.vertical + 12) % 12;
+                menus::cursorSound();
+            }
+            return -1;
+        }
+        if (b1 || right) {
+            menus::confirmSound();
+            marked = true;
+        } else if (b2 || left) {
+            menus::cursorSound();
+            page = kMain;
+        } else if (in.vertical) {
+            r = (r + in.vertical + 12) % 12;
+            menus::cursorSound();
+        }
+        return -1;
+    }
+};
+
+}  // namespace
+
+int systemMenu() {
+    SystemMenu menu;
+    menu.load();
+    menu.refreshSheets();
+    menu.draw();
+    menus::fadeToScreen(menu.screen);
+    int result = -1;
+    while (result < 0) {
+        menu.refreshSheets();
+        InputState state{};
+        pollInput(state);
+        result = menu.step(state);
+        menus::waitAllReleased();
+        if (result < 0) {
+            menu.draw();
+            menu.show();
+        }
+    }
+    menu.releaseAll();
+    return result;
+}

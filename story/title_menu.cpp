@@ -1,0 +1,263 @@
+#include "story/title_menu.h"
+
+#include "audio/music.h"
+#include "platform/clock/clock.h"
+#include "render/surfaces.h"
+#include "shell/game_state.h"
+#include "shell/input.h"
+#include "shell/pacing.h"
+#include "story/draw_text.h"
+#include "story/menu_common.h"
+#include "story/save_slots.h"
+
+namespace {
+
+enum Page { kMain = -1, kChapters = 1, kLoad = 2, kExtras = 4, kQuit = 5 };
+
+// Scene replays: the scripts each one plays, in order.
+struct Replay {
+    const char* first;
+    const char* second;
+};
+constexpr Replay kReplays[9] = {
+    {"tx6270.txt", nullptr}, {"tx2320.txt", nullptr}, {"tx3300.txt", nullptr},
+    {"tx4310.txt", "tx4320.txt"}, {"tx4400.txt", nullptr}, {"tx5230.txt", nullptr},
+    {"tx2150.txt", nullptr}, {"tx6230.txt", nullptr}, {"tx6240.txt", nullptr},
+};
+
+struct TitleMenu {
+    Surface* canvas = nullptr;      // the title screen, the menu is composed on it
+    Surface* labels = nullptr;      // label sheet, written on by the slot list
+    Surface* labelsClean = nullptr;
+    Surface* list = nullptr;        // list sheet, receives the page's texts
+    Surface* listClean = nullptr;
+    Surface* panel = nullptr;       // the canvas's page panel, for restoring
+    int item = 0;
+    int page = kMain;
+    bool marked = false;
+    bool open = false;  // all chapters finished: free play and extras are shown
+
+    void load() {
+        canvas = menus::loadSystemPicture("sys08.bmp");
+        labels = menus::loadSystemPicture("sys09.bmp");
+        labelsClean = menus::loadSystemPicture("sys09.bmp");
+        list = menus::loadSystemPicture("sys10.bmp");
+        listClean = menus::loadSystemPicture("sys10.bmp");
+        panel = createSurface(384, 384, 1);
+        if (panel && canvas) copySurfaceRect(panel, 0, 0, canvas, 224, 80, 384, 384, 0);
+    }
+
+    void releaseAll() {
+        for (Surface** s : {&canvas, &labels, &labelsClean, &list, &listClean, &panel}) menus::release(*s);
+    }
+
+    int& row() {
+        if (page == kChapters) return game.chapterRow;
+        if (page == kExtras) return game.extrasRow;
+        return game.loadRow;
+    }
+
+    // The list sheet's texts for the open page.
+    void fillList() {
+        if (page == kLoad) {
+            if (labels && labelsClean) copySurfaceRect(labels, 0, 0, labelsClean, 0, 0, 736, 448, 0);
+            drawSlotList(labels, list, listClean);
+            return;
+        }
+        if (page != kChapters && page != kExtras) return;
+        if (list && listClean) copySurfaceRect(list, 0, 0, listClean, 0, 0, 160, 384, 0);
+        if (page == kChapters) {
+            for (int r = 0; r < 6; ++r) {
+                int progress = game.extras.chapterProgress[r];
+                const char* text = progress == 2 ? "Complete !" : progress == 1 ? "Selection " : "----------";
+                drawText(list, 20, 4, 32 * r + 6, text);
+            }
+        } else {
+            for (int r = 0; r < 11; ++r) {
+                const char* text = r >= 9 ? "BGM Select"
+                                   : game.extras.replayUnlock[r] == 1 ? "Complete !"
+                                                                      : "No Select ";
+                drawText(list, 20, 4, 32 * r + 6, text);
+            }
+        }
+    }
+
+    void draw() {
+        if (!canvas) return;
+        if (panel) copySurfaceRect(canvas, 224, 80, panel, 0, 0, 384, 384, 0);
+        for (int i = 0; i < 6; ++i) {
+            if ((i == 3 || i == 4) && !open) continue;
+            int sheetY = (i == 5 ? 160 : 32 * i) + (i == item ? 192 : 0);
+            copySurfaceRect(canvas, 32, i == 5 ? 432 : 32 + 48 * i, labels, 0, sheetY, 160, 32, 0);
+        }
+        if (page == kQuit) {
+            copySurfaceRect(canvas, 240, 432, labels, 0, 384, 128, 32, 1);
+            return;
+        }
+        if (page == kMain) return;
+        int rows = 6, labelX = 352;
+        if (page == kLoad) rows = 12, labelX = 160;
+        if (page == kExtras) rows = 11, labelX = 544;
+        const int r = row();
+        copySurfaceRect(canvas, 320, 80, list, 0, 0, 128, 32 * rows, 0);
+        copySurfaceRect(canvas, 224, 80, labels, labelX, 0, 96, 32 * rows, 0);
+        copySurfaceRect(canvas, 224, 80 + 32 * r, labels, labelX + 96, 32 * r, 96, 32, 0);
+        copySurfaceRect(canvas, 448, 80 + 32 * r, list, 128, 32 * r, 32, 32, 0);
+        if (marked) {
+            int signX = (page == kLoad && !game.slotUsed[r]) ? 128 : 0;
+            copySurfaceRect(canvas, 480, 80 + 32 * r, labels, signX, 384, 128, 32, 1);
+        }
+    }
+
+    void redraw() {
+        fillList();
+        draw();
+        menus::copyToScreen(canvas);
+    }
+
+    int moveItem(int vertical) {
+        int next = item + vertical;
+        if (vertical > 0) {
+            if (!open && next == 3) next = 5;
+            if (next > 5) next = 0;
+        } else {
+            if (!open && next == 4) next = 2;
+            if (next < 0) next = 5;
+        }
+        return next;
+    }
+
+    void playReplay(int r) {
+        menus::playScript(kReplays[r].first, 1, 0);
+        if (kReplays[r].second) menus::playScript(kReplays[r].second, 1, 0);
+        menus::showPicture("S000.bmp");
+        playMusic(titleMusicName(game.musicIndex));
+    }
+
+    // One turn of the menu logic; 0 while the menu goes on, else the title code.
+    int step(const InputState& in) {
+        const bool b1 = in.buttons[0] != 0, b2 = in.buttons[1] != 0;
+        const bool right = in.horizontal > 0, left = in.horizontal < 0;
+        if (page == kMain) {
+            if (b2) {
+                menus::cursorSound();
+                item = 0;
+            } else if (b1 && item == 0) {
+                menus::confirmSound();
+                menus::waitAllReleased();
+                menus::showSystemPicture("sys19.bmp");
+                menus::waitButton1Held();
+                menus::cursorSound();
+            } else if (b1 && item == 3) {
+                menus::confirmSound();
+                return 3;
+            } else if ((b1 || right) && item != 0 && item != 3) {
+                menus::confirmSound();
+                page = item;
+                marked = false;
+            } else if (in.vertical) {
+                item = moveItem(in.vertical);
+                menus::cursorSound();
+            }
+            return 0;
+        }
+        if (page == kQuit) {
+            if (b1) {
+                menus::confirmSound();
+                return 1;
+            }
+            if (b2 || left) {
+                menus::cursorSound();
+                page = kMain;
+            }
+            return 0;
+        }
+        const int rows = page == kChapters ? 6 : page == kLoad ? 12 : 11;
+        int& r = row();
+        if (!marked) {
+            if (b1 || right) {
+                if (page == kExtras && r < 9 && game.extras.replayUnlock[r] != 1) return 0;
+                menus::confirmSound();
+                marked = true;
+            } else if (b2 || left) {
+                menus::cursorSound();
+                page = kMain;
+            } else if (in.vertical) {
+                r = (r + in.vertical + rows) % rows;
+                menus::cursorSound();
+            }
+            return 0;
+        }
+        if (b2 || left) {
+            menus::cursorSound();
+            marked = false;
+        } else if (b1) {
+            if (page == kChapters) {
+                menus::confirmSound();
+                return 11 + r;
+            }
+            if (page == kLoad) {
+                if (!game.slotUsed[r]) return 0;
+                menus::confirmSound();
+                uint32_t start = platform::clock().tickCount();
+                loadSlot(r);
+                redraw();
+                waitMilliseconds(500);
+                if (canvas) copySurfaceRect(canvas, 480, 80 + 32 * r, labels, 0, 416, 128, 32, 1);
+                menus::copyToScreen(canvas);
+                platform::clock().waitUntil(start + 1500);
+                return 2;
+            }
+            menus::confirmSound();
+            if (r < 9) {
+                playReplay(r);
+            } else {
+                game.musicIndex = r == 9 ? (game.musicIndex + 1) % 13 : (game.musicIndex + 12) % 13;
+                playMusic(titleMusicName(game.musicIndex));
+            }
+            marked = false;
+        } else if (in.vertical) {
+            r = (r + in.vertical + rows) % rows;
+            menus::cursorSound();
+        }
+        return 0;
+    }
+};
+
+}  // namespace
+
+const char* titleMusicName(int musicIndex) {
+    static constexpr const char* kNames[13] = {
+        "BGM000.wav", "BGM001.wav", "BGM002.wav", "BGM003.wav", "BGM004.wav",
+        "BGM005.wav", "BGM006.wav", "BGM007.wav", "BGM008.wav", "BGM009.wav",
+        "BGM010.wav", "BGM011.wav", "BGM020.wav"};
+    if (musicIndex < 0 || musicIndex > 11) return kNames[12];
+    return kNames[musicIndex];
+}
+
+bool allChaptersFinished() {
+    for (int progress : game.extras.chapterProgress)
+        if (progress != 2) return false;
+    return true;
+}
+
+int titleMenu() {
+    playMusic(titleMusicName(game.musicIndex));
+    TitleMenu menu;
+    menu.open = allChaptersFinished();
+    menu.load();
+    menu.fillList();
+    menu.draw();
+    menus::fadeToScreen(menu.canvas);
+    int code = 0;
+    while (code == 0) {
+        InputState state{};
+        pollInput(state);
+        code = menu.step(state);
+        menus::waitAllReleased();
+        if (code == 0) menu.redraw();
+    }
+    startMusicFade();
+    menu.releaseAll();
+    return code;
+}
