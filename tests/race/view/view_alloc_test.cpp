@@ -1,0 +1,105 @@
+// The race's side of a drawn frame allocates nothing: the camera placements of every phase
+// and the cars' frames, wheel and lean keys on real models. (The renderer's own drawing is
+// left out: the viewport is taken away while counting.)
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+
+#include "l10n/virtual_drive.h"
+#include "platform/rm/software_rasterizer.h"
+#include "platform/testhost/test_host.h"
+#include "race/course.h"
+#include "race/car_assets.h"
+#include "race/race_camera.h"
+#include "race/race_loop.h"
+#include "race/race_services.h"
+#include "race/race_setup.h"
+#include "race/race_tables.h"
+#include "race/vehicle.h"
+#include "render/scene.h"
+#include "shell/game_state.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+// Counts every allocation of the test program (all plain forms go through malloc).
+void* operator new(std::size_t size) {
+    ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    ++g_allocations;
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+
+class QuietServices : public RaceServices {
+public:
+    void playMusic(const char*) override {}
+    void startMusicFade() override {}
+};
+
+TEST(RaceViewAllocation, DrawnFramesAllocateNothing) {
+    const std::string media = std::string(VELMOR_MEDIA_DIR) + "/";
+    if (!std::filesystem::exists(media + "XXX/A01/A01_miti.X")) GTEST_SKIP() << "no generated media";
+    const auto workingFolder = std::filesystem::current_path();
+    platform::TestHost host;
+    host.input().hold({platform::Key::Z}, 1 << 30);
+    resetGameState();
+    layerPaths.moduleFolder = media;
+    layerPaths.resourceFolder = media;
+    buildEngineCurves();
+    buildTrigTables();
+    static uint32_t pixels[640 * 480];  // (a vector here trips GCC's new/delete pairing check)
+    rm::RenderTarget target{pixels, 640, 480, 640 * 4, platform::PixelFormat::Xrgb8888};
+    attachDevice3D(engine3d().CreateDevice(rm::makeSoftwareRasterizer(), target));
+    ASSERT_EQ(createScene(), 1);
+    QuietServices services;
+    setRaceServices(&services);
+    raceWide = RaceWide{};
+    clearRaceRecords();
+    RaceRecord& race = raceStorage().race;
+    ASSERT_EQ(setupRace(race, 20, 0, 1), 1);  // A01: sky, train, the player and a rival
+
+    CarRecord& player = *race.cars[kPlayerSlot];
+    auto frame = [&](int f) {
+        player.autopilot = 1;
+        player.inputs[kAccelerator][0] = 1;
+        stepCars(race);
+        raceWide.replayMode = f % 3 == 2;
+        updateRaceCamera(race, f % 3 == 1 ? 2 : 0, f % 121 * 3);
+        raceWide.replayMode = 0;
+        for (int i = 0; i < race.carCount; ++i) renderCar(*race.cars[i]);
+        services.renderSky(race.course->skyHandle, player);
+    };
+    warmUpOrbit(race);
+    ASSERT_NE(player.wheels, nullptr);
+    ASSERT_NE(race.course->skyHandle, nullptr);
+    auto viewport = std::move(scene3d().viewport);
+    for (int f = 0; f < 10; ++f) frame(f);
+    long before = g_allocations.load();
+    for (int f = 10; f < 200; ++f) frame(f);
+    EXPECT_EQ(g_allocations.load() - before, 0);
+    scene3d().viewport = std::move(viewport);
+
+    releaseRace(race);
+    setRaceServices(nullptr);
+    releaseScene3D();
+    std::filesystem::current_path(workingFolder);
+}
+
+}  // namespace
