@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "l10n/virtual_drive.h"
+#include "platform/gl/gl_rasterizer.h"
 #include "platform/rm/software_rasterizer.h"
 #include "platform/testhost/test_host.h"
 #include "race/car_assets.h"
@@ -135,6 +136,31 @@ TEST_F(RaceView, ChaseCameraShowsThePlayersCarInTheLowerMiddle) {
     // The whole race frame, HUD included, to look at.
     drawRaceFrame(*race, nullptr);
     savePng("raceview-chase.png");
+}
+
+TEST_F(RaceView, OpenGlDeviceShowsTheSameChaseView) {
+    auto gl = platform::makeGlRasterizer();
+    if (!gl) GTEST_SKIP() << "no OpenGL 3.3 context here";
+    ASSERT_EQ(setupRace(*race, 20, 0, 0), 1);
+    drive(30);
+    CarPixels soft = carPixels(0, 0);
+    std::vector<uint32_t> softPicture = pixels;
+    // The same scene, drawn through OpenGL into the same pixels.
+    rm::RenderTarget target{pixels.data(), 640, 480, 640 * 4, platform::PixelFormat::Xrgb8888};
+    attachDevice3D(engine3d().CreateDevice(std::move(gl), target));
+    scene3d().viewport = engine3d().CreateViewport(*scene3d().device, scene3d().camera, 0, 0, 639, 479);
+    scene3d().viewport->SetFront(1.0f);
+    scene3d().viewport->SetBack(9999.0f);
+    CarPixels hard = carPixels(0, 0);
+    savePng("raceview-chase-gl.png");
+    ASSERT_GT(hard.count, 2000);
+    EXPECT_NEAR(hard.cx, soft.cx, 8);
+    EXPECT_NEAR(hard.cy, soft.cy, 8);
+    EXPECT_NEAR(hard.count, soft.count, soft.count / 10);
+    // Most of the picture agrees pixel for pixel (edges and filtering may differ).
+    size_t same = 0;
+    for (size_t i = 0; i < pixels.size(); ++i) same += (pixels[i] & 0xFFFFFF) == (softPicture[i] & 0xFFFFFF);
+    EXPECT_GT(same, pixels.size() * 8 / 10);
 }
 
 TEST_F(RaceView, CountdownAndReplayCamerasKeepThePlayersCarInView) {
