@@ -7,18 +7,12 @@
 #include "shell/game_state.h"
 #include "shell/input.h"
 #include "story/media_paths.h"
+#include "story/script_engine.h"
 
 namespace menus {
 
 namespace {
 ScriptPlayer g_scriptPlayer = nullptr;
-
-void showFrom(int kind, const char* name) {
-    Surface* picture = loadBmpSurface(buildMediaPath(kind, name));
-    if (!picture) return;
-    fadeToScreen(picture);
-    releaseSurface(picture);
-}
 }  // namespace
 
 void cursorSound() { restartSound(game.menuSounds[0]); }
@@ -65,9 +59,6 @@ void release(Surface*& surface) {
     surface = nullptr;
 }
 
-void showSystemPicture(const char* name) { showFrom(kSystemFolder, name); }
-void showPicture(const char* name) { showFrom(kScenePictureFolder, name); }
-
 void copyToScreen(Surface* picture) {
     if (Surface* screen = primarySurface(); screen && picture)
         copySurfaceRect(screen, 0, 0, picture, 0, 0, 640, 480, 0);
@@ -82,6 +73,7 @@ void setScriptPlayer(ScriptPlayer player) { g_scriptPlayer = player; }
 
 void playScript(const char* file, int clearAfter, int nameType) {
     if (g_scriptPlayer) g_scriptPlayer(file, clearAfter, nameType);
+    else runScript(file, clearAfter, nameType);
 }
 
 }  // namespace menus

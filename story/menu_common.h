@@ -1,5 +1,5 @@
 // What every menu screen shares: the three menu sounds, waiting for the controls, system
-// pictures, and the few operations of the script engine the menus call.
+// pictures, and the scene replays' way into the script engine.
 #pragma once
 
 struct Surface;
@@ -24,19 +24,13 @@ void waitButton1Or2Held();
 Surface* loadSystemPicture(const char* name);
 void release(Surface*& surface);
 
-// Full-screen pictures the menus show between their pages: loaded from the system folder
-// (showSystemPicture) or the scene folder (showPicture) and cross-faded to (10 ms steps).
-// A missing picture is not shown.
-void showSystemPicture(const char* name);
-void showPicture(const char* name);
-
 // Copies a whole 640 x 480 picture onto the screen at once.
 void copyToScreen(Surface* picture);
 // Cross-fades the screen to a 640 x 480 picture (10 ms steps).
 void fadeToScreen(Surface* picture);
 
-// Plays a scene replay's script. The script engine installs its runScript here; tests
-// install a recorder. Without one nothing plays.
+// Plays a scene replay's script with the script engine's runScript, or with the player a
+// test installs (nullptr restores runScript).
 using ScriptPlayer = void (*)(const char* file, int clearAfter, int nameType);
 void setScriptPlayer(ScriptPlayer player);
 void playScript(const char* file, int clearAfter, int nameType);

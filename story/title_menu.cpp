@@ -9,6 +9,7 @@
 #include "story/draw_text.h"
 #include "story/menu_common.h"
 #include "story/save_slots.h"
+#include "story/script_engine.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ struct TitleMenu {
     void playReplay(int r) {
         menus::playScript(kReplays[r].first, 1, 0);
         if (kReplays[r].second) menus::playScript(kReplays[r].second, 1, 0);
-        menus::showPicture("S000.bmp");
+        showPicture("S000.bmp", nullptr);
         playMusic(titleMusicName(game.musicIndex));
     }
 
@@ -145,7 +146,7 @@ struct TitleMenu {
             } else if (b1 && item == 0) {
                 menus::confirmSound();
                 menus::waitAllReleased();
-                menus::showSystemPicture("sys19.bmp");
+                showSystemPicture("sys19.bmp", nullptr);
                 menus::waitButton1Held();
                 menus::cursorSound();
             } else if (b1 && item == 3) {
