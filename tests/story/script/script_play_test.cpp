@@ -3,6 +3,7 @@
 // confirms, voices and music start from their lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -217,6 +218,44 @@ TEST(ScriptPlay, ReadingBackOverAMusicLineDoesNotRestartTheMusic) {
     EXPECT_TRUE(removed);
     EXPECT_TRUE(musicSlot(0).open);
     EXPECT_EQ(cellsInSlot(s.frame(), 17), 21);
+}
+
+TEST(ScriptPlay, AnOverlayLiesOverTheSceneWithItsBlackLeftOut) {
+    stage::Stage s;
+    ASSERT_TRUE(s.ready);
+    constexpr uint32_t kCar = 0xE0E020;
+    s.put("GRP/SCENE.bmp", stage::bmp(640, 480, kScene));
+    // Black everywhere but a square at the top left.
+    s.put("GRP/HCAR.bmp", stage::bmp(640, 480, 0x000000, 100, kCar));
+    s.put("SYS/tx9008.txt", stage::script({"#G \"SCENE.bmp\"", "MM", "#H \"HCAR.bmp\"", "MMM"}));
+    s.host.run([] { runScript("tx9008.txt", 0, 0); });
+    EXPECT_EQ(s.frame().at(50, 10), stage::on565(kCar));
+    EXPECT_EQ(s.frame().at(320, 10), stage::on565(kScene));
+    // The overlay came with the second line, and both lines are over the new scene.
+    EXPECT_EQ(cellsInSlot(s.frame(), 16), 2);
+    EXPECT_EQ(cellsInSlot(s.frame(), 17), 3);
+}
+
+std::vector<int32_t> g_fadeVolumes;
+
+TEST(ScriptPlay, TheFadeCommandFadesTheMusicOut) {
+    stage::Stage s;
+    ASSERT_TRUE(s.ready);
+    wavfix::Wave track;
+    track.data = wavfix::sine16(44100 * 3, 2, 220, 44100, 8000);
+    s.put("VELMOR-ZH/BGM001.WAV", track.bytes());
+    s.put("SYS/tx9009.txt", stage::script({"#B \"BGM001.WAV\"", "one", "two", "#F", "three"}));
+    g_fadeVolumes.clear();
+    setMusicFadeStep(0);
+    setMusicFadeObserver([](int32_t volume) { g_fadeVolumes.push_back(volume); });
+    s.host.input().hold({Key::Down}, 1);
+    s.host.run([] { runScript("tx9009.txt", 0, 0); });
+    joinMusicFade();
+    setMusicFadeObserver(nullptr);
+    setMusicFadeStep(100);
+    // The fade ran its steps down to -4200 and then silenced the music.
+    EXPECT_NE(std::find(g_fadeVolumes.begin(), g_fadeVolumes.end(), -4200), g_fadeVolumes.end());
+    EXPECT_TRUE(musicSlot(0).open);
 }
 
 // A choice script of four rows: the system-menu row and three options above the empty last line.
