@@ -1,5 +1,5 @@
-// Stand-ins for the screens around a race that are not built yet (the records screen); the
-// pre-race menu, tuning screen and system menu are the story's own. (The course is loaded
+// The screens around a race that the story owns: the pre-race menu, tuning screen and
+// system menu (the records screen is in records_screen.cpp). (The course is loaded
 // in course_assets.cpp; the pause menu, time-over picture and music are in race_screens.cpp.)
 #include "race/race_services.h"
 #include "shell/game_state.h"
@@ -11,7 +11,6 @@ int RaceServices::preRaceMenu(int freePlay, int storyCourse, int& courseId, int&
 }
 void RaceServices::tuningScreen() { ::tuningScreen(); }
 int RaceServices::systemMenu() { return ::systemMenu(); }
-void RaceServices::showRecordsScreen(int, int, int, int) {}
 
 namespace {
 RaceServices g_standIns;
