@@ -143,3 +143,23 @@ TEST_F(TuningTest, DamagedValuesFromASaveAreDrawnSafely) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PreRaceTest, FreePlayCoursePagePicture) {
+    game.freeCourse = 5;
+    game.freeCar = 2;
+    press({kIdle, Key::Down, Key::Z});
+    int result = -1, courseId = -1, carType = -1;
+    EXPECT_TRUE(run([&] { result = preRaceMenu(1, 0, courseId, carType); }).has_value());
+    savePng("pre_race_free.png");
+}
+
+TEST_F(TuningTest, TuningScreenPicture) {
+    setUp(1, 3, 2, 1, 0, 4);
+    tune({Key::Down, Key::Down, Key::Down});
+    EXPECT_FALSE(runTuning());
+    savePng("tuning.png");
+}
+
+}  // namespace
