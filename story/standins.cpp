@@ -9,10 +9,3 @@
 #include "story/chapter_flow.h"
 #include "story/media_paths.h"
 #include "story/text_window.h"
-
-int runChapter(int chapter, int resumePoint) {
-    return standInScreen("Chapter " + std::to_string(chapter) + " from block " +
-                             std::to_string(resumePoint) + " (stand-in)",
-                         "The story chapters are not built yet.",
-                         {{"Finish the chapter", 0}, {"Quit to the title", -1}}, -1);
-}
