@@ -230,7 +230,7 @@ void destroyModelInstance(ModelInstance* instance) {
 
 std::shared_ptr<rm::Frame> findFrameByName(const rm::Frame* frame, const char* name) {
     if (!frame || !name) return nullptr;
-    for (const auto& child : frame->GetChildren()) {
+    for (const auto& child : frame->children()) {
         const std::string& own = child->GetName();
         if (!own.empty() && own.compare(0, 63, name) == 0 && std::strlen(name) == std::min<size_t>(own.size(), 63))
             return child;
@@ -268,7 +268,7 @@ bool collectCorners(const rm::Frame& frame, const rm::Matrix4& toReference, int 
             ++faces;
         }
     }
-    for (const auto& child : frame.GetChildren())
+    for (const auto& child : frame.children())
         if (!collectCorners(*child, toReference, cornersPerFace, out, capacity, corners, faces)) return false;
     return true;
 }

@@ -192,7 +192,10 @@ public:
     // Hierarchy. AddChild takes the child from its old parent; its local transform is kept.
     void AddChild(const std::shared_ptr<Frame>& child);
     bool DeleteChild(Frame* child);
+    // A copy, for callers that change the hierarchy while they walk it.
     std::vector<std::shared_ptr<Frame>> GetChildren() const { return children_; }
+    // The children as they are, for walks that only read (drawing, searching): no copy.
+    const std::vector<std::shared_ptr<Frame>>& children() const { return children_; }
     Frame* GetParent() const { return parent_; }
 
     // Visuals (mesh builders) and lights.

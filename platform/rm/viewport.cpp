@@ -68,7 +68,7 @@ void projectFrame(const Frame& frame, const Matrix4& world, const ProjectContext
             }
         }
     }
-    for (const auto& child : frame.GetChildren())
+    for (const auto& child : frame.children())
         projectFrame(*child, child->GetTransform() * world, c);
 }
 

@@ -1,6 +1,6 @@
-// The race's side of a drawn frame allocates nothing: the camera placements of every phase
-// and the cars' frames, wheel and lean keys on real models. (The renderer's own drawing is
-// left out: the viewport is taken away while counting.)
+// A drawn race frame allocates nothing once the race is running: the camera placements of
+// every phase, the cars' frames, wheel and lean keys on real models, and the whole frame
+// drawn through the viewport and the software device (course, event, cars, HUD, update).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -83,18 +83,15 @@ TEST(RaceViewAllocation, DrawnFramesAllocateNothing) {
         raceWide.replayMode = f % 3 == 2;
         updateRaceCamera(race, f % 3 == 1 ? 2 : 0, f % 121 * 3);
         raceWide.replayMode = 0;
-        for (int i = 0; i < race.carCount; ++i) renderCar(*race.cars[i]);
-        services.renderSky(race.course->skyHandle, player);
+        drawRaceFrame(race, nullptr);
     };
     warmUpOrbit(race);
     ASSERT_NE(player.wheels, nullptr);
     ASSERT_NE(race.course->skyHandle, nullptr);
-    auto viewport = std::move(scene3d().viewport);
     for (int f = 0; f < 10; ++f) frame(f);
     long before = g_allocations.load();
     for (int f = 10; f < 200; ++f) frame(f);
     EXPECT_EQ(g_allocations.load() - before, 0);
-    scene3d().viewport = std::move(viewport);
 
     releaseRace(race);
     setRaceServices(nullptr);
