@@ -5,7 +5,9 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/window/window.h"
 
@@ -58,6 +60,10 @@ private:
     bool videoUp_ = false;
     bool integerScale_ = false;
     Uint32 quitEvent_ = 0;
+    static constexpr Uint64 kMinFrameMs = 10;
+    Uint64 lastShown_ = 0;
+    std::vector<uint8_t> shownFrame_;  // the picture last put on screen, rows packed
+    bool shownValid_ = false;
     SingleInstance* instance_ = nullptr;
     std::function<void()> paint_;
 };

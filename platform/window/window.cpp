@@ -141,6 +141,7 @@ void SdlWindowSystem::destroy() {
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
+    shownValid_ = false;
     postQuit(0);
 }
 
@@ -193,7 +194,12 @@ PumpResult SdlWindowSystem::pumpOne(int& exitCode) {
         return PumpResult::Dispatched;
     }
     SDL_Event event;
-    if (!SDL_PollEvent(&event)) return PumpResult::Empty;
+    if (!SDL_PollEvent(&event)) {
+        // Every screen polls in a loop while it waits for the player; with nothing to handle,
+        // give the processor away for a moment instead of running a core flat out.
+        SDL_Delay(1);
+        return PumpResult::Empty;
+    }
     return handle(event, exitCode) ? PumpResult::Quit : PumpResult::Dispatched;
 }
 
@@ -227,15 +233,39 @@ void SdlWindowSystem::present(const FrameView& frame) {
         textureFormat_ = format;
         textureWidth_ = frame.width;
         textureHeight_ = frame.height;
+        shownValid_ = false;
         SDL_RenderSetLogicalSize(renderer_, frame.width, frame.height);
         SDL_RenderSetIntegerScale(renderer_, integerScale_ ? SDL_TRUE : SDL_FALSE);
     }
+    // Screens redraw every time they poll the player; a picture that did not change is not
+    // shown again (the window repaints itself when it is exposed or resized).
+    const size_t rowBytes = static_cast<size_t>(frame.width) * bytesPerPixel(frame.format);
+    const auto* source = static_cast<const uint8_t*>(frame.pixels);
+    bool same = shownFrame_.size() == rowBytes * frame.height;
+    if (!same) shownFrame_.assign(rowBytes * frame.height, 0);
+    for (int y = 0; y < frame.height; ++y) {
+        const uint8_t* row = source + static_cast<ptrdiff_t>(y) * frame.pitch;
+        uint8_t* kept = shownFrame_.data() + rowBytes * y;
+        if (same && std::memcmp(row, kept, rowBytes) == 0) continue;
+        same = false;
+        std::memcpy(kept, row, rowBytes);
+    }
+    if (same && shownValid_) return;
+    shownValid_ = true;
     SDL_UpdateTexture(texture_, nullptr, frame.pixels, frame.pitch);
     repaint();
 }
 
 void SdlWindowSystem::repaint() {
     if (!renderer_) return;
+    // A screen may bring many small changes on screen in a row; showing more than about a
+    // hundred pictures a second only burns the processor (no display shows them), so wait
+    // out the rest of the 10 ms since the last one. The fades' 10 ms steps keep their pace.
+    Uint64 now = SDL_GetTicks64();
+    if (lastShown_ != 0 && now - lastShown_ < kMinFrameMs) {
+        SDL_Delay(static_cast<Uint32>(kMinFrameMs - (now - lastShown_)));
+    }
+    lastShown_ = SDL_GetTicks64();
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
