@@ -118,6 +118,16 @@ std::vector<CourseSpec> build() {
     c[7].groups[1] = windows(numbered("A09W_%02d.x", 1, 10), a07w);
     c[7].groups[2] = always({"A09Other.x"});
 
+    // As the race's course tables set the player's car.
+    c[0].playerStarts = {8, 12};
+    c[1].playerStarts = {10};
+    c[2].playerStarts = {27};
+    c[3].playerStarts = {6, 8};
+    c[4].playerStarts = {6, 15, 17};
+    c[5].playerStarts = {5, 10};
+    c[6].playerStarts = {5, 10};
+    c[7].playerStarts = {5, 10};
+
     for (size_t i = 0; i < c.size(); ++i) c[i].seed = c[i].roadSeed = 1000 + static_cast<int>(i) * 77;
     // Free play on A09 uses A07's driving line, so A09 is A07's road driven further: the same
     // centre line for A07's whole length, then on to A09's own finish.

@@ -22,6 +22,9 @@ struct CourseSpec {
     PieceGroupSpec groups[3];
     std::string sky;  // empty: none
     int seed = 0;      // scenery of the course
+    // Sections the player's car starts from in the races on this course (story, free play
+    // and the ending drive): the countdown camera swoops in over them.
+    std::vector<int> playerStarts;
     int roadSeed = 0;  // shape of the generated road
 };
 

@@ -186,7 +186,40 @@ float clearance(const RoadLayout& r, Vec3 p, int j) {
     return best;
 }
 
-void buildings(CourseMesh& cm, int j, int detail, Rng& rng, const CourseFeatures& features) {
+// The countdown swoop: sections the car may roll on from its start while the countdown
+// runs, steps of the countdown counter sampled, and how far buildings keep from the lines
+// (the car's lane, the spacing of the samples and the building's own corners).
+constexpr int kCountdownRoll = 8;
+constexpr int kSwoopStepSample = 12;
+constexpr float kSightMargin = 6.0f;
+
+// True when the x-z segment passes through the box (grown by the margin) of a building.
+bool crossesBox(const SightLine& line, Vec3 centre, float hx, float hz, float headingDeg) {
+    float a = headingDeg * kPi / 180.0f;
+    Vec3 fwd{std::sin(a), 0, std::cos(a)}, right{std::cos(a), 0, -std::sin(a)};
+    auto local = [&](Vec3 p) {
+        Vec3 d = p - centre;
+        d.y = 0;
+        return Vec3{dot(d, right), 0, dot(d, fwd)};
+    };
+    Vec3 p0 = local(line.camera), p1 = local(line.car);
+    float ex = hx + kSightMargin, ez = hz + kSightMargin;
+    // Clip the segment against both slabs.
+    float t0 = 0, t1 = 1;
+    auto slab = [&](float from, float to, float extent) {
+        float d = to - from;
+        if (std::fabs(d) < 1e-6f) return std::fabs(from) <= extent;
+        float ta = (-extent - from) / d, tb = (extent - from) / d;
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        return t0 <= t1;
+    };
+    return slab(p0.x, p1.x, ex) && slab(p0.z, p1.z, ez);
+}
+
+void buildings(CourseMesh& cm, int j, int detail, Rng& rng, const CourseFeatures& features,
+               const std::vector<SightLine>& keepClear, std::vector<BuildingBox>* boxes) {
     const RoadLayout& r = cm.road;
     if (j % 2 || features.inTunnel(j)) return;
     size_t i = static_cast<size_t>(j);
@@ -201,9 +234,19 @@ void buildings(CourseMesh& cm, int j, int detail, Rng& rng, const CourseFeatures
         float dist = r.halfWidth + 8 + std::max(hx, hz) + rng.range(0, 60);
         Vec3 c = r.centre[i] + rightDir * (side ? dist : -dist);
         if (clearance(r, c, j) < r.halfWidth + 6 + std::sqrt(hx * hx + hz * hz)) continue;
+        // Nothing between the countdown camera and the car.
+        bool inSight = false;
+        for (const SightLine& line : keepClear) {
+            if (crossesBox(line, c, hx, hz, hd)) {
+                inSight = true;
+                break;
+            }
+        }
+        if (inSight) continue;
         float base = r.centre[i].y - 30;
         Colour f = facades[rng.between(0, 4)];
         cm.orientedBox({c.x, base + height / 2 + 0, c.z}, hx, height / 2, hz, hd, f, 63 - 4);
+        if (boxes) boxes->push_back({{c.x, base + height / 2, c.z}, {hx, height / 2, hz}, hd});
         // Lit windows on the side that faces the road.
         Vec3 fwd{std::sin(a), 0, std::cos(a)};
         Vec3 facing = rightDir * (side ? -1.0f : 1.0f);
@@ -222,11 +265,57 @@ void buildings(CourseMesh& cm, int j, int detail, Rng& rng, const CourseFeatures
             }
         }
         // Red beacon on tall towers.
-        if (height > 60) cm.orientedBox({c.x, base + height + 0.6f, c.z}, 0.6f, 0.6f, 0.6f, hd, {0xFF3020});
+        if (height > 60) {
+            cm.orientedBox({c.x, base + height + 0.6f, c.z}, 0.6f, 0.6f, 0.6f, hd, {0xFF3020});
+            if (boxes) boxes->push_back({{c.x, base + height + 0.6f, c.z}, {0.6f, 0.6f, 0.6f}, hd});
+        }
     }
 }
 
 }  // namespace
+
+bool BuildingBox::contains(Vec3 p) const {
+    float a = headingDeg * kPi / 180.0f;
+    Vec3 fwd{std::sin(a), 0, std::cos(a)}, right{std::cos(a), 0, -std::sin(a)};
+    Vec3 d = p - centre;
+    return std::fabs(dot(d, right)) <= half.x && std::fabs(d.y) <= half.y && std::fabs(dot(d, fwd)) <= half.z;
+}
+
+std::vector<SightLine> countdownSightLines(const RoadLayout& road) {
+    std::vector<SightLine> lines;
+    const int last = road.edgeCount() - 1;
+    for (int start : road.course->playerStarts) {
+        for (int j = std::max(0, start); j <= std::min(last, start + kCountdownRoll); ++j) {
+            size_t i = static_cast<size_t>(j);
+            Vec3 car = road.centre[i];
+            float a = road.heading[i] * kPi / 180.0f;
+            // 7 units behind the car, then the swoop's offsets along the world axes.
+            Vec3 behind = car + Vec3{std::sin(a), 0, std::cos(a)} * -7.0f;
+            for (int step = 0; step <= 360; step += kSwoopStepSample) {
+                float c = static_cast<float>(step);
+                lines.push_back({behind + Vec3{-c / 8, 0, -c / 4}, car});
+            }
+        }
+    }
+    return lines;
+}
+
+std::vector<BuildingBox> buildingBoxes(const RoadLayout& road, int detail) {
+    // The city group's pieces built as sceneryPieces builds them, keeping only the boxes.
+    std::vector<BuildingBox> boxes;
+    const CourseSpec& course = *road.course;
+    const int faces = road.edgeCount() - 1;
+    const CourseFeatures features = courseFeatures(road);
+    const std::vector<SightLine> keepClear = countdownSightLines(road);
+    const PieceGroupSpec& group = course.groups[2];
+    auto parts = assignSections(group, faces);
+    Rng rng(static_cast<uint64_t>(course.seed) * 101 + 2);
+    for (size_t p = 0; p < group.names.size(); ++p) {
+        CourseMesh cm{road, {}};
+        for (int j : parts[p]) buildings(cm, j, detail, rng, features, keepClear, &boxes);
+    }
+    return boxes;
+}
 
 bool CourseFeatures::inTunnel(int face) const {
     for (const auto& [first, last] : tunnels)
@@ -299,6 +388,7 @@ std::vector<std::pair<std::string, XFile>> sceneryPieces(const RoadLayout& road,
     const CourseSpec& course = *road.course;
     const int faces = road.edgeCount() - 1;
     const CourseFeatures features = courseFeatures(road);
+    const std::vector<SightLine> keepClear = countdownSightLines(road);
     for (int g = 0; g < 3; ++g) {
         const PieceGroupSpec& group = course.groups[g];
         auto parts = assignSections(group, faces);
@@ -308,7 +398,7 @@ std::vector<std::pair<std::string, XFile>> sceneryPieces(const RoadLayout& road,
             for (int j : parts[p]) {
                 if (g == 0) roadSurface(cm, j);
                 if (g == 1) walls(cm, j, detail, features);
-                if (g == 2) buildings(cm, j, detail, rng, features);
+                if (g == 2) buildings(cm, j, detail, rng, features, keepClear, nullptr);
             }
             if (cm.mb.empty()) {
                 // A piece with nothing of its own still has to load: a marker post where its

@@ -28,6 +28,26 @@ std::vector<std::vector<int>> assignSections(const PieceGroupSpec& group, int fa
 // detail 1: the standard models; 2: the high-detail set.
 std::vector<std::pair<std::string, XFile>> sceneryPieces(const RoadLayout& road, int detail);
 
+// One building of the city group: a box of half sizes around its centre, turned to a
+// heading (degrees, 0 along +z), in world units.
+struct BuildingBox {
+    Vec3 centre;
+    Vec3 half;
+    float headingDeg = 0;
+    bool contains(Vec3 p) const;
+};
+// Every box the city pieces of a course are built from (the same ones sceneryPieces draws).
+std::vector<BuildingBox> buildingBoxes(const RoadLayout& road, int detail);
+
+// The countdown camera comes in over the player's start from up to 45 units in -x, 90 in -z
+// and 38 up, aiming at the car; the race's car rolls on meanwhile. These are the x-z lines
+// from camera to car over that swoop, for every start of the course, which no building may
+// stand in.
+struct SightLine {
+    Vec3 camera, car;
+};
+std::vector<SightLine> countdownSightLines(const RoadLayout& road);
+
 // The sky panorama placed in front of the camera (only for courses that have one).
 XFile skyModel(const RoadLayout& road, int detail);
 
