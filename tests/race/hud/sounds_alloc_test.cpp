@@ -2,10 +2,7 @@
 // their frames have been found.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "audio/sound.h"
 #include "hud_fixture.h"
@@ -13,21 +10,7 @@
 #include "race/race_camera.h"
 #include "race/race_setup.h"
 #include "race/race_sounds.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "support/alloc_counter.h"
 
 namespace {
 
@@ -69,9 +52,9 @@ TEST(RaceSoundFrames, AllocateNothing) {
         updateRaceSounds(race);
     };
     for (int f = 0; f < 40; ++f) frame(f);
-    long before = g_allocations.load();
+    long before = allocationCount();
     for (int f = 40; f < 400; ++f) frame(f);
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(allocationCount() - before, 0);
     EXPECT_GT(flames, 10);  // the flame ran all along
 
     releaseCourseEvent(race);

@@ -3,10 +3,7 @@
 // drawn through the viewport and the software device (course, event, cars, HUD, update).
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 
 #include "l10n/virtual_drive.h"
 #include "platform/rm/software_rasterizer.h"
@@ -21,29 +18,7 @@
 #include "race/vehicle.h"
 #include "render/scene.h"
 #include "shell/game_state.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// Counts every allocation of the test program (all plain forms go through malloc).
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    ++g_allocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#include "support/alloc_counter.h"
 
 namespace {
 
@@ -89,9 +64,9 @@ TEST(RaceViewAllocation, DrawnFramesAllocateNothing) {
     ASSERT_NE(player.wheels, nullptr);
     ASSERT_NE(race.course->skyHandle, nullptr);
     for (int f = 0; f < 10; ++f) frame(f);
-    long before = g_allocations.load();
+    long before = allocationCount();
     for (int f = 10; f < 200; ++f) frame(f);
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(allocationCount() - before, 0);
 
     releaseRace(race);
     setRaceServices(nullptr);
