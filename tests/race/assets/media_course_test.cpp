@@ -5,14 +5,13 @@
 
 #include <filesystem>
 
-#include "l10n/virtual_drive.h"
-#include "platform/rm/software_rasterizer.h"
 #include "race/course.h"
 #include "race/course_data.h"
 #include "race/race_setup.h"
 #include "race/race_tables.h"
 #include "render/scene.h"
 #include "shell/game_state.h"
+#include "support/media_scene.h"
 #include "tools/race_runner/race_testkit.h"
 
 namespace {
@@ -22,19 +21,11 @@ protected:
     void SetUp() override {
         media = std::string(VELMOR_MEDIA_DIR) + "/";
         if (!std::filesystem::exists(media + "XXX/A01/A01_miti.X")) GTEST_SKIP() << "no generated media";
-        resetGameState();
-        layerPaths.moduleFolder = media;
-        layerPaths.resourceFolder = media;
-        buildEngineCurves();
-        buildTrigTables();
-        pixels.assign(640 * 480, 0);
-        rm::RenderTarget target{pixels.data(), 640, 480, 640 * 4, platform::PixelFormat::Xrgb8888};
-        attachDevice3D(engine3d().CreateDevice(rm::makeSoftwareRasterizer(), target));
-        ASSERT_EQ(createScene(), 1);
+        ASSERT_TRUE(scene.open(media));
     }
-    void TearDown() override { releaseScene3D(); }
+    void TearDown() override { scene.close(); }
     std::string media;
-    std::vector<uint32_t> pixels;
+    MediaScene scene;
 };
 
 TEST_F(MediaCourses, EveryRoadReachesPastItsFinish) {

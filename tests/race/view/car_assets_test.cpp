@@ -10,7 +10,6 @@
 
 #include "audio/sound.h"
 #include "l10n/virtual_drive.h"
-#include "platform/rm/software_rasterizer.h"
 #include "platform/sound/sound_capture.h"
 #include "platform/testhost/test_host.h"
 #include "race/car_assets.h"
@@ -20,6 +19,7 @@
 #include "race/vehicle.h"
 #include "render/scene.h"
 #include "shell/game_state.h"
+#include "support/media_scene.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -63,22 +63,10 @@ protected:
     void SetUp() override {
         media = std::string(VELMOR_MEDIA_DIR) + "/";
         if (!std::filesystem::exists(media + "XXX/gta/c_al001.x")) GTEST_SKIP() << "no generated media";
-        workingFolder = std::filesystem::current_path();
-        resetGameState();
-        layerPaths.moduleFolder = media;
-        layerPaths.resourceFolder = media;
-        buildEngineCurves();
-        buildTrigTables();
-        pixels.assign(640 * 480, 0);
-        rm::RenderTarget target{pixels.data(), 640, 480, 640 * 4, platform::PixelFormat::Xrgb8888};
-        attachDevice3D(engine3d().CreateDevice(rm::makeSoftwareRasterizer(), target));
-        ASSERT_EQ(createScene(), 1);
+        ASSERT_TRUE(scene.open(media));
         std::memset(static_cast<void*>(&car), 0, sizeof(CarRecord));
     }
-    void TearDown() override {
-        releaseScene3D();
-        std::filesystem::current_path(workingFolder);
-    }
+    void TearDown() override { scene.close(); }
 
     void newCar(int row) {
         resetCarState(car, 0);
@@ -87,8 +75,7 @@ protected:
     size_t sceneChildren() const { return scene3d().scene->GetChildren().size(); }
 
     std::string media;
-    std::filesystem::path workingFolder;
-    std::vector<uint32_t> pixels;
+    MediaScene scene;
     static CarRecord car;
 };
 CarRecord CarAssets::car;

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "l10n/virtual_drive.h"
 #include "platform/gl/gl_rasterizer.h"
 #include "platform/rm/software_rasterizer.h"
 #include "platform/testhost/test_host.h"
@@ -23,6 +22,7 @@
 #include "race/vehicle.h"
 #include "render/scene.h"
 #include "shell/game_state.h"
+#include "support/media_scene.h"
 
 namespace {
 
@@ -37,18 +37,9 @@ protected:
     void SetUp() override {
         media = std::string(VELMOR_MEDIA_DIR) + "/";
         if (!std::filesystem::exists(media + "XXX/A01/A01_miti.X")) GTEST_SKIP() << "no generated media";
-        workingFolder = std::filesystem::current_path();
-        resetGameState();
-        layerPaths.moduleFolder = media;
-        layerPaths.resourceFolder = media;
-        buildEngineCurves();
-        buildTrigTables();
+        ASSERT_TRUE(scene.open(media));
         raceWide = RaceWide{};
         raceWide.inputEnabled = 0;
-        pixels.assign(640 * 480, 0);
-        rm::RenderTarget target{pixels.data(), 640, 480, 640 * 4, platform::PixelFormat::Xrgb8888};
-        attachDevice3D(engine3d().CreateDevice(rm::makeSoftwareRasterizer(), target));
-        ASSERT_EQ(createScene(), 1);
         setRaceServices(&services);
         seedRaceRandom(1);
         clearRaceRecords();
@@ -57,9 +48,8 @@ protected:
     void TearDown() override {
         if (race && race->course) releaseRace(*race);
         setRaceServices(nullptr);
-        releaseScene3D();
+        scene.close();
         raceWide = RaceWide{};
-        std::filesystem::current_path(workingFolder);
     }
 
     // Drives the player's car along its line for a few frames, as the countdown does.
@@ -80,13 +70,13 @@ protected:
         int left = 640, right = -1, top = 480, bottom = -1;
     };
     CarPixels carPixels(int phase, int step) {
-        std::fill(pixels.begin(), pixels.end(), 0);
+        std::fill(scene.pixels.begin(), scene.pixels.end(), 0);
         updateRaceCamera(*race, phase, step);
         services.beginFrame();
         drawCourse(*race->course, *race->cars[kPlayerSlot]);
         services.endFrame();
-        std::vector<uint32_t> course = pixels;
-        std::fill(pixels.begin(), pixels.end(), 0);
+        std::vector<uint32_t> course = scene.pixels;
+        std::fill(scene.pixels.begin(), scene.pixels.end(), 0);
         updateRaceCamera(*race, phase, step);
         services.beginFrame();
         drawCourse(*race->course, *race->cars[kPlayerSlot]);
@@ -96,7 +86,7 @@ protected:
         long sumX = 0, sumY = 0;
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x) {
-                if ((pixels[y * 640 + x] & 0xFFFFFF) == (course[y * 640 + x] & 0xFFFFFF)) continue;
+                if ((scene.pixels[y * 640 + x] & 0xFFFFFF) == (course[y * 640 + x] & 0xFFFFFF)) continue;
                 ++out.count;
                 sumX += x;
                 sumY += y;
@@ -112,12 +102,11 @@ protected:
         return out;
     }
     void savePng(const std::string& name) {
-        platform::writePng(std::string(VELMOR_MEDIA_DIR) + "/../" + name, pixels.data(), 640, 480);
+        platform::writePng(std::string(VELMOR_MEDIA_DIR) + "/../" + name, scene.pixels.data(), 640, 480);
     }
 
     std::string media;
-    std::filesystem::path workingFolder;
-    std::vector<uint32_t> pixels;
+    MediaScene scene;
     QuietServices services;
     RaceRecord* race = nullptr;
 };
@@ -144,9 +133,9 @@ TEST_F(RaceView, OpenGlDeviceShowsTheSameChaseView) {
     ASSERT_EQ(setupRace(*race, 20, 0, 0), 1);
     drive(30);
     CarPixels soft = carPixels(0, 0);
-    std::vector<uint32_t> softPicture = pixels;
+    std::vector<uint32_t> softPicture = scene.pixels;
     // The same scene, drawn through OpenGL into the same pixels.
-    rm::RenderTarget target{pixels.data(), 640, 480, 640 * 4, platform::PixelFormat::Xrgb8888};
+    rm::RenderTarget target{scene.pixels.data(), 640, 480, 640 * 4, platform::PixelFormat::Xrgb8888};
     attachDevice3D(engine3d().CreateDevice(std::move(gl), target));
     scene3d().viewport = engine3d().CreateViewport(*scene3d().device, scene3d().camera, 0, 0, 639, 479);
     scene3d().viewport->SetFront(1.0f);
@@ -159,8 +148,8 @@ TEST_F(RaceView, OpenGlDeviceShowsTheSameChaseView) {
     EXPECT_NEAR(hard.count, soft.count, soft.count / 10);
     // Most of the picture agrees pixel for pixel (edges and filtering may differ).
     size_t same = 0;
-    for (size_t i = 0; i < pixels.size(); ++i) same += (pixels[i] & 0xFFFFFF) == (softPicture[i] & 0xFFFFFF);
-    EXPECT_GT(same, pixels.size() * 8 / 10);
+    for (size_t i = 0; i < scene.pixels.size(); ++i) same += (scene.pixels[i] & 0xFFFFFF) == (softPicture[i] & 0xFFFFFF);
+    EXPECT_GT(same, scene.pixels.size() * 8 / 10);
 }
 
 TEST_F(RaceView, CountdownAndReplayCamerasKeepThePlayersCarInView) {
@@ -253,7 +242,7 @@ TEST_F(RaceView, WarmUpOrbitMeetsEveryPieceOfARealCourse) {
     EXPECT_NEAR(raceCamera.cameraZ, player.historyZ[0] - 7 * std::cos(a), 1e-3);
     // Something of the course reached the picture.
     size_t drawn = 0;
-    for (uint32_t p : pixels) drawn += (p & 0xFFFFFF) != 0;
+    for (uint32_t p : scene.pixels) drawn += (p & 0xFFFFFF) != 0;
     EXPECT_GT(drawn, 1000u);
 }
 

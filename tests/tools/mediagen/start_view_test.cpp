@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "l10n/virtual_drive.h"
-#include "platform/rm/software_rasterizer.h"
 #include "platform/testhost/test_host.h"
 #include "race/course.h"
 #include "race/race_camera.h"
@@ -20,6 +18,7 @@
 #include "race/vehicle.h"
 #include "render/scene.h"
 #include "shell/game_state.h"
+#include "support/media_scene.h"
 #include "tools/mediagen/scenery.h"
 
 using namespace mediagen;
@@ -68,51 +67,40 @@ protected:
     void SetUp() override {
         media = std::string(VELMOR_GENERATED_MEDIA) + "/";
         if (!std::filesystem::exists(media + "XXX/A02/A02_MITI.x")) GTEST_SKIP() << "no generated media";
-        workingFolder = std::filesystem::current_path();
-        resetGameState();
-        layerPaths.moduleFolder = media;
-        layerPaths.resourceFolder = media;
-        buildEngineCurves();
-        buildTrigTables();
+        ASSERT_TRUE(scene.open(media));
         raceWide = RaceWide{};
-        pixels.assign(640 * 480, 0);
-        rm::RenderTarget target{pixels.data(), 640, 480, 640 * 4, platform::PixelFormat::Xrgb8888};
-        attachDevice3D(engine3d().CreateDevice(rm::makeSoftwareRasterizer(), target));
-        ASSERT_EQ(createScene(), 1);
         setRaceServices(&services);
         seedRaceRandom(1);
     }
     void TearDown() override {
         setRaceServices(nullptr);
-        releaseScene3D();
+        scene.close();
         raceWide = RaceWide{};
-        std::filesystem::current_path(workingFolder);
     }
 
     // How many pixels of the view the cars change, seen from where the camera is now.
     int carPixels(RaceRecord& race) {
         const CarRecord& player = *race.cars[kPlayerSlot];
-        std::fill(pixels.begin(), pixels.end(), 0);
+        std::fill(scene.pixels.begin(), scene.pixels.end(), 0);
         services.beginFrame();
         drawCourse(*race.course, player);
         services.endFrame();
-        std::vector<uint32_t> course = pixels;
-        std::fill(pixels.begin(), pixels.end(), 0);
+        std::vector<uint32_t> course = scene.pixels;
+        std::fill(scene.pixels.begin(), scene.pixels.end(), 0);
         services.beginFrame();
         drawCourse(*race.course, player);
         for (int i = 0; i < race.carCount; ++i) services.renderCar(*race.cars[i]);
         services.endFrame();
         int changed = 0;
-        for (size_t i = 0; i < pixels.size(); ++i) changed += (pixels[i] & 0xFFFFFF) != (course[i] & 0xFFFFFF);
+        for (size_t i = 0; i < scene.pixels.size(); ++i) changed += (scene.pixels[i] & 0xFFFFFF) != (course[i] & 0xFFFFFF);
         return changed;
     }
     void savePng(const std::string& name) {
-        platform::writePng(std::string(VELMOR_GENERATED_MEDIA) + "/../" + name, pixels.data(), 640, 480);
+        platform::writePng(std::string(VELMOR_GENERATED_MEDIA) + "/../" + name, scene.pixels.data(), 640, 480);
     }
 
     std::string media;
-    std::filesystem::path workingFolder;
-    std::vector<uint32_t> pixels;
+    MediaScene scene;
     QuietServices services;
 };
 
