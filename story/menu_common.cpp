@@ -1,11 +1,13 @@
 #include "story/menu_common.h"
 
 #include "audio/sound.h"
+#include "platform/clock/clock.h"
 #include "render/cross_fade.h"
 #include "render/display.h"
 #include "render/surfaces.h"
 #include "shell/game_state.h"
 #include "shell/input.h"
+#include "shell/pacing.h"
 #include "story/media_paths.h"
 #include "story/script_engine.h"
 
@@ -67,6 +69,52 @@ void copyToScreen(Surface* picture) {
 void fadeToScreen(Surface* picture) {
     if (Surface* screen = primarySurface(); screen && picture)
         crossFade(screen, 0, 0, picture, 0, 0, 640, 480, 10, 1);
+}
+
+void drawListPage(Surface* canvas, Surface* labels, Surface* list, int rows, int labelX, int row,
+                  bool marked, bool refused) {
+    copySurfaceRect(canvas, 320, 80, list, 0, 0, 128, 32 * rows, 0);
+    copySurfaceRect(canvas, 224, 80, labels, labelX, 0, 96, 32 * rows, 0);
+    copySurfaceRect(canvas, 224, 80 + 32 * row, labels, labelX + 96, 32 * row, 96, 32, 0);
+    copySurfaceRect(canvas, 448, 80 + 32 * row, list, 128, 32 * row, 32, 32, 0);
+    if (marked)
+        copySurfaceRect(canvas, 480, 80 + 32 * row, labels, refused ? 128 : 0, 384, 128, 32, 1);
+}
+
+ListTurn listPageTurn(const InputState& in, int& row, int rows, bool& marked, bool markable) {
+    const bool b1 = in.buttons[0] != 0, b2 = in.buttons[1] != 0;
+    const bool right = in.horizontal > 0, left = in.horizontal < 0;
+    if (marked) {
+        if (b2 || left) {
+            cursorSound();
+            marked = false;
+        } else if (b1) {
+            return ListTurn::Act;
+        } else if (in.vertical) {
+            row = (row + in.vertical + rows) % rows;
+            cursorSound();
+        }
+        return ListTurn::Stay;
+    }
+    if (b1 || right) {
+        if (!markable) return ListTurn::Stay;
+        confirmSound();
+        marked = true;
+    } else if (b2 || left) {
+        cursorSound();
+        return ListTurn::Back;
+    } else if (in.vertical) {
+        row = (row + in.vertical + rows) % rows;
+        cursorSound();
+    }
+    return ListTurn::Stay;
+}
+
+void showSlotDone(Surface* canvas, Surface* labels, int row, uint32_t start) {
+    waitMilliseconds(500);
+    if (canvas) copySurfaceRect(canvas, 480, 80 + 32 * row, labels, 0, 416, 128, 32, 1);
+    copyToScreen(canvas);
+    platform::clock().waitUntil(start + 1500);
 }
 
 void setScriptPlayer(ScriptPlayer player) { g_scriptPlayer = player; }

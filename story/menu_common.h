@@ -2,6 +2,8 @@
 // pictures, and the scene replays' way into the script engine.
 #pragma once
 
+#include <cstdint>
+
 struct Surface;
 struct InputState;
 
@@ -28,6 +30,24 @@ void release(Surface*& surface);
 void copyToScreen(Surface* picture);
 // Cross-fades the screen to a 640 x 480 picture (10 ms steps).
 void fadeToScreen(Surface* picture);
+
+// A list page (the slot list, the chapters, the extras) on `canvas`: the list sheet's texts,
+// the rows' labels from column `labelX` of the label sheet with the lit label of `row` beside
+// them, the row's arrow, and when `marked` the mark, or the refusal mark when `refused` (an
+// empty slot to load from).
+void drawListPage(Surface* canvas, Surface* labels, Surface* list, int rows, int labelX, int row,
+                  bool marked, bool refused);
+
+enum class ListTurn { Stay, Back, Act };
+// One turn of a list page's controls. Unmarked: button 1 or right marks the row when it is
+// `markable` (else the turn ends there), button 2 or left asks to go Back to the main page.
+// Marked: button 2 or left takes the mark off, button 1 asks to Act on the row. Up and down
+// move `row` round the `rows` rows. The sounds are played here, except those of acting.
+ListTurn listPageTurn(const InputState& in, int& row, int rows, bool& marked, bool markable = true);
+
+// A save or load from the list is done and the redrawn list is on the screen: the
+// confirmation mark on `row` half a second later, both kept until 1.5 s after `start`.
+void showSlotDone(Surface* canvas, Surface* labels, int row, uint32_t start);
 
 // Plays a scene replay's script with the script engine's runScript, or with the player a
 // test installs (nullptr restores runScript).

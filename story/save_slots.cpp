@@ -7,7 +7,6 @@
 #include "render/surfaces.h"
 #include "shell/game_state.h"
 #include "shell/input.h"
-#include "shell/pacing.h"
 #include "story/draw_text.h"
 #include "story/menu_common.h"
 #include "story/save_files.h"
@@ -174,14 +173,8 @@ struct SystemMenu {
         }
         if (page == kSavePage || page == kLoadPage) {
             const int r = row();
-            copySurfaceRect(screen, 320, 80, list, 0, 0, 128, 384, 0);
-            copySurfaceRect(screen, 224, 80, labels, 160, 0, 96, 384, 0);
-            copySurfaceRect(screen, 224, 80 + 32 * r, labels, 256, 32 * r, 96, 32, 0);
-            copySurfaceRect(screen, 448, 80 + 32 * r, list, 128, 32 * r, 32, 32, 0);
-            if (marked) {
-                int signX = (page == kLoadPage && !game.slotUsed[r]) ? 128 : 0;
-                copySurfaceRect(screen, 480, 80 + 32 * r, labels, signX, 384, 128, 32, 1);
-            }
+            menus::drawListPage(screen, labels, list, 12, 160, r, marked,
+                                page == kLoadPage && !game.slotUsed[r]);
         } else if (page == kQuitPage) {
             copySurfaceRect(screen, 240, 432, labels, 0, 384, 128, 32, 1);
         }
@@ -195,10 +188,7 @@ struct SystemMenu {
         refreshSheets();
         draw();
         show();
-        waitMilliseconds(500);
-        if (screen) copySurfaceRect(screen, 480, 80 + 32 * row(), labels, 0, 416, 128, 32, 1);
-        show();
-        platform::clock().waitUntil(start + 1500);
+        menus::showSlotDone(screen, labels, row(), start);
     }
 
     static int nextItem(int i, int step) {
@@ -242,41 +232,29 @@ struct SystemMenu {
         }
         // The save and load pages: a first press marks the slot, a second acts on it.
         int& r = row();
-        if (marked) {
-            if (b2 || left) {
-                menus::cursorSound();
-                marked = false;
-            } else if (b1) {
-                if (page == kSavePage) {
-                    menus::confirmSound();
-                    saveSlot(r, 1);
-                    // Progress made since the last title menu is on disk with the save.
-                    writeExtrasFile();
-                    confirm();
-                    marked = false;
-                    page = kMain;
-                    item = 0;
-                } else if (game.slotUsed[r]) {
-                    menus::confirmSound();
-                    loadSlot(r);
-                    confirm();
-                    return 2;
-                }
-            } else if (in.vertical) {
-                r = (r + in.vertical + 12) % 12;
-                menus::cursorSound();
-            }
-            return -1;
-        }
-        if (b1 || right) {
-            menus::confirmSound();
-            marked = true;
-        } else if (b2 || left) {
-            menus::cursorSound();
+        switch (menus::listPageTurn(in, r, 12, marked)) {
+        case menus::ListTurn::Stay:
+            break;
+        case menus::ListTurn::Back:
             page = kMain;
-        } else if (in.vertical) {
-            r = (r + in.vertical + 12) % 12;
-            menus::cursorSound();
+            break;
+        case menus::ListTurn::Act:
+            if (page == kSavePage) {
+                menus::confirmSound();
+                saveSlot(r, 1);
+                // Progress made since the last title menu is on disk with the save.
+                writeExtrasFile();
+                confirm();
+                marked = false;
+                page = kMain;
+                item = 0;
+            } else if (game.slotUsed[r]) {
+                menus::confirmSound();
+                loadSlot(r);
+                confirm();
+                return 2;
+            }
+            break;
         }
         return -1;
     }

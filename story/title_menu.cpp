@@ -5,7 +5,6 @@
 #include "render/surfaces.h"
 #include "shell/game_state.h"
 #include "shell/input.h"
-#include "shell/pacing.h"
 #include "story/draw_text.h"
 #include "story/menu_common.h"
 #include "story/save_slots.h"
@@ -100,14 +99,8 @@ struct TitleMenu {
         if (page == kLoad) rows = 12, labelX = 160;
         if (page == kExtras) rows = 11, labelX = 544;
         const int r = row();
-        copySurfaceRect(canvas, 320, 80, list, 0, 0, 128, 32 * rows, 0);
-        copySurfaceRect(canvas, 224, 80, labels, labelX, 0, 96, 32 * rows, 0);
-        copySurfaceRect(canvas, 224, 80 + 32 * r, labels, labelX + 96, 32 * r, 96, 32, 0);
-        copySurfaceRect(canvas, 448, 80 + 32 * r, list, 128, 32 * r, 32, 32, 0);
-        if (marked) {
-            int signX = (page == kLoad && !game.slotUsed[r]) ? 128 : 0;
-            copySurfaceRect(canvas, 480, 80 + 32 * r, labels, signX, 384, 128, 32, 1);
-        }
+        menus::drawListPage(canvas, labels, list, rows, labelX, r, marked,
+                            page == kLoad && !game.slotUsed[r]);
     }
 
     void redraw() {
@@ -175,52 +168,32 @@ struct TitleMenu {
         }
         const int rows = page == kChapters ? 6 : page == kLoad ? 12 : 11;
         int& r = row();
-        if (!marked) {
-            if (b1 || right) {
-                if (page == kExtras && r < 9 && game.extras.replayUnlock[r] != 1) return 0;
-                menus::confirmSound();
-                marked = true;
-            } else if (b2 || left) {
-                menus::cursorSound();
-                page = kMain;
-            } else if (in.vertical) {
-                r = (r + in.vertical + rows) % rows;
-                menus::cursorSound();
-            }
-            return 0;
-        }
-        if (b2 || left) {
-            menus::cursorSound();
-            marked = false;
-        } else if (b1) {
-            if (page == kChapters) {
-                menus::confirmSound();
-                return 11 + r;
-            }
-            if (page == kLoad) {
-                if (!game.slotUsed[r]) return 0;
-                menus::confirmSound();
-                uint32_t start = platform::clock().tickCount();
-                loadSlot(r);
-                redraw();
-                waitMilliseconds(500);
-                if (canvas) copySurfaceRect(canvas, 480, 80 + 32 * r, labels, 0, 416, 128, 32, 1);
-                menus::copyToScreen(canvas);
-                platform::clock().waitUntil(start + 1500);
-                return 2;
-            }
+        // A scene replay not yet unlocked cannot be marked.
+        const bool markable = !(page == kExtras && r < 9 && game.extras.replayUnlock[r] != 1);
+        const menus::ListTurn turn = menus::listPageTurn(in, r, rows, marked, markable);
+        if (turn == menus::ListTurn::Back) page = kMain;
+        if (turn != menus::ListTurn::Act) return 0;
+        if (page == kChapters) {
             menus::confirmSound();
-            if (r < 9) {
-                playReplay(r);
-            } else {
-                game.musicIndex = r == 9 ? (game.musicIndex + 1) % 13 : (game.musicIndex + 12) % 13;
-                playMusic(titleMusicName(game.musicIndex));
-            }
-            marked = false;
-        } else if (in.vertical) {
-            r = (r + in.vertical + rows) % rows;
-            menus::cursorSound();
+            return 11 + r;
         }
+        if (page == kLoad) {
+            if (!game.slotUsed[r]) return 0;
+            menus::confirmSound();
+            uint32_t start = platform::clock().tickCount();
+            loadSlot(r);
+            redraw();
+            menus::showSlotDone(canvas, labels, r, start);
+            return 2;
+        }
+        menus::confirmSound();
+        if (r < 9) {
+            playReplay(r);
+        } else {
+            game.musicIndex = r == 9 ? (game.musicIndex + 1) % 13 : (game.musicIndex + 12) % 13;
+            playMusic(titleMusicName(game.musicIndex));
+        }
+        marked = false;
         return 0;
     }
 };
