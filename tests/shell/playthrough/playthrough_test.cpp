@@ -1,0 +1,331 @@
+// The game played as a player plays it: the real program entry and flow on the test host,
+// with the generated media and the plain folders of the built program folder. A player
+// device answers each screen as a person would (Enter through the settings and the opening,
+// the title menu's keys, Down held to read, a choice picked, the race driven by the race
+// kit's driver, a button on every picture that waits for one). The chapter and flow steps
+// are the game's own, wrapped only to tell the player which screen is up and to look at
+// what is on screen and on disk between them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "l10n/virtual_drive.h"
+#include "platform/testhost/test_host.h"
+#include "platform/window/process.h"
+#include "race/race_records.h"
+#include "shell/entry.h"
+#include "shell/game_state.h"
+#include "shell/main_flow.h"
+#include "shell/records.h"
+#include "story/chapter_flow.h"
+#include "support/temp_folder.h"
+#include "tools/race_runner/race_testkit.h"
+
+namespace fs = std::filesystem;
+using platform::Key;
+
+namespace {
+
+// One poll with nothing held.
+constexpr Key kIdle = Key::Count;
+
+// Each key held for one poll and let go for the next: a menu acts on the first and its wait
+// for the release takes the second.
+std::vector<Key> presses(std::initializer_list<Key> keys) {
+    std::vector<Key> polls;
+    for (Key k : keys) {
+        polls.push_back(k);
+        polls.push_back(kIdle);
+    }
+    return polls;
+}
+
+// What the player does once the phase's own key taps are done.
+enum class Then { Nothing, TapEnter, ReadOn, TapZ, Drive };
+
+class Player final : public platform::InputDevice {
+public:
+    explicit Player(platform::TestHost& host) : host_(host) { bot_.useBoosts = true; }
+
+    // A new screen: what is held on each of its first polls (kIdle: nothing), then `then`.
+    void enter(const std::string& phase, std::vector<Key> taps, Then then) {
+        phase_ = phase;
+        taps_ = std::move(taps);
+        then_ = then;
+        start_ = host_.input().polls();
+    }
+    const std::string& phase() const { return phase_; }
+
+    bool keyHeld(Key key) override {
+        // The poll being read was counted before its keys are read.
+        const uint64_t p = host_.input().polls() - start_ - 1;
+        if (p < taps_.size()) return taps_[p] == key;
+        const uint64_t q = p - taps_.size();
+        switch (then_) {
+            case Then::Nothing: return false;
+            case Then::TapEnter: return key == Key::Enter && q % 2 == 0;
+            case Then::ReadOn: return key == Key::Down;
+            case Then::TapZ: return key == Key::Z && q % 2 == 0;
+            case Then::Drive:
+                if (raceStorage().race.carsSetUp > 0) return bot_.keyHeld(key);
+                return key == Key::Z && q % 2 == 0;
+        }
+        return false;
+    }
+    int joystickCount() override { return 0; }
+    bool joystickCaps(platform::JoystickCaps&) override { return false; }
+    bool readJoystick(platform::JoystickPosition&) override { return false; }
+
+private:
+    platform::TestHost& host_;
+    racekit::DriverBot bot_;
+    std::string phase_ = "start";
+    std::vector<Key> taps_;
+    Then then_ = Then::Nothing;
+    uint64_t start_ = 0;
+};
+
+// What the wrapped steps saw, for the assertions after the run.
+struct Seen {
+    Player* player = nullptr;
+    platform::TestHost* host = nullptr;
+    FlowScreens game{};
+    ChapterActions actions{};
+    int titleCalls = 0, choiceCalls = 0, races = 0;
+    std::vector<int> titleCodes, raceResults;
+    std::vector<std::string> scripts;
+    std::map<std::string, uint64_t> framesByPhase;
+    std::map<std::string, platform::CapturedFrame> pictures;
+    bool raceSeen = false;
+    std::string extrasAfterChapter;  // OMAKE.DAT when the title came back
+    std::string slotAfterSave;       // Save01.dat after the system menu closed
+    std::string saveFolder;
+    int resumeAtLoad = -1, chapterAtLoad = -1;
+};
+Seen seen;
+
+std::string phaseKind(const std::string& phase) { return phase.substr(0, phase.find(':')); }
+
+// Keeps the frame a picture of each phase is taken from: the 40th of the phase (past any
+// fade in), or the last when the phase had fewer.
+void onFrame(const platform::CapturedFrame& frame) {
+    const std::string kind = phaseKind(seen.player->phase());
+    ++seen.framesByPhase[kind];
+    const uint64_t n = ++seen.framesByPhase[seen.player->phase()];
+    if (kind == "race" && raceStorage().race.carsSetUp > 0) {
+        seen.raceSeen = true;
+        // Well into the race, before the finish.
+        if (!raceWide.replayMode && raceWide.raceClock >= 400 && !seen.pictures.count("race"))
+            seen.pictures["race"] = frame;
+        return;
+    }
+    if (kind == "read" && seen.player->phase() != "read:tx1050.txt") return;
+    if (n <= 40) seen.pictures[kind] = frame;
+}
+
+int titleMenuAsPlayer() {
+    const int call = ++seen.titleCalls;
+    if (call == 1) {
+        // Chapters page, chapter 1 marked, then started.
+        seen.player->enter("title", presses({Key::Down, Key::Z, Key::Z, Key::Z}), Then::Nothing);
+    } else {
+        seen.extrasAfterChapter = readFileBytes(seen.saveFolder + "OMAKE.DAT");
+        // The quit item, its page, quit.
+        seen.player->enter("title:quit", presses({Key::Up, Key::Z, Key::Z}), Then::Nothing);
+    }
+    const int code = seen.game.titleMenu();
+    seen.titleCodes.push_back(code);
+    return code;
+}
+
+int runScriptAsPlayer(const char* file, int clearAfter, int nameType) {
+    seen.scripts.push_back(file);
+    seen.player->enter(std::string("read:") + file, {}, Then::ReadOn);
+    return seen.actions.runScript(file, clearAfter, nameType);
+}
+
+int chooseAsPlayer(int count) {
+    const int call = ++seen.choiceCalls;
+    if (call == 1) {
+        // The system menu row (the choice takes no wait before the menu opens): save page,
+        // slot 1 marked and saved, back to the story; the choice's wait for button 1 to be
+        // let go; then the first option.
+        seen.player->enter("choice:save",
+                           {Key::Z, Key::Down, kIdle, Key::Z, kIdle, Key::Z, kIdle, Key::Z, kIdle, Key::Z, kIdle,
+                            kIdle, Key::Down, kIdle, Key::Z},
+                           Then::Nothing);
+        const int option = seen.actions.chooseOption(count);
+        seen.slotAfterSave = readFileBytes(seen.saveFolder + "Save01.dat");
+        return option;
+    }
+    if (seen.races >= 2) {
+        // Back in the loaded chapter: the system menu's quit page, quit to the title.
+        seen.player->enter("choice:quit", {Key::Z, Key::Up, kIdle, Key::Z, kIdle, Key::Z}, Then::Nothing);
+    } else {
+        seen.player->enter("choice", {Key::Down, kIdle, Key::Z}, Then::Nothing);
+    }
+    return seen.actions.chooseOption(count);
+}
+
+int raceAsPlayer(int freePlay, int storyCourse) {
+    const int call = ++seen.races;
+    seen.raceSeen = false;
+    if (call == 1) {
+        seen.player->enter("race:" + std::to_string(storyCourse), {}, Then::Drive);
+    } else {
+        // The race again after it was lost: back from the pre-race menu to the system menu,
+        // and the slot saved at the first choice loaded there.
+        seen.player->enter("race:again",
+                           {kIdle, Key::Up, kIdle, Key::Z, kIdle, Key::Down, kIdle, Key::Down, kIdle, Key::Z, kIdle,
+                            Key::Z, kIdle, Key::Z, kIdle},
+                           Then::Nothing);
+    }
+    const int result = seen.actions.raceSession(freePlay, storyCourse);
+    seen.raceResults.push_back(result);
+    if (result == 0) {
+        seen.chapterAtLoad = game.story.chapter;
+        seen.resumeAtLoad = game.story.resumePoint;
+    }
+    return result;
+}
+
+void waitForButtonAsPlayer() {
+    seen.player->enter("lost", {}, Then::TapZ);
+    seen.actions.waitForButton();
+}
+
+void setPhase(const char* phase, Then then) { seen.player->enter(phase, {}, then); }
+
+int dialogAsPlayer() {
+    setPhase("dialog", Then::TapEnter);
+    return seen.game.runOptionsDialog();
+}
+void openingAsPlayer() {
+    setPhase("opening", Then::TapEnter);
+    seen.game.playOpening();
+}
+void showPictureAsPlayer(const char* name) {
+    setPhase("picture", Then::Nothing);
+    seen.actions.showPicture(name);
+}
+void showPictureNowAsPlayer(const char* name) {
+    setPhase("picture", Then::Nothing);
+    seen.actions.showPictureNow(name);
+}
+
+class Playthrough : public ::testing::Test {
+protected:
+    void SetUp() override {
+        media_ = std::string(VELMOR_MEDIA_DIR) + "/";
+        const std::string built = std::string(VELMOR_PROGRAM_DIR) + "/";
+        if (!fs::exists(media_ + "SYS/sys08.bmp") || !fs::exists(built + "CDDRIVE.CHK"))
+            GTEST_SKIP() << "no generated media or program folder";
+        // The program folder as the build lays it out, less the archive: its resources are the
+        // generated tree itself, as the launcher would have unpacked it.
+        useProgramFolder(program_.path());
+        fs::copy_file(built + "CDDRIVE.CHK", program_.file("CDDRIVE.CHK"));
+        for (const char* folder : {"PCM", "SE", "BGM"})
+            fs::copy(built + folder, program_.file(folder), fs::copy_options::recursive);
+        layerPaths.resourceFolder = media_;
+        // The single-instance lock in this test's folder.
+        ::setenv("XDG_RUNTIME_DIR", program_.path().c_str(), 1);
+    }
+
+    TempFolder program_;
+    std::string media_;
+};
+
+TEST_F(Playthrough, ChapterOneUpToItsRaceWithASaveAndALoadThenQuit) {
+    platform::TestHost host;
+    Player player(host);
+    platform::setInput(&player);
+    // A budget of polls: a screen that never ends runs the script out and quits.
+    host.input().setIdleTail(0);
+    host.input().release(60000);
+    host.window().onFrame = onFrame;
+
+    seen = Seen{};
+    seen.player = &player;
+    seen.host = &host;
+    seen.saveFolder = program_.file("VELMOR-ZH/");
+    seen.game = realFlowScreens();
+    seen.actions = gameChapterActions();
+
+    FlowScreens screens = realFlowScreens();
+    screens.runOptionsDialog = dialogAsPlayer;
+    screens.playOpening = openingAsPlayer;
+    screens.titleMenu = titleMenuAsPlayer;
+    ChapterActions actions = gameChapterActions();
+    actions.runScript = runScriptAsPlayer;
+    actions.chooseOption = chooseAsPlayer;
+    actions.raceSession = raceAsPlayer;
+    actions.waitForButton = waitForButtonAsPlayer;
+    actions.showPicture = showPictureAsPlayer;
+    actions.showPictureNow = showPictureNowAsPlayer;
+    setChapterActions(&actions);
+
+    int code = -1;
+    std::optional<int> ended = host.run([&] {
+        code = programEntry("test-playthrough-" + std::to_string(::getpid()), &screens);
+    });
+    setChapterActions(nullptr);
+    platform::setInput(&host.input());
+    host.window().onFrame = nullptr;
+
+    if (ended && !host.window().frames().empty())
+        platform::writePng(std::string(VELMOR_PNG_DIR) + "/playthrough_stuck.png", host.window().frames().back());
+    EXPECT_FALSE(ended.has_value()) << "the game ended the process with " << ended.value_or(0)
+                                    << " in phase " << player.phase();
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(host.window().messages().empty())
+        << host.window().messages().front().first << ": " << host.window().messages().front().second;
+
+    // Title twice: chapter 1, then quit once the loaded chapter was left for it.
+    EXPECT_EQ(seen.titleCodes, (std::vector<int>{11, 1}));
+    // The chapter from its first script up to its race, every choice answered.
+    ASSERT_FALSE(seen.scripts.empty());
+    EXPECT_EQ(seen.scripts.front(), "tx1000.txt");
+    EXPECT_NE(std::find(seen.scripts.begin(), seen.scripts.end(), "tx1260.txt"), seen.scripts.end());
+    EXPECT_EQ(seen.choiceCalls, 6);  // five in the chapter, one after the load
+    // The race driven to its finish (the driver does not win it), then a slot loaded from
+    // the system menu of the pre-race menu.
+    EXPECT_EQ(seen.raceResults, (std::vector<int>{2, 0}));
+
+    // On disk when the title came back: chapter 1 entered, not finished.
+    ASSERT_EQ(seen.extrasAfterChapter.size(), sizeof(ExtrasRecord));
+    ExtrasRecord extras{};
+    std::memcpy(&extras, seen.extrasAfterChapter.data(), sizeof(extras));
+    EXPECT_EQ(extras.chapterProgress[0], 1);
+    // The slot saved at the first choice: chapter 1, block 1; loading it brought that back.
+    ASSERT_EQ(seen.slotAfterSave.size(), 1024u);
+    StoryState slot{};
+    std::memcpy(&slot, seen.slotAfterSave.data(), sizeof(slot));
+    EXPECT_EQ(slot.chapter, 1);
+    EXPECT_EQ(slot.resumePoint, 1);
+    EXPECT_NE(slot.saveMonth, 0);
+    EXPECT_EQ(seen.chapterAtLoad, 1);
+    EXPECT_EQ(seen.resumeAtLoad, 1);
+
+    // Something was on screen in every phase, and a picture of each.
+    // (The settings dialog draws in a window of its own, not the game's frames.)
+    for (const char* kind : {"opening", "title", "read", "choice", "race", "picture"})
+        EXPECT_GT(seen.framesByPhase[kind], 0u) << kind;
+    // (A story race shows no records board; free play does.)
+    for (const char* name : {"title", "read", "race"}) {
+        ASSERT_TRUE(seen.pictures.count(name)) << name;
+        EXPECT_TRUE(platform::writePng(std::string(VELMOR_PNG_DIR) + "/playthrough_" + name + ".png",
+                                       seen.pictures[name]));
+    }
+}
+
+}  // namespace
