@@ -125,7 +125,7 @@ void onFrame(const platform::CapturedFrame& frame) {
     if (kind == "race" && raceStorage().race.carsSetUp > 0) {
         seen.raceSeen = true;
         // Well into the race, before the finish.
-        if (!raceWide.replayMode && raceWide.raceClock >= 400 && !seen.pictures.count("race"))
+        if (!raceWide.replayMode && raceWide.inputEnabled && raceWide.raceClock >= 400 && !seen.pictures.count("race"))
             seen.pictures["race"] = frame;
         return;
     }
