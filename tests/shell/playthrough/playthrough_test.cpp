@@ -129,6 +129,7 @@ void onFrame(const platform::CapturedFrame& frame) {
             seen.pictures["race"] = frame;
         return;
     }
+    if (kind == "race") return;  // the menus around the race are not its picture
     if (kind == "read" && seen.player->phase() != "read:tx1050.txt") return;
     if (n <= 40) seen.pictures[kind] = frame;
 }
