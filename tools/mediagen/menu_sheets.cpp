@@ -589,17 +589,6 @@ std::vector<std::pair<std::string, std::string>> menuPictures() {
     add("SYS/sys15.bmp", preRaceCanvas(false));
     add("SYS/sys01.bmp", tuningCanvas());
     add("SYS/sys19.bmp", picturePage());
-    add("GRP/GCITY.bmp", nightCity());
-    add("GRP/GHWY.bmp", nightView("A01", 0.45f, 0, 6, 2, 5));
-    add("GRP/GGARAGE.bmp", garage());
-    add("GRP/GPA.bmp", parkingArea());
-    add("GRP/GBRIDGE.bmp", bayBridge());
-    add("GRP/GTUNNEL.bmp", tunnelView());
-    add("GRP/GROOF.bmp", rooftop());
-    add("GRP/GDAWN.bmp", dawn());
-    add("GRP/GRAIN.bmp", rain());
-    add("GRP/GSTART.bmp", startLine());
-    out.emplace_back("GRP/HCARS.bmp", encodeBmp24(headlights()));
     return out;
 }
 
