@@ -33,12 +33,15 @@ const std::vector<LineSpec>& lineSpecs() {
     // engine anyway). Traffic runs at a fixed power step; only the path of its lines counts.
     // r05_00 serves A07 and free play on A09, whose road continues A07's: it is driven on
     // A09 so that it reaches both finishes. red_00 is driven by the ending car itself.
+    // The first two story races are the player's first: their rivals' lines hold the power
+    // step low, so that a car as it comes from the garage can win the first race and a
+    // car with its first points spent can win the second.
     static const std::vector<LineSpec> specs = {
-        {"r00_00.dat", "A02", kRowGtr, 0, {1, 3, 4, 2, 0, 0}},
+        {"r00_00.dat", "A02", kRowGtr, 0, {1, 3, 4, 2, 0, 0}, 100},
         {"r00_01.dat", "A02", kRowTruck, 3.0f, {1, 3, 3, 2, 0, 0}},
         {"r00_02.dat", "A02", kRowTruck, -3.0f, {1, 3, 3, 2, 0, 0}},
-        {"r01_00.dat", "A02", kRowWrx, 0, {1, 3, 4, 2, 0, 0}},
-        {"r01_01.dat", "A02", kRowS13, 2.5f, {1, 5, 3, 2, 0, 0}},
+        {"r01_00.dat", "A02", kRowWrx, 0, {1, 3, 4, 2, 0, 0}, 110},
+        {"r01_01.dat", "A02", kRowS13, 2.5f, {1, 5, 3, 2, 0, 0}, 110},
         {"r02_00.dat", "A03", kRowNs, 0, {0, 1, 3, 2, 0, 0}},
         {"r03_00.dat", "A04", kRowHf, 0, {1, 6, 3, 2, 0, 0}},
         {"r03_01.dat", "A04", kRowTruck, 3.0f, {1, 3, 3, 2, 0, 0}},
@@ -74,7 +77,7 @@ std::vector<LinePoint> recordDrivingLine(const LineSpec& spec) {
     ensureRaceTables();
     std::vector<LinePoint> points(kLinePoints);
     int count = racekit::recordLine(spec.row, spec.tuning, spec.lane, sectionCount() - 2, points.data(),
-                                    kLinePoints);
+                                    kLinePoints, spec.powerCap);
     points.resize(static_cast<size_t>(count));
     return points;
 }

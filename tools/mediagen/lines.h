@@ -21,6 +21,7 @@ struct LineSpec {
     int row;             // car row of the recording car
     float lane;          // units right of the centre line
     int tuning[6];       // engine class, power, steering, brake, body, boosts of that car
+    int powerCap = 0;    // > 0: the recording driver holds the power step at or below it
 };
 
 // Every line file the race tables name, with the road each is driven on.

@@ -159,7 +159,7 @@ float laneFor(const RaceRecord& race, const CarRecord& player) {
 }  // namespace
 
 int recordLine(int row, const int tuning[6], float lane, int lastSection, LinePoint* out,
-               int maxPoints) {
+               int maxPoints, int powerCap) {
     auto car = std::make_unique<CarRecord>();
     std::memset(static_cast<void*>(car.get()), 0, sizeof(CarRecord));
     resetCarState(*car, 0);
@@ -173,7 +173,7 @@ int recordLine(int row, const int tuning[6], float lane, int lastSection, LinePo
     int count = 0;
     while (count < maxPoints && car->section < lastSection) {
         car->inputs[kSteering][0] = steerToward(*car, lane);
-        car->inputs[kAccelerator][0] = 1;
+        car->inputs[kAccelerator][0] = powerCap <= 0 || car->powerStep < powerCap ? 1 : 0;
         car->inputs[kBrake][0] = 0;
         updateRoll(*car);
         updateSteering(*car);

@@ -44,8 +44,10 @@ void shuffleFaces(GeneratedRoad& road, unsigned seed);
 // Drives a car of `row` with `tuning` (engine, power, steering, brake, body, boosts) along
 // the current section table from section 0, keeping `lane` units right of the centre,
 // and records one point a frame until `lastSection` or `maxPoints`. Returns the count.
+// With `powerCap` > 0 the driver lifts off the accelerator at that power step, so the
+// line asks less of whoever follows it.
 int recordLine(int row, const int tuning[6], float lane, int lastSection, LinePoint* out,
-               int maxPoints);
+               int maxPoints, int powerCap = 0);
 
 // Builds the section table of a course's generated road and writes every line file the
 // race tables name into `folder` + "SYS/". Returns false when a file cannot be written.
