@@ -33,26 +33,29 @@ const std::vector<LineSpec>& lineSpecs() {
     // engine anyway). Traffic runs at a fixed power step; only the path of its lines counts.
     // r05_00 serves A07 and free play on A09, whose road continues A07's: it is driven on
     // A09 so that it reaches both finishes. red_00 is driven by the ending car itself.
-    // The first two story races are the player's first: their rivals' lines hold the power
-    // step low, so that a car as it comes from the garage can win the first race and a
-    // car with its first points spent can win the second.
+    // Rivals take no harm from traffic, the player does, and only the player's skill and
+    // set-up change over the story, so most lines hold the power step down: a car as it
+    // comes from the garage can win the first race, and one with its points spent can win
+    // every race that must be won, by less and less as the story goes on. The lines of the
+    // races with traffic are held lowest; those on A06 lowest of all, where the traffic
+    // takes most of the road.
     static const std::vector<LineSpec> specs = {
-        {"r00_00.dat", "A02", kRowGtr, 0, {1, 3, 4, 2, 0, 0}, 100},
+        {"r00_00.dat", "A02", kRowGtr, 0, {1, 3, 4, 2, 0, 0}, 75},
         {"r00_01.dat", "A02", kRowTruck, 3.0f, {1, 3, 3, 2, 0, 0}},
         {"r00_02.dat", "A02", kRowTruck, -3.0f, {1, 3, 3, 2, 0, 0}},
         {"r01_00.dat", "A02", kRowWrx, 0, {1, 3, 4, 2, 0, 0}, 110},
         {"r01_01.dat", "A02", kRowS13, 2.5f, {1, 5, 3, 2, 0, 0}, 110},
         {"r02_00.dat", "A03", kRowNs, 0, {0, 1, 3, 2, 0, 0}},
-        {"r03_00.dat", "A04", kRowHf, 0, {1, 6, 3, 2, 0, 0}},
+        {"r03_00.dat", "A04", kRowHf, 0, {1, 6, 3, 2, 0, 0}, 90},
         {"r03_01.dat", "A04", kRowTruck, 3.0f, {1, 3, 3, 2, 0, 0}},
         {"r03_02.dat", "A04", kRowTruck, -3.0f, {1, 3, 3, 2, 0, 0}},
-        {"r04_00.dat", "A06", kRowLeaning, 0, {1, 3, 3, 2, 0, 0}},
+        {"r04_00.dat", "A06", kRowLeaning, 0, {1, 3, 3, 2, 0, 0}, 80},
         {"r04_01.dat", "A06", kRowTruck, 3.0f, {1, 3, 3, 2, 0, 0}},
         {"r04_02.dat", "A06", kRowTruck, -3.0f, {1, 3, 3, 2, 0, 0}},
-        {"r05_00.dat", "A09", kRowS13, 0, {1, 5, 3, 2, 0, 0}},
-        {"r06_00.dat", "A09", kRowSl, -1.0f, {1, 6, 3, 2, 0, 0}},
-        {"r08_00.dat", "A08", kRowSl, 0, {1, 5, 3, 2, 0, 0}},
-        {"r09_00.dat", "A06", kRowRsr, -1.5f, {1, 6, 3, 2, 0, 0}},
+        {"r05_00.dat", "A09", kRowS13, 0, {1, 5, 3, 2, 0, 0}, 100},
+        {"r06_00.dat", "A09", kRowSl, -1.0f, {1, 6, 3, 2, 0, 0}, 120},
+        {"r08_00.dat", "A08", kRowSl, 0, {1, 5, 3, 2, 0, 0}, 105},
+        {"r09_00.dat", "A06", kRowRsr, -1.5f, {1, 6, 3, 2, 0, 0}, 80},
         {"r10_00.dat", "A01", kRowGtr, 0, {1, 8, 3, 2, 0, 0}},
         {"red_00.dat", "A01", kRowGta, 1.0f, {1, 3, 3, 2, 0, 0}},
     };

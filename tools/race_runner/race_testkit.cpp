@@ -141,19 +141,57 @@ int steerToward(const CarRecord& car, float lane) {
     return 0;
 }
 
-// The lane that passes slow traffic a few sections ahead: the side it is not on.
-float laneFor(const RaceRecord& race, const CarRecord& player) {
+// How far right of the centre line of its section a car is.
+float acrossRoad(const CarRecord& car) {
+    const CourseSection& s = sectionAt(car.section);
+    float rx = s.bx - s.ax, rz = s.bz - s.az;
+    float length = std::sqrt(rx * rx + rz * rz);
+    if (length == 0) return 0;
+    return ((car.historyX[0] - (s.ax + s.bx) / 2) * rx + (car.historyZ[0] - (s.az + s.bz) / 2) * rz) / length;
+}
+
+// The lane that passes the traffic a few sections ahead: of the lanes the wall test leaves
+// free (it looks two car lengths to each side of the car's centre), the nearest to where
+// the car is that keeps clear of every slow car there, else the one with the most room.
+struct LaneChoice {
+    float lane = 0;
+    bool clear = true;               // no slow car ahead is in the way of that lane
+    const CarRecord* slowest = nullptr;  // the nearest slow car ahead, when not clear
+};
+
+// Room kept to each side of the car when passing.
+constexpr float kRoomMargin = 0.75f;
+LaneChoice laneFor(const RaceRecord& race, const CarRecord& player) {
+    const CourseSection& here = sectionAt(player.section);
+    const float halfRoad = std::sqrt((here.bx - here.ax) * (here.bx - here.ax) + (here.bz - here.az) * (here.bz - here.az)) / 2;
+    const float widest = std::max(0.0f, halfRoad - 2 * player.halfLength - 0.25f);
+    std::vector<const CarRecord*> ahead;
     for (int i = 0; i < race.carCount; ++i) {
         const CarRecord* car = race.cars[i];
         if (!car || car == &player || !car->trafficCar) continue;
-        int ahead = car->section - player.section;
-        if (ahead < -1 || ahead > 6) continue;
-        const CourseSection& s = sectionAt(car->section);
-        float rx = s.bx - s.ax, rz = s.bz - s.az;
-        float across = (car->historyX[0] - (s.ax + s.bx) / 2) * rx + (car->historyZ[0] - (s.az + s.bz) / 2) * rz;
-        return across > 0 ? -3.5f : 3.5f;
+        int sections = car->section - player.section;
+        if (sections >= -1 && sections <= 8) ahead.push_back(car);
     }
-    return 0;
+    if (ahead.empty()) return {};
+    const float position = acrossRoad(player);
+    float best = 0, bestRoom = -1, nearest = 0, nearestDistance = 1e9f;
+    for (float lane = -widest; lane <= widest + 0.01f; lane += 0.25f) {
+        float room = 1e9f;
+        for (const CarRecord* car : ahead) room = std::min(room, std::fabs(acrossRoad(*car) - lane) - car->halfWidth);
+        if (room > bestRoom) {
+            bestRoom = room;
+            best = lane;
+        }
+        if (room >= player.halfWidth + kRoomMargin && std::fabs(lane - position) < nearestDistance) {
+            nearestDistance = std::fabs(lane - position);
+            nearest = lane;
+        }
+    }
+    if (nearestDistance < 1e9f) return {nearest, true, nullptr};
+    const CarRecord* closest = nullptr;
+    for (const CarRecord* car : ahead)
+        if (car->section >= player.section && (!closest || car->section < closest->section)) closest = car;
+    return {best, false, closest};
 }
 
 }  // namespace
@@ -342,6 +380,14 @@ int FixtureServices::preRaceMenu(int, int, int& courseId, int& carType) {
     return choice;
 }
 
+namespace {
+// No way past the slow car alongside: ease off rather than ram it at full speed.
+bool mustWait(const RaceRecord& race, const CarRecord& player) {
+    LaneChoice choice = laneFor(race, player);
+    return !choice.clear && choice.slowest && choice.slowest->section == player.section;
+}
+}  // namespace
+
 bool DriverBot::keyHeld(platform::Key key) {
     if (quitStage_ == 0 && quitOnReplayFrame >= 0 && raceWide.replayMode &&
         raceWide.raceClock >= quitOnReplayFrame)
@@ -370,7 +416,8 @@ bool DriverBot::keyHeld(platform::Key key) {
     const RaceRecord& race = raceStorage().race;
     const CarRecord* player = race.cars[kPlayerSlot];
     switch (key) {
-        case platform::Key::Z: return accelerate;
+        case platform::Key::Z: return accelerate && !(player && mustWait(race, *player));
+        case platform::Key::X: return accelerate && player && mustWait(race, *player) && player->speed > 1.3f * laneFor(race, *player).slowest->speed;
         case platform::Key::Up:
         case platform::Key::Down: {
             // A quick up-then-down tap fires a boost whenever one is ready.
@@ -382,7 +429,7 @@ bool DriverBot::keyHeld(platform::Key key) {
         case platform::Key::Left:
         case platform::Key::Right: {
             if (!player || !steer) return false;
-            int direction = pushIntoWall ? -1 : steerToward(*player, laneFor(race, *player));
+            int direction = pushIntoWall ? -1 : steerToward(*player, laneFor(race, *player).lane);
             return key == platform::Key::Left ? direction < 0 : direction > 0;
         }
         default: return false;
