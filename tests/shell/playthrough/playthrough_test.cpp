@@ -101,13 +101,14 @@ struct Seen {
     platform::TestHost* host = nullptr;
     FlowScreens game{};
     ChapterActions actions{};
-    int titleCalls = 0, choiceCalls = 0, races = 0;
-    std::vector<int> titleCodes, raceResults;
+    bool wholeStory = false;  // play every chapter to the end, else chapter 1's save and load
+    int titleCalls = 0, choiceCalls = 0, races = 0, endingDrives = 0;
+    std::vector<int> titleCodes, raceResults, racedCourses;
     std::vector<std::string> scripts;
     std::map<std::string, uint64_t> framesByPhase;
     std::map<std::string, platform::CapturedFrame> pictures;
     bool raceSeen = false;
-    std::string extrasAfterChapter;  // OMAKE.DAT when the title came back
+    std::string extrasAfterChapter;  // OMAKE.DAT when the title came back (the last time)
     std::string slotAfterSave;       // Save01.dat after the system menu closed
     std::string saveFolder;
     int resumeAtLoad = -1, chapterAtLoad = -1;
@@ -134,13 +135,25 @@ void onFrame(const platform::CapturedFrame& frame) {
     if (n <= 40) seen.pictures[kind] = frame;
 }
 
+// The keys that open the title menu's chapters page and start chapter `chapter` there,
+// with the list's row at `row`.
+std::vector<Key> startChapterKeys(int chapter, int row) {
+    std::vector<Key> keys = presses({Key::Down, Key::Z});
+    for (; row < chapter - 1; ++row) keys.insert(keys.end(), {Key::Down, kIdle});
+    keys.insert(keys.end(), {Key::Z, kIdle, Key::Z, kIdle});
+    return keys;
+}
+
 int titleMenuAsPlayer() {
     const int call = ++seen.titleCalls;
+    if (call > 1) seen.extrasAfterChapter = readFileBytes(seen.saveFolder + "OMAKE.DAT");
     if (call == 1) {
         // Chapters page, chapter 1 marked, then started.
-        seen.player->enter("title", presses({Key::Down, Key::Z, Key::Z, Key::Z}), Then::Nothing);
+        seen.player->enter("title", startChapterKeys(1, 0), Then::Nothing);
+    } else if (seen.wholeStory && call <= 6) {
+        // The chapter after the one just finished.
+        seen.player->enter("title:" + std::to_string(call), startChapterKeys(call, call - 2), Then::Nothing);
     } else {
-        seen.extrasAfterChapter = readFileBytes(seen.saveFolder + "OMAKE.DAT");
         // The quit item, its page, quit.
         seen.player->enter("title:quit", presses({Key::Up, Key::Z, Key::Z}), Then::Nothing);
     }
@@ -157,7 +170,7 @@ int runScriptAsPlayer(const char* file, int clearAfter, int nameType) {
 
 int chooseAsPlayer(int count) {
     const int call = ++seen.choiceCalls;
-    if (call == 1) {
+    if (call == 1 && !seen.wholeStory) {
         // The system menu row (the choice takes no wait before the menu opens): save page,
         // slot 1 marked and saved, back to the story; the choice's wait for button 1 to be
         // let go; then the first option.
@@ -169,7 +182,7 @@ int chooseAsPlayer(int count) {
         seen.slotAfterSave = readFileBytes(seen.saveFolder + "Save01.dat");
         return option;
     }
-    if (seen.races >= 2) {
+    if (!seen.wholeStory && seen.races >= 1) {
         // Back in the loaded chapter: the system menu's quit page, quit to the title.
         seen.player->enter("choice:quit", {Key::Z, Key::Up, kIdle, Key::Z, kIdle, Key::Z}, Then::Nothing);
     } else {
@@ -178,26 +191,48 @@ int chooseAsPlayer(int count) {
     return seen.actions.chooseOption(count);
 }
 
+// The pre-race menu's tuning item, and there: engine class 1, power 3, steering 3, brake 2
+// (eight of the ten points; the other two stay boosts), back to the top row and out. A row
+// moves on a press and its release; a value takes a press and two free polls.
+std::vector<Key> tuningKeys() {
+    std::vector<Key> keys = {kIdle, Key::Down, kIdle, Key::Down, kIdle, Key::Down, kIdle, Key::Z, kIdle};
+    auto row = [&] { keys.insert(keys.end(), {Key::Down, kIdle}); };
+    auto more = [&](int times) {
+        for (int i = 0; i < times; ++i) keys.insert(keys.end(), {Key::Right, kIdle, kIdle});
+    };
+    row(), more(1), row(), more(3), row(), more(3), row(), more(2), row(), row();
+    keys.insert(keys.end(), {Key::Z, kIdle});
+    return keys;
+}
+
 int raceAsPlayer(int freePlay, int storyCourse) {
     const int call = ++seen.races;
     seen.raceSeen = false;
-    if (call == 1) {
-        seen.player->enter("race:" + std::to_string(storyCourse), {}, Then::Drive);
+    if (seen.wholeStory) {
+        // The car tuned before the first race, then every race driven.
+        seen.player->enter("race:" + std::to_string(storyCourse), call == 1 ? tuningKeys() : std::vector<Key>{},
+                           Then::Drive);
     } else {
-        // The race again after it was lost: back from the pre-race menu to the system menu,
-        // and the slot saved at the first choice loaded there.
-        seen.player->enter("race:again",
+        // At the pre-race menu: its system menu, and the slot saved at the first choice loaded.
+        seen.player->enter("race:load",
                            {kIdle, Key::Up, kIdle, Key::Z, kIdle, Key::Down, kIdle, Key::Down, kIdle, Key::Z, kIdle,
                             Key::Z, kIdle, Key::Z, kIdle},
                            Then::Nothing);
     }
     const int result = seen.actions.raceSession(freePlay, storyCourse);
     seen.raceResults.push_back(result);
+    seen.racedCourses.push_back(storyCourse);
     if (result == 0) {
         seen.chapterAtLoad = game.story.chapter;
         seen.resumeAtLoad = game.story.resumePoint;
     }
     return result;
+}
+
+void endingDriveAsPlayer() {
+    ++seen.endingDrives;
+    seen.player->enter("ending", {}, Then::Nothing);
+    seen.actions.endingDrive();
 }
 
 void waitForButtonAsPlayer() {
@@ -242,54 +277,77 @@ protected:
         ::setenv("XDG_RUNTIME_DIR", program_.path().c_str(), 1);
     }
 
+    // Plays the game from the program entry as the player of `seen` with a budget of polls
+    // (a screen that never ends runs the script out and quits); the entry's result.
+    int play(bool wholeStory, uint64_t pollBudget) {
+        platform::TestHost host;
+        Player player(host);
+        platform::setInput(&player);
+        host.input().setIdleTail(0);
+        host.input().release(pollBudget);
+        host.window().onFrame = onFrame;
+
+        seen = Seen{};
+        seen.wholeStory = wholeStory;
+        seen.player = &player;
+        seen.host = &host;
+        seen.saveFolder = program_.file("VELMOR-ZH/");
+        seen.game = realFlowScreens();
+        seen.actions = gameChapterActions();
+
+        FlowScreens screens = realFlowScreens();
+        screens.runOptionsDialog = dialogAsPlayer;
+        screens.playOpening = openingAsPlayer;
+        screens.titleMenu = titleMenuAsPlayer;
+        ChapterActions actions = gameChapterActions();
+        actions.runScript = runScriptAsPlayer;
+        actions.chooseOption = chooseAsPlayer;
+        actions.raceSession = raceAsPlayer;
+        actions.waitForButton = waitForButtonAsPlayer;
+        actions.showPicture = showPictureAsPlayer;
+        actions.showPictureNow = showPictureNowAsPlayer;
+        actions.endingDrive = endingDriveAsPlayer;
+        setChapterActions(&actions);
+
+        int code = -1;
+        std::optional<int> ended = host.run([&] {
+            code = programEntry("test-playthrough-" + std::to_string(::getpid()), &screens);
+        });
+        setChapterActions(nullptr);
+        platform::setInput(&host.input());
+        host.window().onFrame = nullptr;
+
+        if (ended && !host.window().frames().empty())
+            platform::writePng(std::string(VELMOR_PNG_DIR) + "/playthrough_stuck.png", host.window().frames().back());
+        EXPECT_FALSE(ended.has_value()) << "the game ended the process with " << ended.value_or(0)
+                                        << " in phase " << player.phase();
+        EXPECT_TRUE(host.window().messages().empty())
+            << host.window().messages().front().first << ": " << host.window().messages().front().second;
+        return code;
+    }
+
+    void savePictures(std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            ASSERT_TRUE(seen.pictures.count(name)) << name;
+            EXPECT_TRUE(platform::writePng(std::string(VELMOR_PNG_DIR) + "/playthrough_" + name + ".png",
+                                           seen.pictures[name]));
+        }
+    }
+
+    static ExtrasRecord extrasSeen() {
+        ExtrasRecord extras{};
+        EXPECT_EQ(seen.extrasAfterChapter.size(), sizeof(ExtrasRecord));
+        if (seen.extrasAfterChapter.size() == sizeof(extras))
+            std::memcpy(&extras, seen.extrasAfterChapter.data(), sizeof(extras));
+        return extras;
+    }
+
     TempFolder program_;
     std::string media_;
 };
 
-TEST_F(Playthrough, ChapterOneUpToItsRaceWithASaveAndALoadThenQuit) {
-    platform::TestHost host;
-    Player player(host);
-    platform::setInput(&player);
-    // A budget of polls: a screen that never ends runs the script out and quits.
-    host.input().setIdleTail(0);
-    host.input().release(60000);
-    host.window().onFrame = onFrame;
-
-    seen = Seen{};
-    seen.player = &player;
-    seen.host = &host;
-    seen.saveFolder = program_.file("VELMOR-ZH/");
-    seen.game = realFlowScreens();
-    seen.actions = gameChapterActions();
-
-    FlowScreens screens = realFlowScreens();
-    screens.runOptionsDialog = dialogAsPlayer;
-    screens.playOpening = openingAsPlayer;
-    screens.titleMenu = titleMenuAsPlayer;
-    ChapterActions actions = gameChapterActions();
-    actions.runScript = runScriptAsPlayer;
-    actions.chooseOption = chooseAsPlayer;
-    actions.raceSession = raceAsPlayer;
-    actions.waitForButton = waitForButtonAsPlayer;
-    actions.showPicture = showPictureAsPlayer;
-    actions.showPictureNow = showPictureNowAsPlayer;
-    setChapterActions(&actions);
-
-    int code = -1;
-    std::optional<int> ended = host.run([&] {
-        code = programEntry("test-playthrough-" + std::to_string(::getpid()), &screens);
-    });
-    setChapterActions(nullptr);
-    platform::setInput(&host.input());
-    host.window().onFrame = nullptr;
-
-    if (ended && !host.window().frames().empty())
-        platform::writePng(std::string(VELMOR_PNG_DIR) + "/playthrough_stuck.png", host.window().frames().back());
-    EXPECT_FALSE(ended.has_value()) << "the game ended the process with " << ended.value_or(0)
-                                    << " in phase " << player.phase();
-    EXPECT_EQ(code, 0);
-    EXPECT_TRUE(host.window().messages().empty())
-        << host.window().messages().front().first << ": " << host.window().messages().front().second;
+TEST_F(Playthrough, ChapterOneWithASaveThenALoadAtItsRaceThenQuit) {
+    EXPECT_EQ(play(false, 60000), 0);
 
     // Title twice: chapter 1, then quit once the loaded chapter was left for it.
     EXPECT_EQ(seen.titleCodes, (std::vector<int>{11, 1}));
@@ -298,15 +356,11 @@ TEST_F(Playthrough, ChapterOneUpToItsRaceWithASaveAndALoadThenQuit) {
     EXPECT_EQ(seen.scripts.front(), "tx1000.txt");
     EXPECT_NE(std::find(seen.scripts.begin(), seen.scripts.end(), "tx1260.txt"), seen.scripts.end());
     EXPECT_EQ(seen.choiceCalls, 6);  // five in the chapter, one after the load
-    // The race driven to its finish (the driver does not win it), then a slot loaded from
-    // the system menu of the pre-race menu.
-    EXPECT_EQ(seen.raceResults, (std::vector<int>{2, 0}));
+    // At the pre-race menu a slot was loaded from its system menu instead of racing.
+    EXPECT_EQ(seen.raceResults, (std::vector<int>{0}));
 
     // On disk when the title came back: chapter 1 entered, not finished.
-    ASSERT_EQ(seen.extrasAfterChapter.size(), sizeof(ExtrasRecord));
-    ExtrasRecord extras{};
-    std::memcpy(&extras, seen.extrasAfterChapter.data(), sizeof(extras));
-    EXPECT_EQ(extras.chapterProgress[0], 1);
+    EXPECT_EQ(extrasSeen().chapterProgress[0], 1);
     // The slot saved at the first choice: chapter 1, block 1; loading it brought that back.
     ASSERT_EQ(seen.slotAfterSave.size(), 1024u);
     StoryState slot{};
@@ -321,12 +375,38 @@ TEST_F(Playthrough, ChapterOneUpToItsRaceWithASaveAndALoadThenQuit) {
     // (The settings dialog draws in a window of its own, not the game's frames.)
     for (const char* kind : {"opening", "title", "read", "choice", "race", "picture"})
         EXPECT_GT(seen.framesByPhase[kind], 0u) << kind;
-    // (A story race shows no records board; free play does.)
-    for (const char* name : {"title", "read", "race"}) {
-        ASSERT_TRUE(seen.pictures.count(name)) << name;
-        EXPECT_TRUE(platform::writePng(std::string(VELMOR_PNG_DIR) + "/playthrough_" + name + ".png",
-                                       seen.pictures[name]));
+    savePictures({"title", "read"});
+}
+
+TEST_F(Playthrough, TheWholeStoryFromTheOpeningToTheEndingDrive) {
+    EXPECT_EQ(play(true, 3000000), 0);
+
+    // Each chapter started from the title in turn, then quit.
+    EXPECT_EQ(seen.titleCodes, (std::vector<int>{11, 12, 13, 14, 15, 16, 1}));
+    // Every story race, in the story's order, with the car tuned before the first; each
+    // race that must be won was won at the first try (chapter 4's second may go either way).
+    EXPECT_EQ(seen.racedCourses, (std::vector<int>{0, 2, 3, 1, 4, 5, 6, 7, 8, 9}));
+    for (size_t i = 0; i < seen.raceResults.size() && i < seen.racedCourses.size(); ++i) {
+        if (seen.racedCourses[i] == 6) EXPECT_TRUE(seen.raceResults[i] == 1 || seen.raceResults[i] == 2);
+        else EXPECT_EQ(seen.raceResults[i], 1) << "story race " << seen.racedCourses[i];
     }
+    EXPECT_EQ(game.story.engineClass, 1);
+    EXPECT_EQ(game.story.unspentPoints, 2);
+    // The story to its last scripts and the ending drive.
+    ASSERT_FALSE(seen.scripts.empty());
+    EXPECT_EQ(seen.scripts.front(), "tx1000.txt");
+    for (const char* script : {"tx1270.txt", "tx2390.txt", "tx3320.txt", "tx5270.txt", "tx6230.txt"})
+        EXPECT_NE(std::find(seen.scripts.begin(), seen.scripts.end(), script), seen.scripts.end()) << script;
+    EXPECT_EQ(seen.endingDrives, 1);
+    EXPECT_GT(seen.framesByPhase["ending"], 0u);
+
+    // On disk when the title came back the last time: every chapter complete, and the
+    // scene replays the chosen path opens.
+    const ExtrasRecord extras = extrasSeen();
+    for (int chapter = 0; chapter < 6; ++chapter) EXPECT_EQ(extras.chapterProgress[chapter], 2) << chapter + 1;
+    for (int replay : {1, 2, 3, 5, 6, 7}) EXPECT_EQ(extras.replayUnlock[replay], 1) << replay;
+
+    savePictures({"race"});
 }
 
 }  // namespace
