@@ -244,7 +244,12 @@ void setPhase(const char* phase, Then then) { seen.player->enter(phase, {}, then
 
 int dialogAsPlayer() {
     setPhase("dialog", Then::TapEnter);
-    return seen.game.runOptionsDialog();
+    const int started = seen.game.runOptionsDialog();
+    // For the whole story the player picks the small view, as its radio button would (the
+    // dialog without a display has only start and end): a quarter of the pixels to draw
+    // in software for every race.
+    if (seen.wholeStory) game.viewSizeOption = 3;
+    return started;
 }
 void openingAsPlayer() {
     setPhase("opening", Then::TapEnter);
