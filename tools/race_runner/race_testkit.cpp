@@ -150,20 +150,22 @@ float acrossRoad(const CarRecord& car) {
     return ((car.historyX[0] - (s.ax + s.bx) / 2) * rx + (car.historyZ[0] - (s.az + s.bz) / 2) * rz) / length;
 }
 
-// The lane that passes the traffic a few sections ahead: of the lanes the wall test leaves
-// free (it looks two car lengths to each side of the car's centre), the nearest to where
-// the car is that keeps clear of every slow car there, else the one with the most room.
 struct LaneChoice {
     float lane = 0;
-    bool clear = true;               // no slow car ahead is in the way of that lane
-    const CarRecord* slowest = nullptr;  // the nearest slow car ahead, when not clear
+    bool clear = true;                    // no slow car ahead is in the way of that lane
+    const CarRecord* blocking = nullptr;  // the nearest slow car ahead, when not clear
 };
 
 // Room kept to each side of the car when passing.
 constexpr float kRoomMargin = 0.75f;
+
+// The lane that passes the traffic a few sections ahead: of the lanes the wall test leaves
+// free (it looks two car lengths to each side of the car's centre), the nearest to where
+// the car is that keeps clear of every slow car there, else the one with the most room.
 LaneChoice laneFor(const RaceRecord& race, const CarRecord& player) {
     const CourseSection& here = sectionAt(player.section);
-    const float halfRoad = std::sqrt((here.bx - here.ax) * (here.bx - here.ax) + (here.bz - here.az) * (here.bz - here.az)) / 2;
+    const float rx = here.bx - here.ax, rz = here.bz - here.az;
+    const float halfRoad = std::sqrt(rx * rx + rz * rz) / 2;
     const float widest = std::max(0.0f, halfRoad - 2 * player.halfLength - 0.25f);
     std::vector<const CarRecord*> ahead;
     for (int i = 0; i < race.carCount; ++i) {
@@ -381,10 +383,11 @@ int FixtureServices::preRaceMenu(int, int, int& courseId, int& carType) {
 }
 
 namespace {
-// No way past the slow car alongside: ease off rather than ram it at full speed.
-bool mustWait(const RaceRecord& race, const CarRecord& player) {
+// The slow car alongside when there is no way past it, else null.
+const CarRecord* blockedBy(const RaceRecord& race, const CarRecord& player) {
     LaneChoice choice = laneFor(race, player);
-    return !choice.clear && choice.slowest && choice.slowest->section == player.section;
+    if (choice.clear || !choice.blocking || choice.blocking->section != player.section) return nullptr;
+    return choice.blocking;
 }
 }  // namespace
 
@@ -416,8 +419,13 @@ bool DriverBot::keyHeld(platform::Key key) {
     const RaceRecord& race = raceStorage().race;
     const CarRecord* player = race.cars[kPlayerSlot];
     switch (key) {
-        case platform::Key::Z: return accelerate && !(player && mustWait(race, *player));
-        case platform::Key::X: return accelerate && player && mustWait(race, *player) && player->speed > 1.3f * laneFor(race, *player).slowest->speed;
+        // No way past the slow car alongside: ease off, and brake when much faster than it,
+        // rather than ram it at full speed.
+        case platform::Key::Z: return accelerate && !(player && blockedBy(race, *player));
+        case platform::Key::X: {
+            const CarRecord* blocking = accelerate && player ? blockedBy(race, *player) : nullptr;
+            return blocking && player->speed > 1.3f * blocking->speed;
+        }
         case platform::Key::Up:
         case platform::Key::Down: {
             // A quick up-then-down tap fires a boost whenever one is ready.
