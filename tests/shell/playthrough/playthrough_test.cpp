@@ -384,7 +384,7 @@ TEST_F(Playthrough, ChapterOneWithASaveThenALoadAtItsRaceThenQuit) {
 }
 
 TEST_F(Playthrough, TheWholeStoryFromTheOpeningToTheEndingDrive) {
-    EXPECT_EQ(play(true, 3000000), 0);
+    EXPECT_EQ(play(true, 250000), 0);
 
     // Each chapter started from the title in turn, then quit.
     EXPECT_EQ(seen.titleCodes, (std::vector<int>{11, 12, 13, 14, 15, 16, 1}));
