@@ -14,7 +14,9 @@ export SDL_AUDIODRIVER=dummy
 export LIBGL_ALWAYS_SOFTWARE=1
 run=(ctest --test-dir build --output-on-failure -j "$jobs")
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}"
+  # -noreset: the X server otherwise resets whenever its last client leaves, and a window
+  # opened during the reset fails with "x11 not available".
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "${run[@]}"
 else
   "${run[@]}"
 fi
