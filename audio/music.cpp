@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "audio/sound.h"
+#include "core/media_paths.h"
 #include "l10n/file_ops.h"
 #include "platform/clock/clock.h"
 #include "platform/sound/riff.h"
@@ -282,3 +283,10 @@ void joinMusicFade() {
 
 void setMusicFadeStep(uint32_t ms) { g_fadeStepMs.store(ms); }
 void setMusicFadeObserver(void (*observer)(int32_t)) { g_fadeObserver.store(observer); }
+
+void playMusic(const char* name) {
+    cancelMusicFade();
+    closeStream(0);
+    // The first start copies the music into the save folder; it plays from there.
+    startStream(0, buildMediaPath(kSaveFolder, name), 1);
+}

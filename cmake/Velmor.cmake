@@ -8,13 +8,44 @@ function(velmor_warnings target)
 endfunction()
 
 # velmor_library(<name> SOURCES <files...> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
-# A static library whose headers are included from the repository root ("shell/input.h").
+# A static library whose headers are included from the repository root ("core/input.h").
 function(velmor_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   velmor_warnings(${name})
+  set_property(GLOBAL APPEND PROPERTY VELMOR_LIBRARIES ${name})
+endfunction()
+
+# CMake accepts static libraries that depend on each other in a circle; we do not. Fails the
+# configuration, naming the circle, when the libraries made by velmor_library have one.
+function(velmor_check_link_cycles)
+  get_property(libraries GLOBAL PROPERTY VELMOR_LIBRARIES)
+  foreach(library ${libraries})
+    _velmor_visit_links(${library} "")
+  endforeach()
+endfunction()
+
+function(_velmor_visit_links target path)
+  if(target IN_LIST path)
+    list(APPEND path ${target})
+    list(JOIN path " -> " circle)
+    message(FATAL_ERROR "Libraries depend on each other in a circle: ${circle}")
+  endif()
+  get_property(done GLOBAL PROPERTY _VELMOR_LINKS_CHECKED)
+  if(target IN_LIST done)
+    return()
+  endif()
+  get_property(libraries GLOBAL PROPERTY VELMOR_LIBRARIES)
+  get_target_property(deps ${target} LINK_LIBRARIES)
+  list(APPEND path ${target})
+  foreach(dep ${deps})
+    if(dep IN_LIST libraries)
+      _velmor_visit_links(${dep} "${path}")
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY _VELMOR_LINKS_CHECKED ${target})
 endfunction()
 
 # velmor_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [TIMEOUT <s>]

@@ -2,7 +2,6 @@
 
 #include "l10n/virtual_drive.h"
 #include "platform/files/files.h"
-#include "shell/game_state.h"
 
 namespace {
 
@@ -150,14 +149,14 @@ int checkMediaMarker() {
     return (!failed && got == 2) ? kVirtualDriveIndex : -1;
 }
 
-int checkSaveFolder() {
-    game.saveDriveIndex = kVirtualDriveIndex;
+int checkSaveFolder(int& saveDriveIndex) {
+    saveDriveIndex = kVirtualDriveIndex;
     uint32_t attributes = virtualFileAttributes("@:\\VELMOR-ZH\\DIRCHECK.DAT");
     return (attributes != kInvalidAttributes && !(attributes & kAttributeFolder)) ? 1 : 0;
 }
 
-int createSaveFolder() {
-    game.saveDriveIndex = kVirtualDriveIndex;
+int createSaveFolder(int& saveDriveIndex) {
+    saveDriveIndex = kVirtualDriveIndex;
     const char* folder = "@:\\VELMOR-ZH";
     uint32_t attributes = virtualFileAttributes(folder);
     if (attributes != kInvalidAttributes) {

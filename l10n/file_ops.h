@@ -53,11 +53,11 @@ uint32_t virtualFileAttributes(const char* path);
 
 // "@:\CDDRIVE.CHK" opens and is exactly 2 bytes long: 25 (the virtual drive), else -1.
 int checkMediaMarker();
-// Sets the save drive to 25; 1 when "@:\VELMOR-ZH\DIRCHECK.DAT" is there and is not a folder.
-int checkSaveFolder();
-// Sets the save drive to 25; makes "@:\VELMOR-ZH" when it is missing. 1 when it is a folder
+// Sets `saveDriveIndex` to 25; 1 when "@:\VELMOR-ZH\DIRCHECK.DAT" is there and is not a folder.
+int checkSaveFolder(int& saveDriveIndex);
+// Sets `saveDriveIndex` to 25; makes "@:\VELMOR-ZH" when it is missing. 1 when it is a folder
 // afterwards, 0 when something else has the name or it cannot be made.
-int createSaveFolder();
+int createSaveFolder(int& saveDriveIndex);
 // For a virtual path: 1 when its attributes can be read. Any other path: 1 when it opens
 // for reading.
 int fileExists(const char* path);

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "audio/sound.h"
+#include "core/media_paths.h"
 #include "l10n/file_ops.h"
 #include "race/race_services.h"
 #include "race/race_sounds.h"
 #include "race/vehicle.h"
 #include "render/scene.h"
-#include "story/media_paths.h"
 
 // clang-format off
 const CarFileRecord kCarFileTable[kCarFileRows] = {

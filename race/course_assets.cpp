@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
+#include "core/media_paths.h"
 #include "l10n/file_ops.h"
 #include "race/race_services.h"
 #include "render/scene.h"
-#include "story/media_paths.h"
 
 namespace {
 

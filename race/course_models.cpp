@@ -1,7 +1,7 @@
 // Loading the course (road sections, pieces, sky), piece visibility and drawing.
+#include "core/game_state.h"
 #include "race/course.h"
 #include "race/race_services.h"
-#include "shell/game_state.h"
 
 namespace {
 // Corners of the road faces while the section table is built (one road at a time).

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <memory>
 
+#include "core/game_state.h"
 #include "race/race_services.h"
-#include "shell/game_state.h"
 
 RaceCamera raceCamera;
 

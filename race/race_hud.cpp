@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "core/game_state.h"
+#include "core/media_paths.h"
 #include "l10n/file_ops.h"
 #include "race/race_services.h"
 #include "render/scene.h"
-#include "shell/game_state.h"
-#include "story/media_paths.h"
 
 namespace {
 

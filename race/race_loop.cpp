@@ -1,5 +1,8 @@
 #include "race/race_loop.h"
 
+#include "core/game_state.h"
+#include "core/input.h"
+#include "core/pacing.h"
 #include "platform/clock/clock.h"
 #include "race/course.h"
 #include "race/course_math.h"
@@ -7,9 +10,6 @@
 #include "race/race_session.h"
 #include "race/race_setup.h"
 #include "race/vehicle.h"
-#include "shell/game_state.h"
-#include "shell/input.h"
-#include "shell/pacing.h"
 
 namespace {
 
@@ -263,16 +263,16 @@ int raceSession(int freePlay, int storyCourse) {
         clearRaceRecords();
         int courseId = freePlay ? 20 : storyCourse;
         int carType = 0;
-        int choice = services.preRaceMenu(freePlay, storyCourse, courseId, carType);
+        int choice = raceMenus().preRaceMenu(freePlay, storyCourse, courseId, carType);
         if (!freePlay) {
             courseId = storyCourse;
             carType = 0;
         }
         if (choice == 3) {
-            services.tuningScreen();
+            raceMenus().tuningScreen();
         } else if (choice == 1) {
             if (freePlay) return -1;
-            int system = services.systemMenu();
+            int system = raceMenus().systemMenu();
             if (system == 1) {
                 services.startMusicFade();
                 return -1;

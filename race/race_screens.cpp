@@ -2,11 +2,11 @@
 // over the race picture, the time-over picture), the menu sounds and the music.
 #include "audio/music.h"
 #include "audio/sound.h"
+#include "core/game_state.h"
+#include "core/media_paths.h"
 #include "race/race_services.h"
 #include "render/display.h"
 #include "render/surfaces.h"
-#include "shell/game_state.h"
-#include "story/media_paths.h"
 
 namespace {
 // The pause menu picture: the source and the copy it is composed on.

@@ -4,6 +4,7 @@
 // nothing and play nothing (see race_standins.cpp), until the parts behind them land.
 #pragma once
 
+#include "platform/service.h"
 #include "race/race_records.h"
 
 // A sign shown in front of the camera (countdown digits, the finish sign).
@@ -68,13 +69,25 @@ public:
     virtual void playMenuSound(int which);  // 0 cursor, 1 confirm, 2 refusal
     virtual void showTimeOverPicture();
 
-    // The screens around a race. preRaceMenu returns 0 race, 1 back, 2 solo run, 3 car
-    // settings, and sets the course and car chosen.
-    virtual int preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType);
-    virtual void tuningScreen();
-    virtual int systemMenu();  // 0 back to the menu, 1 quit to the title, 2 a game was loaded
+    // The records board after a race.
     virtual void showRecordsScreen(int courseId, int carType, int outcome, int freePlay);
 };
+
+// The menus around a race session, which the story owns; the program installs them
+// (platform::Install<RaceMenus>). Without them a session has no menus: every menu answers
+// "back".
+class RaceMenus {
+public:
+    virtual ~RaceMenus() = default;
+    // Returns 0 race, 1 back, 2 solo run, 3 car settings, and sets the course and car chosen.
+    virtual int preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType) = 0;
+    virtual void tuningScreen() = 0;
+    // 0 back to the menu, 1 quit to the title, 2 a game was loaded.
+    virtual int systemMenu() = 0;
+};
+template <>
+RaceMenus& platform::Service<RaceMenus>::fallback();
+inline RaceMenus& raceMenus() { return platform::Service<RaceMenus>::get(); }
 
 RaceServices& raceServices();
 // nullptr restores the stand-ins.

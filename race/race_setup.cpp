@@ -6,14 +6,14 @@
 #include <cstring>
 #include <new>
 
+#include "core/game_state.h"
+#include "core/media_paths.h"
 #include "l10n/file_ops.h"
 #include "race/car_assets.h"
 #include "race/course.h"
 #include "race/course_data.h"
 #include "race/race_services.h"
 #include "race/vehicle.h"
-#include "shell/game_state.h"
-#include "story/media_paths.h"
 
 RaceWide raceWide = {0, 0, 0, 0, 0, 0, {0, 0, 0, 0}, 1};
 

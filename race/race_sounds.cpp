@@ -7,12 +7,12 @@
 #include <string>
 
 #include "audio/sound.h"
+#include "core/game_state.h"
+#include "core/media_paths.h"
 #include "l10n/file_ops.h"
 #include "race/race_camera.h"
 #include "race/race_services.h"
 #include "render/scene.h"
-#include "shell/game_state.h"
-#include "story/media_paths.h"
 
 const float backfireScale[16] = {0, 2, 8, 16, 8, 5, 2.5f, 2, 1.6f, 1.4f, 1.2f, 1.0f, 0.4f, 0.2f, 0, 0};
 

@@ -1,21 +1,25 @@
-// The screens around a race that the story owns: the pre-race menu, tuning screen and
-// system menu (the records screen is in records_screen.cpp). (The course is loaded
-// in course_assets.cpp; the pause menu, time-over picture and music are in race_screens.cpp.)
+// The services the race uses when nothing else is installed.
 #include "race/race_services.h"
-#include "shell/game_state.h"
-#include "story/info_screens.h"
-#include "story/system_menu.h"
-
-int RaceServices::preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType) {
-    return ::preRaceMenu(freePlay, storyCourse, courseId, carType);
-}
-void RaceServices::tuningScreen() { ::tuningScreen(); }
-int RaceServices::systemMenu() { return ::systemMenu(); }
 
 namespace {
+
+// No menus: a session without the story's menus leaves at once.
+class NoRaceMenus final : public RaceMenus {
+public:
+    int preRaceMenu(int, int, int&, int&) override { return 1; }
+    void tuningScreen() override {}
+    int systemMenu() override { return 0; }
+};
+
 RaceServices g_standIns;
 RaceServices* g_services = &g_standIns;
 }  // namespace
+
+template <>
+RaceMenus& platform::Service<RaceMenus>::fallback() {
+    static NoRaceMenus none;
+    return none;
+}
 
 RaceServices& raceServices() { return *g_services; }
 void setRaceServices(RaceServices* services) { g_services = services ? services : &g_standIns; }

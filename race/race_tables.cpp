@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/game_state.h"
 #include "race/power_bitmaps.h"
 #include "race/power_curves.h"
-#include "shell/game_state.h"
 
 float powerCurves[3][kCurveLength];
 

@@ -4,15 +4,15 @@
 #include <cstdio>
 
 #include "audio/sound.h"
+#include "core/game_state.h"
+#include "core/input.h"
+#include "core/media_paths.h"
 #include "race/race_records.h"
 #include "race/race_services.h"
 #include "render/cross_fade.h"
 #include "render/display.h"
+#include "render/draw_text.h"
 #include "render/surfaces.h"
-#include "shell/game_state.h"
-#include "shell/input.h"
-#include "story/draw_text.h"
-#include "story/media_paths.h"
 #include "texts/story_texts.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/input.h"
 #include "race/course.h"
 #include "race/course_math.h"
 #include "race/power_curves.h"
 #include "race/race_services.h"
-#include "shell/input.h"
 
 const CarBase kCarBase[kCarRows] = {
     // decel max brake steer return maxSteer bonus tilt curve drift halfW halfL traffic lean

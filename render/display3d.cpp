@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/game_state.h"
 #include "platform/clock/clock.h"
 #include "platform/dialog/dialog.h"
 #include "platform/gl/gl_rasterizer.h"
@@ -16,7 +17,6 @@
 #include "render/error_texts.h"
 #include "render/scene.h"
 #include "render/surfaces.h"
-#include "shell/game_state.h"
 
 DisplayDriver displayDrivers[8];
 int displayDriverCount = 0;

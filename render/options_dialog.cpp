@@ -2,14 +2,14 @@
 
 #include <filesystem>
 
+#include "core/game_state.h"
+#include "core/input.h"
 #include "l10n/window_adapt.h"
 #include "media/program_pictures.h"
 #include "platform/testhost/test_host.h"
 #include "render/display.h"
 #include "render/display_setup.h"
 #include "render/scene.h"
-#include "shell/game_state.h"
-#include "shell/input.h"
 
 OptionsDialog::OptionsDialog() {
     game.smoothDisplayOption = 1;

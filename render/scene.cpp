@@ -4,12 +4,12 @@
 #include <cstring>
 #include <cstdio>
 
+#include "core/game_state.h"
 #include "l10n/file_ops.h"
-#include "platform/window/window.h"
 #include "platform/surface/surface.h"
+#include "platform/window/window.h"
 #include "render/display2d.h"
 #include "render/surfaces.h"
-#include "shell/game_state.h"
 
 rm::Vector headingTable[360];
 

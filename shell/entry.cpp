@@ -1,16 +1,20 @@
 #include "shell/entry.h"
 
+#include "core/game_state.h"
+#include "core/pacing.h"
 #include "platform/window/sdl_window.h"
 #include "platform/window/single_instance.h"
 #include "platform/window/window.h"
-#include "shell/game_state.h"
 #include "shell/main_flow.h"
-#include "shell/pacing.h"
+#include "story/race_menus.h"
 
 int programEntry(const std::string& instanceName, const FlowScreens* screens) {
     // A second start brings the running game to the front and leaves.
     platform::SingleInstance instance;
     if (instance.acquire(instanceName) == platform::SingleInstance::Result::Secondary) return 0;
+
+    // The story's menus around the races.
+    platform::Install<RaceMenus> raceMenus(storyRaceMenus());
 
     auto& window = platform::windowSystem();
     if (&window == &platform::sdlWindowSystem()) platform::sdlWindowSystem().watchInstance(&instance);

@@ -3,13 +3,13 @@
 #include <initializer_list>
 
 #include "audio/sound.h"
+#include "core/game_state.h"
+#include "core/input.h"
+#include "core/pacing.h"
 #include "race/race_loop.h"
 #include "race/race_records.h"
 #include "race/race_session.h"
 #include "race/race_setup.h"
-#include "shell/game_state.h"
-#include "shell/input.h"
-#include "shell/pacing.h"
 #include "story/script_engine.h"
 #include "story/text_window.h"
 

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "core/game_state.h"
+#include "core/input.h"
+#include "render/draw_text.h"
 #include "render/surfaces.h"
-#include "shell/game_state.h"
-#include "shell/input.h"
-#include "story/draw_text.h"
 #include "story/menu_common.h"
 #include "texts/story_texts.h"
 

@@ -1,14 +1,14 @@
 #include "story/menu_common.h"
 
 #include "audio/sound.h"
+#include "core/game_state.h"
+#include "core/input.h"
+#include "core/media_paths.h"
+#include "core/pacing.h"
 #include "platform/clock/clock.h"
 #include "render/cross_fade.h"
 #include "render/display.h"
 #include "render/surfaces.h"
-#include "shell/game_state.h"
-#include "shell/input.h"
-#include "shell/pacing.h"
-#include "story/media_paths.h"
 #include "story/script_engine.h"
 
 namespace menus {

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "core/game_state.h"
+#include "core/media_paths.h"
 #include "l10n/file_ops.h"
-#include "shell/game_state.h"
-#include "story/media_paths.h"
 
 void writeSaveFile(const char* name, const void* buffer, size_t count) {
     // Copied out of the shared path buffer before anything else can build a path.

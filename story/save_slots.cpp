@@ -3,11 +3,11 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/game_state.h"
+#include "core/input.h"
 #include "platform/clock/clock.h"
+#include "render/draw_text.h"
 #include "render/surfaces.h"
-#include "shell/game_state.h"
-#include "shell/input.h"
-#include "story/draw_text.h"
 #include "story/menu_common.h"
 #include "story/save_files.h"
 #include "story/system_menu.h"

@@ -6,12 +6,12 @@
 
 #include "audio/music.h"
 #include "audio/sound.h"
+#include "core/game_state.h"
+#include "core/media_paths.h"
 #include "l10n/file_ops.h"
 #include "render/cross_fade.h"
 #include "render/display.h"
 #include "render/surfaces.h"
-#include "shell/game_state.h"
-#include "story/media_paths.h"
 #include "story/text_window.h"
 
 namespace {

@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "audio/sound.h"
+#include "core/input.h"
+#include "core/media_paths.h"
+#include "core/pacing.h"
 #include "render/cross_fade.h"
 #include "render/display.h"
+#include "render/draw_text.h"
 #include "render/surfaces.h"
-#include "shell/input.h"
-#include "shell/pacing.h"
-#include "story/draw_text.h"
-#include "story/media_paths.h"
 #include "story/script_engine.h"
 #include "story/system_menu.h"
 

@@ -3,7 +3,7 @@
 // choice cursor shown over the last lines of a script.
 #pragma once
 
-#include "shell/game_state.h"
+#include "core/game_state.h"
 
 struct Surface;
 struct ScriptLine;

@@ -1,10 +1,10 @@
 #include "support/media_scene.h"
 
+#include "core/game_state.h"
 #include "l10n/virtual_drive.h"
 #include "platform/rm/software_rasterizer.h"
 #include "race/race_tables.h"
 #include "render/scene.h"
-#include "shell/game_state.h"
 
 bool MediaScene::open(const std::string& media) {
     close();

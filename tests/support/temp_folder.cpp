@@ -7,8 +7,8 @@
 
 #include <unistd.h>
 
+#include "core/game_state.h"
 #include "l10n/virtual_drive.h"
-#include "shell/game_state.h"
 
 TempFolder::TempFolder() {
     auto base = std::filesystem::temp_directory_path();

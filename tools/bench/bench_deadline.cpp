@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/game_state.h"
+#include "core/pacing.h"
 #include "platform/clock/steady_clock.h"
-#include "shell/game_state.h"
-#include "shell/pacing.h"
 
 namespace {
 double cpuSeconds() {

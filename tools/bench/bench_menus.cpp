@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <string>
 
+#include "core/game_state.h"
+#include "core/media_paths.h"
 #include "l10n/virtual_drive.h"
 #include "platform/testhost/test_host.h"
 #include "render/display.h"
 #include "render/surfaces.h"
-#include "shell/game_state.h"
-#include "story/media_paths.h"
 #include "story/save_slots.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio/sound.h"
+#include "core/game_state.h"
 #include "l10n/virtual_drive.h"
 #include "platform/rm/software_rasterizer.h"
 #include "platform/sound/sound_capture.h"
@@ -18,7 +19,6 @@
 #include "race/race_services.h"
 #include "race/race_sounds.h"
 #include "render/scene.h"
-#include "shell/game_state.h"
 #include "tools/race_runner/race_testkit.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/game_state.h"
 #include "l10n/virtual_drive.h"
 #include "platform/gl/gl_rasterizer.h"
 #include "platform/rm/software_rasterizer.h"
@@ -21,7 +22,6 @@
 #include "race/race_tables.h"
 #include "race/vehicle.h"
 #include "render/scene.h"
-#include "shell/game_state.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// How long the story takes to generate: scripts and texts alone, voices spoken with an
+// How long the story takes to generate: scripts alone, voices spoken with an
 // empty cache (a first build) and with a full one (every later build), on 1 and 2 threads.
 #include <chrono>
 #include <cstdio>
@@ -14,7 +14,6 @@ int main(int argc, char** argv) {
         if (clearCache) std::filesystem::remove_all(out);
         mediagen::StoryOptions o;
         o.storyFolder = media + "/story";
-        o.textFolder = media + "/text";
         o.outputFolder = out;
         o.voiceCache = voices ? out + "/cache" : "";
         o.espeak = voices ? "espeak-ng" : "/nonexistent";

@@ -7,7 +7,7 @@
 
 #include "l10n/text_bridge.h"
 #include "platform/surface/surface.h"
-#include "story/draw_text.h"
+#include "render/draw_text.h"
 
 int main(int argc, char** argv) {
     int runs = argc > 1 ? std::atoi(argv[1]) : 200;

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <string>
 
-#include "tools/mediagen/media_set.h"
 #include "tools/mediagen/lines.h"
+#include "tools/mediagen/media_set.h"
 #include "tools/mediagen/output.h"
 #include "tools/mediagen/pictures.h"
 #include "tools/mediagen/story_scripts.h"
@@ -28,8 +28,6 @@ int main(int argc, char** argv) {
         else if (flag == "--list") list = value;
         else if (flag == "--cameras") options.cameraHeader = value;
         else if (flag == "--story") story.storyFolder = value;
-        else if (flag == "--texts") story.textFolder = value;
-        else if (flag == "--texts-header") story.textsHeader = value;
         else if (flag == "--voice-cache") story.voiceCache = value;
         else if (flag == "--story-names") story.namesList = value;
         else {

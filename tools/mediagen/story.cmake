@@ -6,12 +6,11 @@ target_link_libraries(mediagen PRIVATE mediagen_story)
 file(GLOB media_story_sources CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/media/story/*.txt ${PROJECT_SOURCE_DIR}/media/text/*.txt)
 set(media_story_args
-  --story ${PROJECT_SOURCE_DIR}/media/story --texts ${PROJECT_SOURCE_DIR}/media/text
-  --texts-header ${CMAKE_BINARY_DIR}/generated/media/story_texts.h
+  --story ${PROJECT_SOURCE_DIR}/media/story
   --voice-cache ${CMAKE_BINARY_DIR}/voice-cache
   --story-names ${CMAKE_BINARY_DIR}/media-story-names.txt)
 
-# The texts header alone, for the story library (story/CMakeLists.txt runs this step).
+# The program texts header, for the core library (core/CMakeLists.txt runs this step).
 add_executable(story_texts_gen story_texts_main.cpp)
 target_link_libraries(story_texts_gen PRIVATE mediagen_story)
 velmor_warnings(story_texts_gen)

@@ -285,12 +285,6 @@ std::vector<std::string> generateStory(const StoryOptions& options, std::vector<
         if (!writeFileIfChanged(options.namesList, list)) errors.push_back("cannot write " + options.namesList);
     }
 
-    if (!options.textFolder.empty()) {
-        std::string header = storyTextsHeader(readStoryTexts(options.textFolder, errors), errors);
-        if (!options.textsHeader.empty() && !writeFileIfChanged(options.textsHeader, header))
-            errors.push_back("cannot write " + options.textsHeader);
-    }
-
     // Voices, spoken in parallel; a cached copy of the same words is used as it is.
     std::vector<VoiceLine> voices = voiceLines(scripts);
     std::vector<std::string> voiceErrors(voices.size());

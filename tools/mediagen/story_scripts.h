@@ -54,9 +54,7 @@ std::string storyTextsHeader(const std::vector<StoryText>& texts, std::vector<st
 
 struct StoryOptions {
     std::string storyFolder;   // media/story
-    std::string textFolder;    // media/text
     std::string outputFolder;  // build/media: scripts into SYS, voices into PCM
-    std::string textsHeader;   // build/generated/media/story_texts.h (none when empty)
     std::string voiceCache;    // folder of spoken lines by content hash (none when empty)
     std::string namesList;     // every file the scripts ask for, "SYS/tx1000.txt", "GRP/..",
                                // "PCM/..", "BGM/.." (music the save folder holds copies of)

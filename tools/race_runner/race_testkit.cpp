@@ -9,18 +9,18 @@
 #include <memory>
 #include <random>
 
-#include "race/course.h"
-#include "race/course_math.h"
-#include "race/race_setup.h"
-#include "race/race_loop.h"
-#include "race/race_session.h"
-#include "race/race_tables.h"
-#include "race/vehicle.h"
+#include "core/game_state.h"
 #include "l10n/virtual_drive.h"
 #include "platform/rm/software_rasterizer.h"
 #include "platform/testhost/test_host.h"
+#include "race/course.h"
+#include "race/course_math.h"
+#include "race/race_loop.h"
+#include "race/race_session.h"
+#include "race/race_setup.h"
+#include "race/race_tables.h"
+#include "race/vehicle.h"
 #include "render/scene.h"
-#include "shell/game_state.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -552,6 +552,7 @@ int runFixtureSession(int freePlay, int storyCourse, const std::vector<int>& cho
     services.systemChoice = systemChoice;
     services.freeCourse = 20 + storyCourse;
     setRaceServices(&services);
+    platform::Install<RaceMenus> menus(services);
     seedRaceRandom(1);
     raceWide = RaceWide{};
     raceWide.inputEnabled = 1;

@@ -61,8 +61,9 @@ uint64_t carChecksum(const CarRecord& car);
 uint64_t raceChecksum(const RaceRecord& race);
 
 // Race services over the generated road; records a checksum of all cars every frame (and
-// prints every car's state each frame when RACE_DEBUG is set in the environment).
-class FixtureServices : public RaceServices {
+// prints every car's state each frame when RACE_DEBUG is set in the environment). Its
+// menus answer from `menuChoices` and `systemChoice` when installed as the race's menus.
+class FixtureServices : public RaceServices, public RaceMenus {
 public:
     bool loadRoadFaces(const CourseRecord& course, BuildVertex* out, int capacity,
                        int& count) override;
@@ -91,6 +92,7 @@ public:
         return true;
     }
     int preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType) override;
+    void tuningScreen() override {}
     int systemMenu() override { return systemChoice; }
     int systemChoice = 1;
     void showRecordsScreen(int, int, int outcome, int) override { recordsOutcome = outcome; }

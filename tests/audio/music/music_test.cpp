@@ -11,9 +11,9 @@
 #include "audio/music.h"
 #include "audio/sound.h"
 #include "audio/wav_fixture.h"
+#include "core/pacing.h"
 #include "platform/sound/sound_capture.h"
 #include "platform/testhost/test_host.h"
-#include "shell/pacing.h"
 #include "support/temp_folder.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
+#include "core/game_state.h"
 #include "l10n/file_ops.h"
 #include "l10n/virtual_drive.h"
-#include "shell/game_state.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -185,29 +185,29 @@ TEST_F(FileOps, MediaMarkerNameIsMatchedWithoutCaseAndMustBeAFile) {
 
 TEST_F(FileOps, SaveFolderCheckAndCreation) {
     game.saveDriveIndex = 3;
-    EXPECT_EQ(checkSaveFolder(), 0);
+    EXPECT_EQ(checkSaveFolder(game.saveDriveIndex), 0);
     EXPECT_EQ(game.saveDriveIndex, kVirtualDriveIndex);
 
     game.saveDriveIndex = 3;
-    EXPECT_EQ(createSaveFolder(), 1);
+    EXPECT_EQ(createSaveFolder(game.saveDriveIndex), 1);
     EXPECT_EQ(game.saveDriveIndex, kVirtualDriveIndex);
     EXPECT_TRUE(fs::is_directory(program.file("VELMOR-ZH")));
-    EXPECT_EQ(createSaveFolder(), 1);  // already there
+    EXPECT_EQ(createSaveFolder(game.saveDriveIndex), 1);  // already there
 
     fs::create_directory(program.file("VELMOR-ZH/DIRCHECK.DAT"));
-    EXPECT_EQ(checkSaveFolder(), 0);
+    EXPECT_EQ(checkSaveFolder(game.saveDriveIndex), 0);
     fs::remove(program.file("VELMOR-ZH/DIRCHECK.DAT"));
     writeFileBytes(program.file("VELMOR-ZH/DIRCHECK.DAT"), std::string(2, '\0'));
-    EXPECT_EQ(checkSaveFolder(), 1);
+    EXPECT_EQ(checkSaveFolder(game.saveDriveIndex), 1);
 }
 
 TEST_F(FileOps, SaveFolderNameTakenByAFileOrALinkIsRefused) {
     writeFileBytes(program.file("VELMOR-ZH"), "not a folder");
-    EXPECT_EQ(createSaveFolder(), 0);
+    EXPECT_EQ(createSaveFolder(game.saveDriveIndex), 0);
     fs::remove(program.file("VELMOR-ZH"));
     TempFolder elsewhere;
     fs::create_directory_symlink(elsewhere.path(), program.file("VELMOR-ZH"));
-    EXPECT_EQ(createSaveFolder(), 0);
+    EXPECT_EQ(createSaveFolder(game.saveDriveIndex), 0);
 }
 
 TEST_F(FileOps, FileExistsAndTextureSearchPath) {

@@ -6,13 +6,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/game_state.h"
 #include "platform/rm/software_rasterizer.h"
 #include "race/course.h"
 #include "race/course_data.h"
 #include "race/race_services.h"
 #include "race/race_tables.h"
 #include "render/scene.h"
-#include "shell/game_state.h"
 #include "support/temp_folder.h"
 #include "tools/race_runner/race_testkit.h"
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "core/game_state.h"
 #include "l10n/virtual_drive.h"
 #include "platform/rm/software_rasterizer.h"
 #include "race/race_services.h"
 #include "render/scene.h"
-#include "shell/game_state.h"
 #include "support/temp_folder.h"
 
 namespace hudfix {

@@ -8,18 +8,18 @@
 #include <cstring>
 #include <filesystem>
 
+#include "audio/sound.h"
+#include "core/game_state.h"
 #include "l10n/virtual_drive.h"
 #include "platform/rm/software_rasterizer.h"
+#include "platform/sound/sound_capture.h"
 #include "platform/testhost/test_host.h"
 #include "race/race_hud.h"
 #include "race/race_services.h"
 #include "race/race_setup.h"
 #include "race/race_sounds.h"
-#include "render/scene.h"
-#include "shell/game_state.h"
-#include "audio/sound.h"
-#include "platform/sound/sound_capture.h"
 #include "race/race_tables.h"
+#include "render/scene.h"
 #include "tools/race_runner/race_testkit.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/game_state.h"
 #include "platform/testhost/test_host.h"
 #include "race/race_records.h"
 #include "race/race_services.h"
@@ -13,7 +14,6 @@
 #include "race/records_screen.h"
 #include "render/cross_fade.h"
 #include "render/display.h"
-#include "shell/game_state.h"
 #include "support/temp_folder.h"
 
 namespace {

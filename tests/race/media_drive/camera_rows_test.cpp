@@ -5,13 +5,13 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/game_state.h"
 #include "l10n/virtual_drive.h"
 #include "platform/rm/software_rasterizer.h"
 #include "race/course.h"
 #include "race/course_data.h"
 #include "race/race_tables.h"
 #include "render/scene.h"
-#include "shell/game_state.h"
 
 TEST(CourseCameras, A01KeepsItsPlacedRows) {
     const CameraRow listed[] = {{0, 10, -64, -8, -162},   {1, 40, 0, 0, 0},         {0, 63, 151, 8, 775},

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "shell/game_state.h"
+#include "core/game_state.h"
 #include "tools/race_runner/race_testkit.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/game_state.h"
 #include "race/race_setup.h"
-#include "shell/game_state.h"
 #include "tools/race_runner/race_testkit.h"
 
 TEST(MediaRivals, StoryRivalsFinishCloseToAGoodPlayer) {

@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/game_state.h"
 #include "l10n/virtual_drive.h"
 #include "race/course.h"
 #include "race/course_data.h"
 #include "race/race_setup.h"
 #include "race/race_tables.h"
 #include "race/vehicle.h"
-#include "shell/game_state.h"
 #include "support/temp_folder.h"
 #include "tools/race_runner/race_testkit.h"
 

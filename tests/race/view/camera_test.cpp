@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "core/game_state.h"
 #include "platform/rm/software_rasterizer.h"
 #include "race/race_camera.h"
 #include "race/race_services.h"
 #include "race/race_setup.h"
 #include "render/scene.h"
-#include "shell/game_state.h"
 
 namespace {
 

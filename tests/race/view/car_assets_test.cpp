@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/sound.h"
+#include "core/game_state.h"
 #include "l10n/virtual_drive.h"
 #include "platform/sound/sound_capture.h"
 #include "platform/testhost/test_host.h"
@@ -18,7 +19,6 @@
 #include "race/race_tables.h"
 #include "race/vehicle.h"
 #include "render/scene.h"
-#include "shell/game_state.h"
 #include "support/media_scene.h"
 #include "support/temp_folder.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/game_state.h"
 #include "platform/gl/gl_rasterizer.h"
 #include "platform/rm/software_rasterizer.h"
 #include "platform/testhost/test_host.h"
@@ -21,7 +22,6 @@
 #include "race/race_tables.h"
 #include "race/vehicle.h"
 #include "render/scene.h"
-#include "shell/game_state.h"
 #include "support/media_scene.h"
 
 namespace {

@@ -5,11 +5,12 @@
 
 #include <filesystem>
 
+#include "core/game_state.h"
 #include "l10n/virtual_drive.h"
 #include "platform/rm/software_rasterizer.h"
 #include "platform/testhost/test_host.h"
-#include "race/course.h"
 #include "race/car_assets.h"
+#include "race/course.h"
 #include "race/race_camera.h"
 #include "race/race_loop.h"
 #include "race/race_services.h"
@@ -17,7 +18,6 @@
 #include "race/race_tables.h"
 #include "race/vehicle.h"
 #include "render/scene.h"
-#include "shell/game_state.h"
 #include "support/alloc_counter.h"
 
 namespace {

@@ -7,13 +7,13 @@
 
 #include "support/temp_folder.h"
 
+#include "core/game_state.h"
 #include "platform/rm/software_rasterizer.h"
 #include "platform/testhost/test_host.h"
 #include "render/display.h"
 #include "render/display_setup.h"
 #include "render/options_dialog.h"
 #include "render/scene.h"
-#include "shell/game_state.h"
 
 namespace {
 

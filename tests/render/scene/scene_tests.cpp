@@ -7,9 +7,9 @@
 #include "platform/gl/gl_rasterizer.h"
 #include "platform/testhost/test_host.h"
 
+#include "core/game_state.h"
 #include "platform/rm/software_rasterizer.h"
 #include "render/scene.h"
-#include "shell/game_state.h"
 #include "support/temp_folder.h"
 
 namespace {

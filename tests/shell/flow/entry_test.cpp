@@ -6,12 +6,11 @@
 
 #include <filesystem>
 
+#include "core/game_state.h"
 #include "l10n/window_adapt.h"
 #include "platform/testhost/test_host.h"
 #include "platform/window/single_instance.h"
-#include "l10n/window_adapt.h"
 #include "shell/entry.h"
-#include "shell/game_state.h"
 #include "shell/main_flow.h"
 #include "support/temp_folder.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/game_state.h"
+#include "core/input.h"
 #include "platform/testhost/test_host.h"
-#include "shell/game_state.h"
-#include "shell/input.h"
 #include "shell/main_flow.h"
 #include "story/save_files.h"
 #include "support/temp_folder.h"

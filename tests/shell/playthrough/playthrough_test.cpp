@@ -19,14 +19,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/game_state.h"
+#include "core/records.h"
 #include "l10n/virtual_drive.h"
 #include "platform/testhost/test_host.h"
 #include "platform/window/process.h"
 #include "race/race_records.h"
 #include "shell/entry.h"
-#include "shell/game_state.h"
 #include "shell/main_flow.h"
-#include "shell/records.h"
 #include "story/chapter_flow.h"
 #include "support/temp_folder.h"
 #include "tools/race_runner/race_testkit.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "shell/game_state.h"
+#include "core/game_state.h"
 #include "story/save_files.h"
 #include "support/temp_folder.h"
 

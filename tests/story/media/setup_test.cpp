@@ -6,11 +6,12 @@
 
 #include <filesystem>
 
+#include "core/game_state.h"
+#include "core/media_paths.h"
+#include "core/records.h"
 #include "platform/popup/popup.h"
 #include "platform/testhost/test_host.h"
-#include "shell/game_state.h"
-#include "shell/records.h"
-#include "story/media_paths.h"
+#include "story/save_folder_setup.h"
 #include "story/setup_picture.h"
 #include "support/temp_folder.h"
 

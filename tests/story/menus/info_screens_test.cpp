@@ -5,6 +5,7 @@
 #include "menu_fixture.h"
 #include "race/race_session.h"
 #include "story/info_screens.h"
+#include "story/race_menus.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ TEST_F(PreRaceTest, FreePlayChoicesAreKeptBetweenVisits) {
 // raceSession asks the real pre-race menu: back in free play leaves the session; in the
 // story, back opens the system menu, whose quit page leaves the story.
 TEST_F(PreRaceTest, RaceSessionActsOnTheMenusResults) {
+    platform::Install<RaceMenus> menus(storyRaceMenus());
     press({kIdle, Key::Up, Key::Z});
     int session = 99;
     EXPECT_FALSE(run([&] { session = raceSession(1, 0); }));

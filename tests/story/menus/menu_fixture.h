@@ -12,11 +12,11 @@
 #include <string>
 
 #include "audio/music.h"
+#include "core/game_state.h"
 #include "l10n/virtual_drive.h"
 #include "platform/testhost/test_host.h"
 #include "render/cross_fade.h"
 #include "render/display.h"
-#include "shell/game_state.h"
 #include "support/temp_folder.h"
 
 using platform::Key;

@@ -9,11 +9,11 @@
 #include "audio/music.h"
 #include "audio/sound.h"
 #include "audio/wav_fixture.h"
+#include "core/game_state.h"
 #include "platform/sound/sound_capture.h"
 #include "platform/testhost/test_host.h"
 #include "render/cross_fade.h"
 #include "render/display.h"
-#include "shell/game_state.h"
 #include "story/text_window.h"
 #include "support/temp_folder.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/game_state.h"
 #include "platform/testhost/test_host.h"
 #include "race/course.h"
 #include "race/race_camera.h"
@@ -17,7 +18,6 @@
 #include "race/race_tables.h"
 #include "race/vehicle.h"
 #include "render/scene.h"
-#include "shell/game_state.h"
 #include "support/media_scene.h"
 #include "tools/mediagen/scenery.h"
 

@@ -13,9 +13,9 @@
 #include <sstream>
 
 #include "l10n/text_bridge.h"
-#include "media/story_texts.h"
 #include "platform/text/embedded_font.h"
 #include "platform/text/freetype_text.h"
+#include "texts/story_texts.h"
 #include "tools/mediagen/story_scripts.h"
 #include "tools/mediagen/wav_writer.h"
 

@@ -12,8 +12,8 @@
 #include "platform/testhost/test_host.h"
 #include "render/cross_fade.h"
 #include "render/display.h"
+#include "render/draw_text.h"
 #include "render/surfaces.h"
-#include "story/draw_text.h"
 #include "tools/mediagen/story_scripts.h"
 
 namespace fs = std::filesystem;

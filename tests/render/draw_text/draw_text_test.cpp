@@ -9,7 +9,7 @@
 #include "l10n/text_bridge.h"
 #include "platform/surface/surface.h"
 #include "platform/testhost/test_host.h"
-#include "story/draw_text.h"
+#include "render/draw_text.h"
 
 namespace {
 

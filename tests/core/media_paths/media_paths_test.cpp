@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "shell/game_state.h"
-#include "story/media_paths.h"
+#include "core/game_state.h"
+#include "core/media_paths.h"
 
 namespace {
 

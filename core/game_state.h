@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
+#include "core/records.h"
 #include "platform/clock/clock.h"
 #include "platform/input/input.h"
-#include "shell/records.h"
 
 struct Surface;      // an off-screen picture in the screen's pixel format
 struct SoundBuffer;  // one loaded or streaming sound

@@ -5,10 +5,10 @@
 #include <atomic>
 #include <thread>
 
+#include "core/game_state.h"
+#include "core/pacing.h"
 #include "platform/clock/steady_clock.h"
 #include "platform/testhost/test_host.h"
-#include "shell/game_state.h"
-#include "shell/pacing.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "story/draw_text.h"
+#include "render/draw_text.h"
 
 #include <cstring>
 

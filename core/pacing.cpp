@@ -1,7 +1,7 @@
-#include "shell/pacing.h"
+#include "core/pacing.h"
 
+#include "core/game_state.h"
 #include "platform/clock/clock.h"
-#include "shell/game_state.h"
 
 void armDeadline(uint32_t ms) { game.frameDeadline = platform::clock().tickCount() + ms; }
 

@@ -2,9 +2,9 @@
 // button 1, the keyboard fallback while the stick is idle, and the quit message.
 #include <gtest/gtest.h>
 
+#include "core/game_state.h"
+#include "core/input.h"
 #include "platform/testhost/test_host.h"
-#include "shell/game_state.h"
-#include "shell/input.h"
 
 using platform::Controls;
 using platform::JoystickCaps;

@@ -2,7 +2,7 @@
 // otherwise the keyboard. Each poll also services one window event.
 #pragma once
 
-#include "shell/records.h"
+#include "core/records.h"
 
 // Reads joystick 1's capabilities if one is attached, then polls once. Always returns 1.
 int initJoystick();

@@ -1,10 +1,10 @@
-#include "shell/input.h"
+#include "core/input.h"
 
 #include <cstring>
 
+#include "core/game_state.h"
 #include "platform/window/process.h"
 #include "platform/window/window.h"
-#include "shell/game_state.h"
 
 using platform::Key;
 

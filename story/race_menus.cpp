@@ -1,0 +1,22 @@
+#include "story/race_menus.h"
+
+#include "story/info_screens.h"
+#include "story/system_menu.h"
+
+namespace {
+
+class StoryRaceMenus final : public RaceMenus {
+public:
+    int preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType) override {
+        return ::preRaceMenu(freePlay, storyCourse, courseId, carType);
+    }
+    void tuningScreen() override { ::tuningScreen(); }
+    int systemMenu() override { return ::systemMenu(); }
+};
+
+}  // namespace
+
+RaceMenus& storyRaceMenus() {
+    static StoryRaceMenus menus;
+    return menus;
+}
