@@ -44,14 +44,6 @@ void waitButton1Held() {
     }
 }
 
-void waitButton1Or2Held() {
-    for (;;) {
-        InputState state{};
-        pollInput(state);
-        if (state.buttons[0] || state.buttons[1]) return;
-    }
-}
-
 Surface* loadSystemPicture(const char* name) {
     return loadBmpSurface(buildMediaPath(kSystemFolder, name));
 }

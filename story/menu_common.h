@@ -19,8 +19,6 @@ bool anyHeld(const InputState& state);
 void waitAllReleased();
 // Polls until button 1 is held.
 void waitButton1Held();
-// Polls until button 1 or button 2 is held.
-void waitButton1Or2Held();
 
 // A picture of the system folder as a surface; none when it is missing.
 Surface* loadSystemPicture(const char* name);

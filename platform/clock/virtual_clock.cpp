@@ -2,11 +2,7 @@
 
 namespace platform {
 
-uint32_t VirtualClock::tickCount() {
-    uint32_t value = now_;
-    if (readStep_ != 0) advance(readStep_);
-    return value;
-}
+uint32_t VirtualClock::tickCount() { return now_; }
 
 void VirtualClock::sleepMs(uint32_t ms) { advance(ms); }
 

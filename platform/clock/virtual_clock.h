@@ -24,10 +24,6 @@ public:
     void advance(uint32_t ms);
     void set(uint32_t now) { now_ = now; }
 
-    // Every tickCount() read advances time by this many ms (0 by default), so code that
-    // polls the clock in a loop without waiting still gets out of it.
-    void setReadStep(uint32_t ms) { readStep_ = ms; }
-
     // Called after every advance with the new time (the test host hooks audio pulls here).
     void setAdvanceHook(std::function<void(uint32_t)> hook) { hook_ = std::move(hook); }
 
@@ -42,7 +38,6 @@ private:
     };
     uint32_t now_;
     uint64_t total_ = 0;  // unwrapped ms advanced since construction
-    uint32_t readStep_ = 0;
     std::map<TimerId, Timer> timers_;
     TimerId nextId_ = 1;
     std::function<void(uint32_t)> hook_;

@@ -102,11 +102,8 @@ class Material final : public Object {
 public:
     Material(std::shared_ptr<NameRegistry> registry, float power)
         : Object(std::move(registry)), power_(power) {}
-    float GetPower() const { return power_; }
     void SetSpecular(float r, float g, float b) { specular_ = {r, g, b}; }
     void SetEmissive(float r, float g, float b) { emissive_ = {r, g, b}; }
-    Vector GetSpecular() const { return specular_; }
-    Vector GetEmissive() const { return emissive_; }
 
 private:
     float power_;
@@ -301,7 +298,6 @@ public:
         animations_.push_back(animation);
     }
     void SetTime(float time);
-    float GetTime() const { return time_; }
     const std::vector<std::shared_ptr<Animation>>& animations() const { return animations_; }
 
 private:
@@ -361,9 +357,7 @@ public:
     float GetBack() const { return back_; }
     // Half the width of the view at distance 1 along the larger side of the viewport.
     void SetField(float field) { field_ = field; }
-    float GetField() const { return field_; }
     void SetCamera(std::shared_ptr<Frame> camera) { camera_ = std::move(camera); }
-    std::shared_ptr<Frame> GetCamera() const { return camera_; }
     Rect rect() const { return {x_, y_, width_, height_}; }
 
     // Clears the viewport's rectangle to the scene background of the camera's root frame.
@@ -406,7 +400,6 @@ public:
     void SetRenderMode(uint32_t mode) { renderMode_ = mode; }
     uint32_t GetRenderMode() const { return renderMode_; }
     void SetBufferCount(int count) { bufferCount_ = count; }
-    int GetBufferCount() const { return bufferCount_; }
 
     // Finishes the frame: draws the transparent faces collected since the last update
     // (farthest first) and copies what was drawn into the target.
@@ -479,7 +472,6 @@ public:
     void SetDefaultTextureColors(int colours) { textureColours_ = colours; }
     void SetDefaultTextureShades(int shades) { textureShades_ = shades; }
     int GetDefaultTextureColors() const { return textureColours_; }
-    int GetDefaultTextureShades() const { return textureShades_; }
 
 private:
     std::shared_ptr<NameRegistry> registry_;

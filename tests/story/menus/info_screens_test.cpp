@@ -137,6 +137,30 @@ TEST_F(TuningTest, LeavesOnlyFromRowZero) {
     EXPECT_TRUE(runTuning());
 }
 
+// The car page: in free play the chosen car's picture until button 1; in the story the
+// tuning screen instead.
+TEST_F(TuningTest, CarInfoShowsTheFreeCarOrTunesTheStoryCar) {
+    std::vector<uint32_t> pictures[2];
+    const int cars[2] = {3, 5};
+    for (int i = 0; i < 2; ++i) {
+        restartHost();
+        game.freeCar = cars[i];
+        press({Key::Down, kIdle});
+        EXPECT_TRUE(run([] { carInfo(1); }).has_value()) << "left without button 1";
+        ASSERT_FALSE(host_->window().frames().empty());
+        pictures[i] = host_->window().frames().back().pixels;
+        press({Key::Z, kIdle});
+        EXPECT_FALSE(run([] { carInfo(1); }).has_value()) << "button 1 leaves";
+    }
+    EXPECT_NE(pictures[0], pictures[1]) << "each car has its own picture";
+
+    setUp(1, 0, 0, 0, 0, 3);
+    restartHost();
+    tune({Key::Down, Key::Down, Key::Right, Key::X, Key::Z});
+    EXPECT_FALSE(run([] { carInfo(0); }).has_value());
+    expect(1, 1, 0, 0, 0, 2);
+}
+
 TEST_F(TuningTest, DamagedValuesFromASaveAreDrawnSafely) {
     setUp(9, -4, 12, 0, 0, 40);
     tune({Key::Down, Key::Left, Key::Up, Key::Z});
