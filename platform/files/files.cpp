@@ -1,5 +1,7 @@
 #include "platform/files/files.h"
 
+#include <signal.h>
+
 #include <dirent.h>
 #include <dlfcn.h>
 #include <errno.h>
@@ -13,15 +15,13 @@
 #include <memory>
 #include <vector>
 
+#include "platform/files/files_internal.h"
+#include "platform/files/folder.h"
+
 namespace platform::files {
 
 namespace {
 thread_local FileError g_lastError = FileError::None;
-
-bool fail(FileError error) {
-    g_lastError = error;
-    return false;
-}
 
 FileError fromErrno(int code) {
     switch (code) {
@@ -35,17 +35,21 @@ FileError fromErrno(int code) {
         default: return FileError::Other;
     }
 }
+}  // namespace
+
+namespace detail {
+
+bool fail(FileError error) {
+    g_lastError = error;
+    return false;
+}
 
 bool failErrno() { return fail(fromErrno(errno)); }
 
-bool native(const std::u16string& path, std::string& out) {
-    if (path.empty() || !toUtf8(path, out)) return fail(FileError::BadName);
-    return true;
-}
-
-char lowerAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char>(c - u'A' + u'a') : static_cast<char>(c); }
+void succeed() { g_lastError = FileError::None; }
 
 bool sameIgnoringCase(const std::u16string& a, const std::u16string& b) {
+    auto lowerAscii = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c; };
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         if (a[i] == b[i]) continue;
@@ -54,12 +58,43 @@ bool sameIgnoringCase(const std::u16string& a, const std::u16string& b) {
     return true;
 }
 
+}  // namespace detail
+
+namespace {
+using detail::fail;
+using detail::failErrno;
+using detail::sameIgnoringCase;
+
+bool native(const std::u16string& path, std::string& out) {
+    if (path.empty() || !toUtf8(path, out)) return fail(FileError::BadName);
+    return true;
+}
+
+// A path split into its folder and its last name ("." for a bare name).
+bool splitPath(const std::u16string& path, std::u16string& folder, std::u16string& name) {
+    size_t slash = path.rfind(u'/');
+    folder = slash == std::u16string::npos ? u"." : (slash == 0 ? u"/" : path.substr(0, slash));
+    name = slash == std::u16string::npos ? path : path.substr(slash + 1);
+    return !name.empty() || fail(FileError::BadName);
+}
+
 struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
 }  // namespace
 
 FileError lastError() { return g_lastError; }
+
+FileSizeSignalIgnored::FileSizeSignalIgnored() : previous_(std::make_unique<struct sigaction>()) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    if (::sigaction(SIGXFSZ, &ignore, previous_.get()) != 0) previous_.reset();
+}
+
+FileSizeSignalIgnored::~FileSizeSignalIgnored() {
+    if (previous_) ::sigaction(SIGXFSZ, previous_.get(), nullptr);
+}
 
 bool codePageToUtf16(std::string_view text, std::u16string& out) { return encoding::decodeCp932(text, out, 0); }
 
@@ -158,108 +193,17 @@ std::FILE* openFile(const std::u16string& path, const char* mode) {
 }
 
 bool copyFile(const std::u16string& from, const std::u16string& to, bool failIfExists) {
-    std::string source, target;
-    if (!native(from, source) || !native(to, target)) return false;
-    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (in < 0) return failErrno();
-    struct stat info;
-    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(in);
-        return fail(FileError::AccessDenied);
-    }
-    struct stat existing;
-    if (::lstat(target.c_str(), &existing) == 0) {
-        if (failIfExists) {
-            ::close(in);
-            return fail(FileError::AlreadyExists);
-        }
-        if (!S_ISREG(existing.st_mode)) {
-            ::close(in);
-            return fail(FileError::AccessDenied);
-        }
-    }
-    // Written beside the target and renamed over it: the target is the old file or the
-    // whole new one, never a part.
-    std::string temporary = target + ".copy-" + std::to_string(::getpid());
-    int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_EXCL | O_CLOEXEC, 0644);
-    if (out < 0) {
-        ::close(in);
-        return failErrno();
-    }
-    std::vector<char> buffer(1 << 16);
-    bool ok = true;
-    for (;;) {
-        ssize_t got = ::read(in, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            ok = failErrno();
-            break;
-        }
-        if (got == 0) break;
-        for (ssize_t done = 0; done < got;) {
-            ssize_t written = ::write(out, buffer.data() + done, static_cast<size_t>(got - done));
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) {
-                ok = failErrno();
-                break;
-            }
-            done += written;
-        }
-        if (!ok) break;
-    }
-    ::close(in);
-    if (ok && ::fsync(out) != 0) ok = failErrno();
-    if (::close(out) != 0 && ok) ok = failErrno();
-    if (ok) {
-        if (failIfExists) {
-            // link() refuses an existing name, so a file made meanwhile is not replaced.
-            if (::link(temporary.c_str(), target.c_str()) != 0) ok = failErrno();
-        } else if (::rename(temporary.c_str(), target.c_str()) != 0) {
-            ok = failErrno();
-        }
-    }
-    ::unlink(temporary.c_str());
-    if (ok) g_lastError = FileError::None;
-    return ok;
+    std::u16string folder, name;
+    if (from.empty() || !splitPath(to, folder, name)) return fail(FileError::BadName);
+    Folder target = Folder::open(folder);
+    return target.isOpen() && target.copyFrom(from, name, failIfExists);
 }
 
 bool replaceFile(const std::u16string& path, const void* data, size_t size) {
-    std::string target;
-    if (!native(path, target) || (!data && size > 0)) return false;
-    struct stat existing;
-    if (::lstat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) return fail(FileError::AccessDenied);
-    // One fixed name beside the target: a copy left by a crash is reused, not piled up.
-    const std::string temporary = target + ".new";
-    int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (out < 0) return failErrno();
-    struct stat info;
-    bool ok = ::fstat(out, &info) == 0 && S_ISREG(info.st_mode);
-    if (!ok) fail(FileError::AccessDenied);
-    auto* bytes = static_cast<const char*>(data);
-    for (size_t done = 0; ok && done < size;) {
-        ssize_t written = ::write(out, bytes + done, size - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            ok = failErrno();
-            break;
-        }
-        done += static_cast<size_t>(written);
-    }
-    if (ok && ::fsync(out) != 0) ok = failErrno();
-    if (::close(out) != 0 && ok) ok = failErrno();
-    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) ok = failErrno();
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    size_t slash = target.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    std::u16string folder, name;
+    if (!splitPath(path, folder, name)) return false;
+    Folder target = Folder::open(folder);
+    return target.isOpen() && target.replace(name, data, size);
 }
 
 bool createFolder(const std::u16string& path) {

@@ -4,10 +4,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/encoding/encoding.h"
+
+struct sigaction;
 
 namespace platform::files {
 
@@ -16,6 +19,20 @@ enum class FileError { None, NotFound, PathNotFound, AlreadyExists, AccessDenied
 
 // The error of the last failed operation of this thread.
 FileError lastError();
+
+// While one lives, a write past the process's file-size limit fails (the write reports it)
+// instead of ending the process with SIGXFSZ. Process-wide: for the start, before any
+// thread of the game runs.
+class FileSizeSignalIgnored {
+public:
+    FileSizeSignalIgnored();
+    ~FileSizeSignalIgnored();
+    FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+    FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+
+private:
+    std::unique_ptr<struct sigaction> previous_;  // the disposition to put back
+};
 
 // Strict, as paths must be: see platform/encoding/encoding.h.
 using encoding::toUtf8;
@@ -36,12 +53,12 @@ bool findEntryIgnoringCase(const std::u16string& folder, const std::u16string& n
 // fopen on the path; modes as fopen's. Never follows a link into a fifo or device: only
 // regular files are opened.
 std::FILE* openFile(const std::u16string& path, const char* mode);
-// Copies a regular file, replacing `to` whole (written beside it and renamed over it) unless
-// failIfExists.
+// Copies a regular file, replacing `to` whole unless failIfExists. As Folder::copyFrom in the
+// folder of `to` (platform/files/folder.h).
 bool copyFile(const std::u16string& from, const std::u16string& to, bool failIfExists);
 // Replaces the file at `path` with `size` bytes so that a crash or power loss at any moment
-// leaves either the old file or the new one whole: written beside it, flushed, renamed
-// over it, and the folder flushed.
+// leaves either the old file or the new one whole, never writing through a link: as
+// Folder::replace in the folder of `path`.
 bool replaceFile(const std::u16string& path, const void* data, size_t size);
 bool createFolder(const std::u16string& path);
 bool setWorkingFolder(const std::u16string& path);
