@@ -1,7 +1,10 @@
 #include "l10n/file_ops.h"
 
+#include <vector>
+
 #include "l10n/virtual_drive.h"
 #include "platform/files/files.h"
+#include "platform/files/folder.h"
 
 namespace {
 
@@ -46,6 +49,33 @@ std::FILE* openResolved(const std::u16string& wide, const char* mode) {
         succeed();
     }
     return file;
+}
+
+// The save folder held open, and the folder it was found in.
+struct HeldSaveFolder {
+    platform::files::Folder folder;
+    std::u16string base;
+};
+HeldSaveFolder g_saveFolder;
+
+platform::files::Folder* saveFolder() {
+    std::u16string base = saveFolderBase();
+    if (!g_saveFolder.folder.isOpen() || g_saveFolder.base != base || g_saveFolder.folder.removed()) {
+        if (!holdSaveFolder(base, false)) return nullptr;
+    }
+    return &g_saveFolder.folder;
+}
+
+// A file name of the save folder as the wide name of the entry to use: the game's code page
+// converted, one name alone, and an existing entry of another case taken as it is.
+bool saveFileName(platform::files::Folder& folder, const char* name, std::u16string& out) {
+    std::u16string wide;
+    if (!name || !platform::files::codePageToUtf16(name, wide) || wide.empty() || wide == u"." || wide == u".." ||
+        wide.find_first_of(u"/\\") != std::u16string::npos) {
+        return fail(kErrorFilenameTooLong) != 0;
+    }
+    out = folder.match(wide);
+    return true;
 }
 
 }  // namespace
@@ -151,19 +181,104 @@ int checkMediaMarker() {
 
 int checkSaveFolder(int& saveDriveIndex) {
     saveDriveIndex = kVirtualDriveIndex;
-    uint32_t attributes = virtualFileAttributes("@:\\VELMOR-ZH\\DIRCHECK.DAT");
+    if (!holdSaveFolder(saveFolderBase(), false)) return 0;
+    uint32_t attributes = saveFolderFileAttributes("DIRCHECK.DAT");
     return (attributes != kInvalidAttributes && !(attributes & kAttributeFolder)) ? 1 : 0;
 }
 
 int createSaveFolder(int& saveDriveIndex) {
     saveDriveIndex = kVirtualDriveIndex;
-    const char* folder = "@:\\VELMOR-ZH";
-    uint32_t attributes = virtualFileAttributes(folder);
-    if (attributes != kInvalidAttributes) {
-        // A link is not a folder of ours, wherever it points.
-        return ((attributes & kAttributeFolder) && !(attributes & kAttributeReparsePoint)) ? 1 : 0;
+    // A link is not a folder of ours, wherever it points: holding refuses it.
+    return holdSaveFolder(saveFolderBase(), true);
+}
+
+std::u16string saveFolderBase() {
+    std::u16string base;
+    if (!platform::files::toUtf16(layerPaths.moduleFolder, base)) base.clear();
+    return base;
+}
+
+int holdSaveFolder(const std::u16string& base, bool create) {
+    releaseSaveFolder();
+    std::u16string name;
+    if (base.empty() || !platform::files::toUtf16(kSaveFolderName, name)) return fail(kErrorFilenameTooLong);
+    platform::files::Folder holder = platform::files::Folder::open(base);
+    if (!holder.isOpen()) return failFromPlatform();
+    platform::files::Folder folder = holder.openFolder(holder.match(name), create);
+    if (!folder.isOpen()) return failFromPlatform();
+    g_saveFolder.folder = std::move(folder);
+    g_saveFolder.base = base;
+    return succeed();
+}
+
+void releaseSaveFolder() { g_saveFolder = HeldSaveFolder{}; }
+
+int readSaveFolderFile(const char* name, void* buffer, size_t capacity, size_t& got) {
+    got = 0;
+    platform::files::Folder* folder = saveFolder();
+    std::u16string entry;
+    if (!folder) return failFromPlatform();
+    if (!saveFileName(*folder, name, entry)) return 0;
+    return folder->read(entry, buffer, capacity, got) ? succeed() : failFromPlatform();
+}
+
+int replaceSaveFolderFile(const char* name, const void* data, size_t size) {
+    platform::files::Folder* folder = saveFolder();
+    std::u16string entry;
+    if (!folder) return failFromPlatform();
+    if (!saveFileName(*folder, name, entry)) return 0;
+    return folder->replace(entry, data, size) ? succeed() : failFromPlatform();
+}
+
+int createSaveFolderFile(const char* name, const void* data, size_t size) {
+    platform::files::Folder* folder = saveFolder();
+    std::u16string entry;
+    if (!folder) return failFromPlatform();
+    if (!saveFileName(*folder, name, entry)) return 0;
+    if (folder->create(entry, data, size)) return succeed();
+    return platform::files::lastError() == platform::files::FileError::AlreadyExists ? fail(kErrorFileExists)
+                                                                                   : failFromPlatform();
+}
+
+int copyToSaveFolder(const char* from, const char* name) {
+    platform::files::Folder* folder = saveFolder();
+    std::u16string source, entry;
+    if (!widePath(from, source)) return 0;
+    if (!folder) return failFromPlatform();
+    if (!saveFileName(*folder, name, entry)) return 0;
+    return folder->copyFrom(source, entry, false) ? succeed() : failFromPlatform();
+}
+
+uint32_t saveFolderFileAttributes(const char* name) {
+    platform::files::Folder* folder = saveFolder();
+    std::u16string entry;
+    if (!folder) {
+        failFromPlatform();
+        return kInvalidAttributes;
     }
-    return createVirtualFolder(folder);
+    if (!saveFileName(*folder, name, entry)) return kInvalidAttributes;
+    using platform::files::EntryKind;
+    EntryKind kind = folder->kind(entry);
+    if (kind == EntryKind::Missing) {
+        failFromPlatform();
+        return kInvalidAttributes;
+    }
+    uint32_t attributes = kind == EntryKind::Link ? kAttributeReparsePoint : 0;
+    if (folder->kindFollowed(entry) == EntryKind::Folder) attributes |= kAttributeFolder;
+    if (attributes == 0) attributes = kAttributeNormal;
+    succeed();
+    return attributes;
+}
+
+int removeStaleSaveFolderFiles(const char* const* names, size_t count) {
+    platform::files::Folder* folder = saveFolder();
+    if (!folder || !names) return 0;
+    std::vector<std::u16string> wide;
+    for (size_t i = 0; i < count; ++i) {
+        std::u16string name;
+        if (names[i] && platform::files::codePageToUtf16(names[i], name)) wide.push_back(std::move(name));
+    }
+    return folder->removeStaleTemporaries(wide);
 }
 
 int fileExists(const char* path) {

@@ -54,10 +54,40 @@ uint32_t virtualFileAttributes(const char* path);
 // "@:\CDDRIVE.CHK" opens and is exactly 2 bytes long: 25 (the virtual drive), else -1.
 int checkMediaMarker();
 // Sets `saveDriveIndex` to 25; 1 when "@:\VELMOR-ZH\DIRCHECK.DAT" is there and is not a folder.
+// Holds the save folder from then on when it is there.
 int checkSaveFolder(int& saveDriveIndex);
 // Sets `saveDriveIndex` to 25; makes "@:\VELMOR-ZH" when it is missing. 1 when it is a folder
-// afterwards, 0 when something else has the name or it cannot be made.
+// afterwards (and then holds it), 0 when something else has the name or it cannot be made.
 int createSaveFolder(int& saveDriveIndex);
+
+// The save folder: slots, the extras file, the marker and the music copies. It is held open
+// from the check at start, so every file lands in the folder that was checked, whatever its
+// path leads to later; its files are named by their names alone (matched without regard to
+// case). It must be a real folder, never a link to one.
+inline constexpr const char* kSaveFolderName = "VELMOR-ZH";
+// The folder that holds the save folder: the program's folder.
+std::u16string saveFolderBase();
+// Holds the save folder inside `base`, made first when missing with `create`. 1 or 0.
+int holdSaveFolder(const std::u16string& base, bool create);
+// Lets the held folder go.
+void releaseSaveFolder();
+// The operations below work on the held folder, holding the one in saveFolderBase() first
+// when none is held for it (or the one held has been deleted). 1 or 0, with the error of
+// lastVirtualFileError().
+// Reads the file's first bytes, at most `capacity`; `got` says how many.
+int readSaveFolderFile(const char* name, void* buffer, size_t capacity, size_t& got);
+// Replaces the file whole (a crash leaves the old file or the new one, never a part);
+// never writes through a file or link at the name, and refuses what is not a regular file.
+int replaceSaveFolderFile(const char* name, const void* data, size_t size);
+// Makes the file whole only when nothing has its name yet: kErrorFileExists otherwise.
+int createSaveFolderFile(const char* name, const void* data, size_t size);
+// Copies the file at the game path `from` to `name`, replacing it whole.
+int copyToSaveFolder(const char* from, const char* name);
+// kAttribute... bits of the file, or kInvalidAttributes.
+uint32_t saveFolderFileAttributes(const char* name);
+// Removes what writes of these names left behind when the program ended before they were
+// done (killed, out of power). Returns how many were removed.
+int removeStaleSaveFolderFiles(const char* const* names, size_t count);
 // For a virtual path: 1 when its attributes can be read. Any other path: 1 when it opens
 // for reading.
 int fileExists(const char* path);

@@ -22,6 +22,9 @@ bool mountResources(const std::u16string& moduleFolder, const unsigned char* dig
         platform::files::findSymbol(library, "VelmorMountResourcesW"));
     if (!mount) return false;
     char16_t buffer[kWidePathUnits] = {};
+    // Under a file-size limit an unpacked member that passes it fails to be written (and the
+    // archive message says so) instead of the signal ending the program without a word.
+    platform::files::FileSizeSignalIgnored fileSizeSignal;
     int length = mount(moduleFolder.c_str(), digest, buffer, static_cast<int>(kWidePathUnits));
     if (length <= 0 || length >= static_cast<int>(kWidePathUnits)) return false;
     resourceFolder.assign(buffer, static_cast<size_t>(length));

@@ -11,21 +11,27 @@
 #include "l10n/file_ops.h"
 #include "platform/popup/popup.h"
 #include "platform/window/window.h"
-#include "story/save_files.h"
+#include "story/save_slots.h"
 #include "story/setup_picture.h"
 
 namespace {
-// The first start: empty slots, the marker, the extras file and the music copies.
+
+constexpr const char* kMarkerName = "DIRCHECK.DAT";
+constexpr const char* kExtrasName = "OMAKE.DAT";
+
+// The first start: empty slots, the extras file, the music copies and the marker. Slots and
+// an extras file already there (a start cut short, files brought over from another install)
+// are the player's and stay as they are: only what is missing is made. The marker comes
+// last, so a start cut short before it sets the folder up again and no music copy is lost
+// for good.
 void setUpSaveFolder() {
     const StoryState emptySlot{};
     char slotName[16];
-    for (int slot = 1; slot <= 12; ++slot) {
-        std::snprintf(slotName, sizeof(slotName), "Save%02d.dat", slot);
-        writeSaveFile(slotName, &emptySlot, sizeof(emptySlot));
+    for (int slot = 0; slot < 12; ++slot) {
+        slotFileName(slot, slotName);
+        createSaveFolderFile(slotName, &emptySlot, sizeof(emptySlot));
     }
-    const char marker[2] = {0, 0};
-    writeSaveFile("DIRCHECK.DAT", marker, sizeof(marker));
-    writeSaveFile("OMAKE.DAT", &game.extras, sizeof(game.extras));
+    createSaveFolderFile(kExtrasName, &game.extras, sizeof(game.extras));
 
     std::unique_ptr<platform::PopupWindow> progress =
         platform::popupSystem().open(kSetupWindowTitle, kSetupPictureWidth, kSetupPictureHeight);
@@ -33,14 +39,30 @@ void setUpSaveFolder() {
     for (const char* music : kSetupMusicFiles) {
         if (progress) progress->paint(picture.data(), kSetupPictureWidth, kSetupPictureHeight);
         std::string from = buildMediaPath(kMusicFolder, music);
-        std::string to = buildMediaPath(kSaveFolder, music);
-        if (!copyVirtualFile(from.c_str(), to.c_str(), 0)) {
+        if (!copyToSaveFolder(from.c_str(), music)) {
             platform::windowSystem().messageBox(kSetupCaption, kSetupFailedMessage);
             break;
         }
     }
     progress.reset();
+    const char marker[2] = {0, 0};
+    createSaveFolderFile(kMarkerName, marker, sizeof(marker));
 }
+
+// What a write of the folder's files left half done when the program was stopped.
+void removeStaleCopies() {
+    std::vector<std::string> slots;
+    std::vector<const char*> names = {kMarkerName, kExtrasName};
+    for (int slot = 0; slot < 12; ++slot) {
+        char slotName[16];
+        slotFileName(slot, slotName);
+        slots.emplace_back(slotName);
+    }
+    for (const std::string& slot : slots) names.push_back(slot.c_str());
+    for (const char* music : kSetupMusicFiles) names.push_back(music);
+    removeStaleSaveFolderFiles(names.data(), names.size());
+}
+
 }  // namespace
 
 void locateMediaAndSaveFolder() {
@@ -51,10 +73,12 @@ void locateMediaAndSaveFolder() {
         return;
     }
     if (checkSaveFolder(game.saveDriveIndex) == 1) {
+        removeStaleCopies();
         game.startAborted = 0;
         return;
     }
     if (createSaveFolder(game.saveDriveIndex) == 1) {
+        removeStaleCopies();
         setUpSaveFolder();
         game.startAborted = 0;
     } else {

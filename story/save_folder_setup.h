@@ -3,8 +3,9 @@
 #pragma once
 
 // Finds the media and the save folder, setting the save folder up on the first start:
-// twelve empty slots, "DIRCHECK.DAT", "OMAKE.DAT" and the copies of the thirteen music
-// files, with a small progress window. Sets game.startAborted when the game cannot start.
+// the empty slots and "OMAKE.DAT" that are missing, the copies of the thirteen music files
+// (with a small progress window) and, last, "DIRCHECK.DAT". Every start removes what an
+// interrupted write left in the folder. Sets game.startAborted when the game cannot start.
 void locateMediaAndSaveFolder();
 
 // Texts of the set-up.

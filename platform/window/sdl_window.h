@@ -39,7 +39,12 @@ public:
     void present(const FrameView& frame) override;
     void setPaintHandler(std::function<void()> handler) override { paint_ = std::move(handler); }
 
+    // The system's message box; where it cannot be shown, the program's own message window
+    // (setMessageWindow); where neither can, stderr. Without a display (the dummy and
+    // offscreen drivers) nobody could answer a window: stderr at once.
     void messageBox(const std::string& title, const std::string& text) override;
+    // Stands in for the system's message box (a desktop that has none). nullptr: SDL's.
+    void setSystemMessageBox(MessageShower box) { systemBox_ = box; }
 
     // A second start asks through this to have the window raised.
     void watchInstance(SingleInstance* instance) { instance_ = instance; }
@@ -66,6 +71,7 @@ private:
     bool shownValid_ = false;
     SingleInstance* instance_ = nullptr;
     std::function<void()> paint_;
+    MessageShower systemBox_ = nullptr;
 };
 
 SdlWindowSystem& sdlWindowSystem();

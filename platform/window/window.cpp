@@ -10,6 +10,7 @@ namespace platform {
 
 namespace {
 WindowSystem* g_override = nullptr;
+MessageShower g_messageWindow = nullptr;
 
 Uint32 sdlFormat(PixelFormat format) {
     switch (format) {
@@ -40,6 +41,8 @@ WindowSystem& windowSystem() {
 }
 
 void setWindowSystem(WindowSystem* replacement) { g_override = replacement; }
+
+void setMessageWindow(MessageShower show) { g_messageWindow = show; }
 
 SdlWindowSystem& sdlWindowSystem() {
     static SdlWindowSystem instance;
@@ -273,10 +276,11 @@ void SdlWindowSystem::repaint() {
 }
 
 void SdlWindowSystem::messageBox(const std::string& title, const std::string& text) {
-    if (!headlessDriver() &&
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(),
-                                 window_) == 0) {
-        return;
+    if (!headlessDriver()) {
+        bool shown = systemBox_ ? systemBox_(title, text)
+                                : SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(),
+                                                           window_) == 0;
+        if (shown || (g_messageWindow && g_messageWindow(title, text))) return;
     }
     std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
 }

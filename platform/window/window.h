@@ -79,6 +79,13 @@ public:
     virtual void messageBox(const std::string& title, const std::string& text) = 0;
 };
 
+// Shows a message (UTF-8 texts) and waits until it is answered; false when it cannot be shown.
+using MessageShower = bool (*)(const std::string& title, const std::string& text);
+// The program's own message window, which the real window system shows where the system's
+// message box cannot be (no helper program for it). The program installs it at start: it
+// draws with the embedded font, which this library does not link. nullptr: none.
+void setMessageWindow(MessageShower show);
+
 // The window system of the running program: SDL's unless a test host installed another.
 WindowSystem& windowSystem();
 void setWindowSystem(WindowSystem* replacement);
