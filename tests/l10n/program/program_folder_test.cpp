@@ -1,6 +1,7 @@
 // The program folder the build lays out, started as the player starts it: the launcher in
 // front of the game, with the digest the build compiled in.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,10 +26,14 @@ protected:
         }
     }
 
-    // Starts the game with its output into a file; returns its pid.
-    pid_t start() {
+    // Starts the game with its output into a file; returns its pid. With a file-size limit
+    // the signal a write past it raises ends the program, as it does by default.
+    pid_t start(rlim_t fileSizeLimit = RLIM_INFINITY) {
         pid_t child = ::fork();
         if (child == 0) {
+            ::signal(SIGXFSZ, SIG_DFL);
+            struct rlimit cap {fileSizeLimit, fileSizeLimit};
+            if (fileSizeLimit != RLIM_INFINITY && ::setrlimit(RLIMIT_FSIZE, &cap) != 0) ::_exit(102);
             std::string log = program.file("output.txt");
             if (!std::freopen(log.c_str(), "w", stderr) || !std::freopen(log.c_str(), "a", stdout)) ::_exit(100);
             ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -64,6 +69,13 @@ TEST_F(ProgramFolderCopy, ArchiveOtherThanTheBuiltOneEndsWithCodeOne) {
     archive.back() = static_cast<char>(archive.back() ^ 1);
     writeFileBytes(program.file("VELMOR-RES.CAB"), archive);
     EXPECT_EQ(exitCodeOf(start()), 1);
+    EXPECT_NE(readFileBytes(program.file("output.txt")).find("VELMOR-RES.CAB"), std::string::npos);
+}
+
+TEST_F(ProgramFolderCopy, FileSizeLimitBelowAMemberEndsWithTheArchiveMessage) {
+    // The archive holds pictures far larger than this: unpacking them fails part way.
+    int code = exitCodeOf(start(64 * 1024));
+    EXPECT_EQ(code, 1) << "the program did not end with its own code";
     EXPECT_NE(readFileBytes(program.file("output.txt")).find("VELMOR-RES.CAB"), std::string::npos);
 }
 

@@ -2,6 +2,8 @@
 // shown, placed, given frames in every format, and its quit message carries its code.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/window/sdl_window.h"
@@ -50,6 +52,65 @@ TEST(SdlWindowTest, WindowLifeCycleAndQuitCode) {
     EXPECT_FALSE(window.exists());
     ASSERT_TRUE(pumpUntilQuit(window, code)) << "destroying the window posts the quit message";
     EXPECT_EQ(code, 0);
+}
+
+// Where a message goes: the system's message box; where that cannot be shown, the program's
+// own window; where neither can (or nobody could answer one: no display), stderr.
+struct Shown {
+    static inline int systemCalls = 0, ownCalls = 0;
+    static inline bool systemShows = false, ownShows = false;
+    static inline std::string ownText;
+    static bool system(const std::string&, const std::string&) {
+        ++systemCalls;
+        return systemShows;
+    }
+    static bool own(const std::string&, const std::string& text) {
+        ++ownCalls;
+        ownText = text;
+        return ownShows;
+    }
+};
+
+TEST(SdlWindowTest, MessageFallsBackToTheOwnWindowThenToStderr) {
+    struct Case {
+        const char* driver;
+        bool systemShows, ownShows;
+        int systemCalls, ownCalls;
+        bool onStderr;
+    };
+    const Case cases[] = {
+        {"x11", true, true, 1, 0, false},
+        {"x11", false, true, 1, 1, false},
+        {"x11", false, false, 1, 1, true},
+        {"offscreen", true, true, 0, 0, true},
+        {"dummy", true, true, 0, 0, true},
+    };
+    const char* before = std::getenv("SDL_VIDEODRIVER");
+    const std::string saved = before ? before : "";
+    platform::SdlWindowSystem windows;
+    windows.setSystemMessageBox(&Shown::system);
+    platform::setMessageWindow(&Shown::own);
+    for (const Case& c : cases) {
+        // Only the name is read: neither stand-in touches the video driver.
+        ::setenv("SDL_VIDEODRIVER", c.driver, 1);
+        Shown::systemCalls = Shown::ownCalls = 0;
+        Shown::systemShows = c.systemShows;
+        Shown::ownShows = c.ownShows;
+        Shown::ownText.clear();
+        testing::internal::CaptureStderr();
+        windows.messageBox("Caption", "The text");
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Shown::systemCalls, c.systemCalls) << c.driver << c.systemShows << c.ownShows;
+        EXPECT_EQ(Shown::ownCalls, c.ownCalls) << c.driver << c.systemShows << c.ownShows;
+        EXPECT_EQ(Shown::ownText, c.ownCalls ? "The text" : "");
+        EXPECT_EQ(err, c.onStderr ? "Caption: The text\n" : "") << c.driver << c.systemShows << c.ownShows;
+    }
+    platform::setMessageWindow(nullptr);
+    if (before) {
+        ::setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    } else {
+        ::unsetenv("SDL_VIDEODRIVER");
+    }
 }
 
 }  // namespace

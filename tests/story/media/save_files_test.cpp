@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "core/game_state.h"
+#include "l10n/file_ops.h"
 #include "story/save_files.h"
 #include "support/temp_folder.h"
 
@@ -98,6 +99,56 @@ TEST_F(SaveFiles, WriteInterruptedAtAnyByteLeavesOldOrNewWhole) {
     // A later write goes through whatever a crash left beside the file.
     writeSaveFile("Save01.dat", newBytes.data(), newBytes.size());
     EXPECT_EQ(readFileBytes(path), newBytes);
+}
+
+// A file elsewhere with a second name planted in the save folder, or a symbolic link to it:
+// a save never writes a byte into it.
+TEST_F(SaveFiles, LinksAtASaveNameOrBesideItAreNeverWrittenThrough) {
+    TempFolder outside;
+    const std::string victim = outside.file("victim");
+    const std::string bytes = record('s');
+    struct Case {
+        const char* planted;
+        bool symbolic;
+        bool saved;  // the save still lands (the planted name is replaced)
+    };
+    const Case cases[] = {
+        {"Save01.dat.new", false, true},  // where the save was written before it was renamed
+        {"Save01.dat", false, true},
+        {"Save01.dat", true, false},      // a symbolic link is refused and stays
+    };
+    for (const Case& c : cases) {
+        const std::string planted = program.file(std::string("VELMOR-ZH/") + c.planted);
+        fs::remove(program.file("VELMOR-ZH/Save01.dat"));
+        fs::remove(planted);
+        writeFileBytes(victim, "outside");
+        if (c.symbolic) {
+            fs::create_symlink(victim, planted);
+        } else {
+            ASSERT_EQ(::link(victim.c_str(), planted.c_str()), 0);
+        }
+        writeSaveFile("Save01.dat", bytes.data(), bytes.size());
+        EXPECT_EQ(readFileBytes(victim), "outside") << c.planted;
+        EXPECT_EQ(readFileBytes(program.file("VELMOR-ZH/Save01.dat")) == bytes, c.saved) << c.planted;
+    }
+}
+
+// The save folder is held from the check at start: a folder put in its place afterwards
+// (here a link to a folder elsewhere) never receives a save.
+TEST_F(SaveFiles, SaveFolderSwappedForALinkAfterTheStartGetsNoSave) {
+    ASSERT_EQ(checkSaveFolder(game.saveDriveIndex), 0);  // held, not set up yet
+    TempFolder outside;
+    fs::rename(program.file("VELMOR-ZH"), program.file("moved"));
+    fs::create_directory_symlink(outside.path(), program.file("VELMOR-ZH"));
+    const std::string bytes = record('s');
+    writeSaveFile("Save02.dat", bytes.data(), bytes.size());
+    writeExtrasFile();
+    EXPECT_FALSE(fileExistsAt(outside.file("Save02.dat")));
+    EXPECT_FALSE(fileExistsAt(outside.file("OMAKE.DAT")));
+    EXPECT_EQ(readFileBytes(program.file("moved/Save02.dat")), bytes);
+    char back[1024] = {};
+    EXPECT_EQ(readSaveFile("Save02.dat", back), 1);
+    EXPECT_EQ(std::string(back, sizeof(back)), bytes);
 }
 
 }  // namespace
