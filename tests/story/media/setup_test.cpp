@@ -99,9 +99,10 @@ protected:
     // Every file of a finished set-up, whole, and nothing else.
     void expectFinishedSetUp(const std::string& label) {
         for (const char* music : kSetupMusicFiles) {
-            EXPECT_EQ(readFileBytes(program.file(std::string("VELMOR-ZH/") + music)),
-                      readFileBytes(program.file(std::string("BGM/") + music)))
-                << label << ": " << music;
+            const std::string copy = readFileBytes(program.file(std::string("VELMOR-ZH/") + music));
+            const std::string original = readFileBytes(program.file(std::string("BGM/") + music));
+            EXPECT_TRUE(copy == original) << label << ": " << music << " holds " << copy.size() << " of "
+                                          << original.size() << " bytes";
         }
         for (int slot = 1; slot <= 12; ++slot) {
             char name[16];
