@@ -66,16 +66,23 @@ platform::files::Folder* saveFolder() {
     return &g_saveFolder.folder;
 }
 
-// A file name of the save folder as the wide name of the entry to use: the game's code page
-// converted, one name alone, and an existing entry of another case taken as it is.
-bool saveFileName(platform::files::Folder& folder, const char* name, std::u16string& out) {
+// The held save folder and the entry to use for a file name of it: the game's code page
+// converted, one name alone, and an existing entry of another case taken as it is. nullptr
+// (with the error set) when there is no folder or the name cannot be one.
+platform::files::Folder* saveFolderEntry(const char* name, std::u16string& entry) {
+    platform::files::Folder* folder = saveFolder();
+    if (!folder) {
+        failFromPlatform();
+        return nullptr;
+    }
     std::u16string wide;
     if (!name || !platform::files::codePageToUtf16(name, wide) || wide.empty() || wide == u"." || wide == u".." ||
         wide.find_first_of(u"/\\") != std::u16string::npos) {
-        return fail(kErrorFilenameTooLong) != 0;
+        fail(kErrorFilenameTooLong);
+        return nullptr;
     }
-    out = folder.match(wide);
-    return true;
+    entry = folder->match(wide);
+    return folder;
 }
 
 }  // namespace
@@ -215,48 +222,40 @@ void releaseSaveFolder() { g_saveFolder = HeldSaveFolder{}; }
 
 int readSaveFolderFile(const char* name, void* buffer, size_t capacity, size_t& got) {
     got = 0;
-    platform::files::Folder* folder = saveFolder();
     std::u16string entry;
-    if (!folder) return failFromPlatform();
-    if (!saveFileName(*folder, name, entry)) return 0;
+    platform::files::Folder* folder = saveFolderEntry(name, entry);
+    if (!folder) return 0;
     return folder->read(entry, buffer, capacity, got) ? succeed() : failFromPlatform();
 }
 
 int replaceSaveFolderFile(const char* name, const void* data, size_t size) {
-    platform::files::Folder* folder = saveFolder();
     std::u16string entry;
-    if (!folder) return failFromPlatform();
-    if (!saveFileName(*folder, name, entry)) return 0;
+    platform::files::Folder* folder = saveFolderEntry(name, entry);
+    if (!folder) return 0;
     return folder->replace(entry, data, size) ? succeed() : failFromPlatform();
 }
 
 int createSaveFolderFile(const char* name, const void* data, size_t size) {
-    platform::files::Folder* folder = saveFolder();
     std::u16string entry;
-    if (!folder) return failFromPlatform();
-    if (!saveFileName(*folder, name, entry)) return 0;
+    platform::files::Folder* folder = saveFolderEntry(name, entry);
+    if (!folder) return 0;
     if (folder->create(entry, data, size)) return succeed();
     return platform::files::lastError() == platform::files::FileError::AlreadyExists ? fail(kErrorFileExists)
                                                                                    : failFromPlatform();
 }
 
 int copyToSaveFolder(const char* from, const char* name) {
-    platform::files::Folder* folder = saveFolder();
     std::u16string source, entry;
     if (!widePath(from, source)) return 0;
-    if (!folder) return failFromPlatform();
-    if (!saveFileName(*folder, name, entry)) return 0;
+    platform::files::Folder* folder = saveFolderEntry(name, entry);
+    if (!folder) return 0;
     return folder->copyFrom(source, entry, false) ? succeed() : failFromPlatform();
 }
 
 uint32_t saveFolderFileAttributes(const char* name) {
-    platform::files::Folder* folder = saveFolder();
     std::u16string entry;
-    if (!folder) {
-        failFromPlatform();
-        return kInvalidAttributes;
-    }
-    if (!saveFileName(*folder, name, entry)) return kInvalidAttributes;
+    platform::files::Folder* folder = saveFolderEntry(name, entry);
+    if (!folder) return kInvalidAttributes;
     using platform::files::EntryKind;
     EntryKind kind = folder->kind(entry);
     if (kind == EntryKind::Missing) {

@@ -1,11 +1,10 @@
 #include "platform/files/files.h"
 
-#include <signal.h>
-
 #include <dirent.h>
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

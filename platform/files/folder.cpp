@@ -118,8 +118,11 @@ bool place(int dir, const std::string& temporary, const std::string& name, Placi
             }
         }
     }
+    const int error = errno;
     ::unlinkat(dir, temporary.c_str(), 0);
-    return placed || failErrno();
+    if (placed) return true;
+    errno = error;
+    return failErrno();
 }
 
 // Writes a new file for `name` with `fill`, flushed to the disk, and places it.

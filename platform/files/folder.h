@@ -42,8 +42,9 @@ public:
     // As kind(), looking through a link to what it leads to (Missing when nowhere).
     EntryKind kindFollowed(const std::u16string& name) const;
 
-    // Reads the regular file `name` from its start, at most `capacity` bytes; `got` says how
-    // many. False when it cannot be opened or read.
+    // Reads the regular file `name` (a link there followed: reading never harms what it
+    // leads to) from its start, at most `capacity` bytes; `got` says how many. False when it
+    // cannot be opened or read.
     bool read(const std::u16string& name, void* buffer, size_t capacity, size_t& got) const;
     // Puts `size` bytes at `name`, replacing a regular file there. Anything else at the name
     // (a folder, a symbolic link, a fifo) is refused and left alone.
