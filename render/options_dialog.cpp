@@ -6,7 +6,6 @@
 #include "core/input.h"
 #include "l10n/window_adapt.h"
 #include "media/program_pictures.h"
-#include "platform/testhost/test_host.h"
 #include "render/display.h"
 #include "render/display_setup.h"
 #include "render/scene.h"
@@ -177,8 +176,9 @@ platform::DialogSpec OptionsDialog::layout() {
 
 namespace {
 
-// Without a display (and under the test host) the dialog is worked with the game's own
-// controls: button 1 (Enter) starts, Escape ends; a quit message ends the program.
+// Where no dialog window can be shown (no display, or dialogs that show none) the dialog is
+// worked with the game's own controls: button 1 (Enter) starts, Escape ends; a quit message
+// ends the program.
 int headlessDialog(OptionsDialog& dialog) {
     InputState input{};
     for (;;) {
@@ -196,9 +196,7 @@ int headlessDialog(OptionsDialog& dialog) {
 
 int runOptionsDialog() {
     OptionsDialog dialog;
-    if (!platform::TestHost::active()) {
-        int code = platform::runModalDialog(OptionsDialog::layout(), dialog);
-        if (code >= 0) return code;
-    }
+    int code = platform::runModalDialog(OptionsDialog::layout(), dialog);
+    if (code >= 0) return code;
     return headlessDialog(dialog);
 }

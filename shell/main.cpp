@@ -9,7 +9,7 @@
 int main(int, char**) {
     platform::startPlatform();
     // A start that fails shows why even where the system's message box cannot be shown.
-    platform::setMessageWindow(platform::showMessageWindow);
+    platform::Install<platform::OwnMessageWindow> ownMessages(platform::embeddedFontMessageWindow());
     int code = launcher(archiveDigest);
     if (code == 0) {
         registerEmbeddedFont();

@@ -11,7 +11,6 @@
 namespace platform {
 
 namespace {
-Clock* g_override = nullptr;
 
 // How long before a deadline the sleeping wait hands over to a short busy spin. A woken
 // sleeper runs within tens of microseconds; the spin covers that without giving the
@@ -19,12 +18,11 @@ Clock* g_override = nullptr;
 constexpr auto kSpinMargin = std::chrono::microseconds(150);
 }  // namespace
 
-Clock& clock() {
+template <>
+Clock& Service<Clock>::fallback() {
     static SteadyClock steady;
-    return g_override ? *g_override : steady;
+    return steady;
 }
-
-void setClock(Clock* replacement) { g_override = replacement; }
 
 struct SteadyClock::Timer {
     std::mutex mutex;

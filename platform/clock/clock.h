@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/service.h"
+
 namespace platform {
 
 using TimerId = uint32_t;
@@ -34,8 +36,9 @@ public:
     virtual void stopPeriodic(TimerId id) = 0;
 };
 
-// The clock of the running program: the steady clock unless a test host installed another.
-Clock& clock();
-void setClock(Clock* replacement);  // nullptr restores the steady clock
+// The steady clock, unless another is installed (the test host's virtual clock).
+template <>
+Clock& Service<Clock>::fallback();
+inline Clock& clock() { return Service<Clock>::get(); }
 
 }  // namespace platform

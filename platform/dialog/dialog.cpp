@@ -13,7 +13,6 @@
 #include "imgui.h"
 #include "backends/imgui_impl_opengl3.h"
 #include "backends/imgui_impl_sdl.h"
-#include "platform/testhost/test_host.h"
 #include "platform/text/embedded_font.h"
 #include "platform/text/freetype_text.h"
 
@@ -211,7 +210,7 @@ std::string dialogFontDescription(const std::vector<std::string>& texts) {
     return embeddedFontCovers(codePoints(texts)) ? "Velmor SC" : kSystemCjkFont;
 }
 
-int runModalDialog(const DialogSpec& spec, DialogController& controller) {
+int ImGuiDialogs::run(const DialogSpec& spec, DialogController& controller) {
     std::vector<std::string> texts;
     for (const auto& c : spec.controls) {
         texts.push_back(c.text);
@@ -278,28 +277,10 @@ int runModalDialog(const DialogSpec& spec, DialogController& controller) {
     }
 }
 
-std::vector<std::string> displayNames() {
-    std::vector<std::string> names;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return names;
-    int count = SDL_GetNumVideoDisplays();
-    for (int i = 0; i < count; ++i) {
-        const char* n = SDL_GetDisplayName(i);
-        names.push_back(n ? n : "");
-    }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return names;
-}
-
-bool askYesNo(const std::string& title, const std::string& text) {
-    if (TestHost::active()) return false;
-    const SDL_MessageBoxButtonData buttons[] = {
-        {0, 1, "是(Y)"},
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "否(N)"},
-    };
-    SDL_MessageBoxData data{SDL_MESSAGEBOX_INFORMATION, nullptr, title.c_str(), text.c_str(), 2, buttons, nullptr};
-    int pressed = 0;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0) return false;
-    return pressed == 1;
+template <>
+ModalDialogs& Service<ModalDialogs>::fallback() {
+    static ImGuiDialogs dialogs;
+    return dialogs;
 }
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 // Modal dialogs of the platform: a form of labelled controls drawn with Dear ImGui in a
 // window of its own (mouse and keyboard: Tab and arrows move, Space or a click acts, Enter
-// presses the default button, Escape cancels), and a Yes/No question box.
+// presses the default button, Escape cancels).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/service.h"
 #include "platform/window/window.h"
 
 namespace platform {
@@ -55,18 +56,29 @@ struct DialogSpec {
     std::function<void(const std::vector<uint32_t>& pixels, int width, int height)> onPicture;
 };
 
-// Shows the dialog until a control closes it. Returns the close code, or -1 when no
-// window can be shown (no display).
-int runModalDialog(const DialogSpec& spec, DialogController& controller);
+class ModalDialogs {
+public:
+    virtual ~ModalDialogs() = default;
+    // Shows the dialog until a control closes it. Returns the close code, or -1 when no
+    // window can be shown (no display); the caller then works the form some other way.
+    virtual int run(const DialogSpec& spec, DialogController& controller) = 0;
+};
+
+// The dialogs in windows of their own, drawn with Dear ImGui.
+class ImGuiDialogs final : public ModalDialogs {
+public:
+    int run(const DialogSpec& spec, DialogController& controller) override;
+};
+
+// ImGui's, unless other dialogs are installed (the test host's show no window).
+template <>
+ModalDialogs& Service<ModalDialogs>::fallback();
+inline int runModalDialog(const DialogSpec& spec, DialogController& controller) {
+    return Service<ModalDialogs>::get().run(spec, controller);
+}
 
 // Every character the dialog's texts use must be in its font: the embedded face when it
 // has them all, else the system's CJK face. Exposed for tests.
 std::string dialogFontDescription(const std::vector<std::string>& texts);
-
-// The names of the machine's displays, the primary first; empty when none can be read.
-std::vector<std::string> displayNames();
-
-// A Yes/No question; No is the default. True for Yes. Without a display: false.
-bool askYesNo(const std::string& title, const std::string& text);
 
 }  // namespace platform

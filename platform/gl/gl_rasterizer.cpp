@@ -358,19 +358,31 @@ std::unique_ptr<rm::Rasterizer> makeGlRasterizer() {
     return r;
 }
 
-bool openGlAvailable() {
-    Probe& p = probe();
-    if (!p.tried) {
-        auto r = makeGlRasterizer();
-        p.tried = true;
-        p.available = r != nullptr;
-    }
-    return p.available;
-}
+namespace {
 
-std::string openGlRendererName() {
-    openGlAvailable();
-    return probe().renderer;
+class MachineOpenGl final : public OpenGlSupport {
+public:
+    bool available() override {
+        Probe& p = probe();
+        if (!p.tried) {
+            auto r = makeGlRasterizer();
+            p.tried = true;
+            p.available = r != nullptr;
+        }
+        return p.available;
+    }
+    std::string rendererName() override {
+        available();
+        return probe().renderer;
+    }
+};
+
+}  // namespace
+
+template <>
+OpenGlSupport& Service<OpenGlSupport>::fallback() {
+    static MachineOpenGl support;
+    return support;
 }
 
 }  // namespace platform

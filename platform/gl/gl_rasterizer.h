@@ -7,15 +7,27 @@
 #include <string>
 
 #include "platform/rm/rm.h"
+#include "platform/service.h"
 
 namespace platform {
 
 // None when no OpenGL 3.3 core context can be made on this machine.
 std::unique_ptr<rm::Rasterizer> makeGlRasterizer();
 
-// Whether an OpenGL 3.3 core context can be made (tried once, then remembered), and the
-// renderer's name when it can.
-bool openGlAvailable();
-std::string openGlRendererName();
+// Whether the game may offer the OpenGL device.
+class OpenGlSupport {
+public:
+    virtual ~OpenGlSupport() = default;
+    virtual bool available() = 0;
+    // The renderer's name; meaningful only when available.
+    virtual std::string rendererName() = 0;
+};
+
+// This machine's: whether an OpenGL 3.3 core context can be made (tried once, then
+// remembered), unless other support is installed (the test host offers none, so the game's
+// pictures under test are the software rasterizer's).
+template <>
+OpenGlSupport& Service<OpenGlSupport>::fallback();
+inline OpenGlSupport& openGlSupport() { return Service<OpenGlSupport>::get(); }
 
 }  // namespace platform

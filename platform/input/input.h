@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/service.h"
+
 namespace platform {
 
 enum class Key { Left, Right, Up, Down, Z, C, Enter, X, Escape, Count };
@@ -36,8 +38,10 @@ public:
     virtual bool readJoystick(JoystickPosition& position) = 0;
 };
 
-// The input of the running program: SDL's unless a test host installed another.
-InputDevice& input();
-void setInput(InputDevice* replacement);
+// SDL's keyboard and game controller, unless another input is installed (the test host's
+// scripted input, a test's player).
+template <>
+InputDevice& Service<InputDevice>::fallback();
+inline InputDevice& input() { return Service<InputDevice>::get(); }
 
 }  // namespace platform

@@ -7,6 +7,11 @@ SdlInput& sdlInput() {
     return instance;
 }
 
+template <>
+InputDevice& Service<InputDevice>::fallback() {
+    return sdlInput();
+}
+
 SdlInput::~SdlInput() {
     // SDL is shut down by then in a normal exit; closing after SDL_Quit is not allowed.
     controller_ = nullptr;

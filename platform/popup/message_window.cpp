@@ -191,4 +191,15 @@ bool showMessageWindow(const std::string& title, const std::string& text) {
     return true;
 }
 
+OwnMessageWindow& embeddedFontMessageWindow() {
+    class Window final : public OwnMessageWindow {
+    public:
+        bool show(const std::string& title, const std::string& text) override {
+            return showMessageWindow(title, text);
+        }
+    };
+    static Window window;
+    return window;
+}
+
 }  // namespace platform

@@ -26,4 +26,8 @@ MessagePicture drawMessagePicture(const std::string& text);
 // OK or the window's close button). False, at once, when no window can be made.
 bool showMessageWindow(const std::string& title, const std::string& text);
 
+// The same, as the window system's own message window (install it with
+// platform::Install<OwnMessageWindow>).
+OwnMessageWindow& embeddedFontMessageWindow();
+
 }  // namespace platform

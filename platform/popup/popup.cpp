@@ -4,8 +4,6 @@
 
 #include <vector>
 
-#include "platform/testhost/test_host.h"
-
 namespace platform {
 
 namespace {
@@ -60,24 +58,12 @@ public:
     }
 };
 
-// Under the test host nothing reaches a screen; a test that wants to see the window installs
-// its own system.
-class HeadlessPopupSystem final : public PopupSystem {
-public:
-    std::unique_ptr<PopupWindow> open(const std::string&, int, int) override { return nullptr; }
-};
-
-SdlPopupSystem g_real;
-HeadlessPopupSystem g_headless;
-PopupSystem* g_current = nullptr;
-
 }  // namespace
 
-PopupSystem& popupSystem() {
-    if (g_current) return *g_current;
-    if (TestHost::active()) return g_headless;
-    return g_real;
+template <>
+PopupSystem& Service<PopupSystem>::fallback() {
+    static SdlPopupSystem system;
+    return system;
 }
-void setPopupSystem(PopupSystem* replacement) { g_current = replacement; }
 
 }  // namespace platform

@@ -1,11 +1,13 @@
 // A small window of its own beside the main window, showing one picture: borderless, on
 // top of other windows, centred on the desktop. Used for short waits before the game's
-// screen exists (the first-time set-up). Tests replace the system with their own.
+// screen exists (the first-time set-up).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "platform/service.h"
 
 namespace platform {
 
@@ -23,7 +25,10 @@ public:
     virtual std::unique_ptr<PopupWindow> open(const std::string& title, int width, int height) = 0;
 };
 
-PopupSystem& popupSystem();
-void setPopupSystem(PopupSystem* replacement);  // nullptr: the real one
+// SDL's windows, unless another system is installed (the test host's makes none; a test
+// that looks at the window installs its own).
+template <>
+PopupSystem& Service<PopupSystem>::fallback();
+inline PopupSystem& popupSystem() { return Service<PopupSystem>::get(); }
 
 }  // namespace platform

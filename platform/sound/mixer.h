@@ -74,13 +74,3 @@ inline uint32_t playCursorBytes(const BufferState& b) {
 }
 
 }  // namespace platform
-
-namespace platform {
-
-// Pull mode (sound_capture.cpp): while a SoundPull lives, devices open without SDL and are
-// listed here so pullSound can mix them.
-bool soundPullActive(int& rate, int& blockFrames);
-void registerPulledCore(const std::shared_ptr<MixerCore>& core);
-void unregisterPulledCore(const MixerCore* core);
-
-}  // namespace platform

@@ -9,41 +9,29 @@ namespace platform {
 
 namespace {
 std::mutex g_mutex;
-int g_pullDepth = 0;
-int g_rate = 44100, g_block = 512;
-std::vector<std::shared_ptr<MixerCore>> g_cores;
+std::vector<std::shared_ptr<MixerCore>> g_cores;  // the mixes of the pulled devices
+
+class PulledStream final : public SoundStream {
+public:
+    explicit PulledStream(const std::shared_ptr<MixerCore>& core) : core_(core.get()) {
+        std::lock_guard guard(g_mutex);
+        g_cores.push_back(core);
+    }
+    ~PulledStream() override {
+        std::lock_guard guard(g_mutex);
+        g_cores.erase(std::remove_if(g_cores.begin(), g_cores.end(),
+                                     [&](const auto& c) { return c.get() == core_; }),
+                      g_cores.end());
+    }
+    bool pulled() const override { return true; }
+
+private:
+    const MixerCore* core_;
+};
 }  // namespace
 
-bool soundPullActive(int& rate, int& blockFrames) {
-    std::lock_guard guard(g_mutex);
-    if (g_pullDepth == 0) return false;
-    rate = g_rate;
-    blockFrames = g_block;
-    return true;
-}
-
-void registerPulledCore(const std::shared_ptr<MixerCore>& core) {
-    std::lock_guard guard(g_mutex);
-    g_cores.push_back(core);
-}
-
-void unregisterPulledCore(const MixerCore* core) {
-    std::lock_guard guard(g_mutex);
-    g_cores.erase(std::remove_if(g_cores.begin(), g_cores.end(),
-                                 [&](const auto& c) { return c.get() == core; }),
-                  g_cores.end());
-}
-
-SoundPull::SoundPull(int rate, int blockFrames) {
-    std::lock_guard guard(g_mutex);
-    ++g_pullDepth;
-    g_rate = rate;
-    g_block = blockFrames;
-}
-
-SoundPull::~SoundPull() {
-    std::lock_guard guard(g_mutex);
-    --g_pullDepth;
+std::unique_ptr<SoundStream> SoundPull::start(const std::shared_ptr<MixerCore>& core) {
+    return std::make_unique<PulledStream>(core);
 }
 
 int pulledDeviceCount() {

@@ -1,22 +1,32 @@
-// Hearing what a player would hear, without a sound card: while a SoundPull lives, every
-// sound device opens without SDL output and pullSound mixes them on demand. A SoundCapture
-// goes further and pulls exactly as much as a virtual clock advances, so a test that moves
-// game time by a second gets that second of mixed output.
+// Hearing what a player would hear, without a sound card: while a SoundPull is installed as
+// the sound output, every sound device opens without SDL output and pullSound mixes them on
+// demand. A SoundCapture goes further and pulls exactly as much as a virtual clock advances,
+// so a test that moves game time by a second gets that second of mixed output.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "platform/clock/virtual_clock.h"
+#include "platform/service.h"
+#include "platform/sound/sound_device.h"
 
 namespace platform {
 
-class SoundPull {
+// The sound output for as long as it lives.
+class SoundPull final : public SoundOutput {
 public:
-    explicit SoundPull(int rate = 44100, int blockFrames = 512);
-    ~SoundPull();
-    SoundPull(const SoundPull&) = delete;
-    SoundPull& operator=(const SoundPull&) = delete;
+    explicit SoundPull(int rate = 44100, int blockFrames = 512) : rate_(rate), blockFrames_(blockFrames) {}
+
+    int rate() override { return rate_; }
+    int blockFrames() override { return blockFrames_; }
+    // Lists the mix for pullSound until the stream goes (it may outlive the pull).
+    std::unique_ptr<SoundStream> start(const std::shared_ptr<MixerCore>& core) override;
+
+private:
+    int rate_;
+    int blockFrames_;
+    Install<SoundOutput> install_{*this};
 };
 
 // Mixes the next `frames` stereo frames of all open pulled devices into `out` (summed).

@@ -20,7 +20,51 @@ uint8_t silenceByte(const PcmFormat& format) { return format.bitsPerSample == 8 
 void sdlCallback(void* user, Uint8* stream, int len) {
     static_cast<MixerCore*>(user)->mix(reinterpret_cast<int16_t*>(stream), len / 4);
 }
+
+class SdlStream final : public SoundStream {
+public:
+    explicit SdlStream(SDL_AudioDeviceID id) : id_(id) {}
+    ~SdlStream() override {
+        SDL_CloseAudioDevice(id_);  // the callback has returned and never runs again
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    bool pulled() const override { return false; }
+
+private:
+    SDL_AudioDeviceID id_;
+};
+
+class SdlOutput final : public SoundOutput {
+public:
+    int rate() override { return kOutputRate; }
+    int blockFrames() override { return kBlockFrames; }
+    std::unique_ptr<SoundStream> start(const std::shared_ptr<MixerCore>& core) override {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+        SDL_AudioSpec want{};
+        want.freq = core->rate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = static_cast<Uint16>(core->blockFrames);
+        want.callback = sdlCallback;
+        want.userdata = core.get();
+        SDL_AudioSpec have{};
+        SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (id == 0) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return nullptr;
+        }
+        SDL_PauseAudioDevice(id, 0);
+        return std::make_unique<SdlStream>(id);
+    }
+};
+
 }  // namespace
+
+template <>
+SoundOutput& Service<SoundOutput>::fallback() {
+    static SdlOutput output;
+    return output;
+}
 
 bool pcmFormatPlayable(const PcmFormat& f) {
     if (f.formatTag != 1) return false;
@@ -183,40 +227,16 @@ const PcmFormat& AudioBuffer::format() const { return state_->format; }
 // Device
 
 std::unique_ptr<SoundDevice> SoundDevice::open() {
+    SoundOutput& output = Service<SoundOutput>::get();
     std::unique_ptr<SoundDevice> device(new SoundDevice);
-    int rate = kOutputRate, block = kBlockFrames;
-    if (soundPullActive(rate, block)) {
-        device->core_ = std::make_shared<MixerCore>(rate, block);
-        registerPulledCore(device->core_);
-        return device;
-    }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
-    device->core_ = std::make_shared<MixerCore>(kOutputRate, kBlockFrames);
-    SDL_AudioSpec want{};
-    want.freq = kOutputRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = 2;
-    want.samples = kBlockFrames;
-    want.callback = sdlCallback;
-    want.userdata = device->core_.get();
-    SDL_AudioSpec have{};
-    SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (id == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
-    }
-    device->sdlDevice_ = id;
-    SDL_PauseAudioDevice(id, 0);
+    device->core_ = std::make_shared<MixerCore>(output.rate(), output.blockFrames());
+    device->stream_ = output.start(device->core_);
+    if (!device->stream_) return nullptr;
     return device;
 }
 
 SoundDevice::~SoundDevice() {
-    if (sdlDevice_ != 0) {
-        SDL_CloseAudioDevice(sdlDevice_);  // the callback has returned and never runs again
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    } else if (core_) {
-        unregisterPulledCore(core_.get());
-    }
+    stream_.reset();  // before the mixer it takes from goes
 }
 
 AudioBuffer* SoundDevice::createBuffer(const PcmFormat& format, uint32_t bytes, uint32_t,
@@ -249,7 +269,7 @@ AudioBuffer* SoundDevice::createBuffer(const PcmFormat& format, uint32_t bytes, 
 
 int SoundDevice::rate() const { return core_->rate; }
 int SoundDevice::blockFrames() const { return core_->blockFrames; }
-bool SoundDevice::pulled() const { return sdlDevice_ == 0; }
+bool SoundDevice::pulled() const { return stream_->pulled(); }
 void SoundDevice::mix(int16_t* out, int frames) { core_->mix(out, frames); }
 
 void SoundDevice::setObserver(MixObserver observer, void* user) {

@@ -2,7 +2,7 @@
 // bytes in its own format that can be played once or looped, stopped, re-tuned, panned and
 // turned down, whose bytes are written through a lock of one or two regions. A device mixes
 // every playing buffer into one 44100 Hz stereo stream, on SDL's audio thread for the
-// program, or on demand when a test pulls the output (see sound_capture.h).
+// program, or on demand when a test or a benchmark pulls the output (see sound_capture.h).
 //
 // The mixer never allocates and never waits on a lock a game thread can hold for longer than
 // a short copy: a lock hands out a private copy of the bytes, and the unlock copies them back.
@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <memory>
+
+#include "platform/service.h"
 
 namespace platform {
 
@@ -62,6 +64,29 @@ bool pcmFormatPlayable(const PcmFormat& format);
 struct MixerCore;
 struct BufferState;
 
+// One device's mix on its way out; the output stops taking it when this is destroyed.
+class SoundStream {
+public:
+    virtual ~SoundStream() = default;
+    // True when nothing plays the mix: it waits to be pulled (sound_capture.h).
+    virtual bool pulled() const = 0;
+};
+
+// Where devices send their mix.
+class SoundOutput {
+public:
+    virtual ~SoundOutput() = default;
+    // The rate and block size of a device opened now.
+    virtual int rate() = 0;
+    virtual int blockFrames() = 0;
+    // Starts taking `core`'s mix; none when there is no output.
+    virtual std::unique_ptr<SoundStream> start(const std::shared_ptr<MixerCore>& core) = 0;
+};
+
+// SDL's audio device, unless another output is installed (a SoundPull).
+template <>
+SoundOutput& Service<SoundOutput>::fallback();
+
 class AudioBuffer {
 public:
     int32_t play(uint32_t flags);
@@ -103,8 +128,8 @@ using MixObserver = void (*)(const int16_t* samples, int frames, void* user);
 
 class SoundDevice {
 public:
-    // Opens the default output: SDL's audio device, or a device without any output while a
-    // SoundPull (sound_capture.h) is alive. None when no device can be opened.
+    // A device on the sound output: SDL's audio device, or no output while a SoundPull
+    // (sound_capture.h) is installed. None when no device can be opened.
     static std::unique_ptr<SoundDevice> open();
     ~SoundDevice();
     SoundDevice(const SoundDevice&) = delete;
@@ -126,7 +151,7 @@ public:
 private:
     SoundDevice() = default;
     std::shared_ptr<MixerCore> core_;
-    uint32_t sdlDevice_ = 0;
+    std::unique_ptr<SoundStream> stream_;
 };
 
 }  // namespace platform

@@ -3,15 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/window/process.h"
+#include "platform/window/single_instance.h"
 
 namespace platform {
-
-namespace {
-TestHost* g_active = nullptr;
-
-[[noreturn]] void unwindToTest(int exitCode) { throw ProcessEnded{exitCode}; }
-}  // namespace
 
 Controls Controls::of(std::initializer_list<Key> held) {
     Controls controls;
@@ -131,6 +125,11 @@ void HeadlessWindowSystem::destroy() {
 }
 
 PumpResult HeadlessWindowSystem::pumpOne(int& exitCode) {
+    // A second start's request, as the real window system takes it.
+    if (instance_ && instance_->takeRaiseRequest()) {
+        raise();
+        return PumpResult::Dispatched;
+    }
     if (pendingQuit_) {
         exitCode = *pendingQuit_;
         pendingQuit_.reset();
@@ -154,26 +153,15 @@ void HeadlessWindowSystem::messageBox(const std::string& title, const std::strin
     messages_.emplace_back(title, text);
 }
 
+bool HeadlessWindowSystem::askYesNo(const std::string& title, const std::string& text) {
+    questions_.emplace_back(title, text);
+    return yesNoAnswer;
+}
+
 // ---------------------------------------------------------------------------------------
 // Host
 
-TestHost::TestHost(uint32_t startTick) : clock_(startTick), window_(clock_, input_) {
-    setClock(&clock_);
-    setInput(&input_);
-    setWindowSystem(&window_);
-    setProcessEndHandler(&unwindToTest);
-    g_active = this;
-}
-
-TestHost::~TestHost() {
-    setClock(nullptr);
-    setInput(nullptr);
-    setWindowSystem(nullptr);
-    setProcessEndHandler(nullptr);
-    g_active = nullptr;
-}
-
-bool TestHost::active() { return g_active != nullptr; }
+TestHost::TestHost(uint32_t startTick) : clock_(startTick), window_(clock_, input_) {}
 
 std::optional<int> TestHost::run(const std::function<void()>& body) {
     try {

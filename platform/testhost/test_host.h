@@ -1,11 +1,15 @@
 // The test host: the whole game runs against it with no window, no real time and no real
-// devices. It installs a virtual clock, scripted input, a headless window system that
-// captures every presented frame and every message box, and a process end that unwinds
-// back to the test instead of ending it.
+// devices. For as long as it lives it installs a virtual clock, scripted input, a headless
+// window system that captures every presented frame, message box and question, a process
+// end that unwinds back to the test instead of ending it, and no pop-up windows, no dialog
+// windows and no OpenGL. A library of its own, linked by tests and tools only.
 //
 //   platform::TestHost host;
 //   host.input().hold({platform::Key::Down}, 3).release(2).hold({platform::Key::Enter}, 1);
 //   auto code = host.run([] { mainFlow(); });   // exit code if the game ended the process
+//
+// The interfaces it installs into are header-only, so a test links only the pieces of the
+// platform it uses.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +21,12 @@
 #include <vector>
 
 #include "platform/clock/virtual_clock.h"
+#include "platform/dialog/dialog.h"
+#include "platform/gl/gl_rasterizer.h"
 #include "platform/input/input.h"
+#include "platform/popup/popup.h"
+#include "platform/service.h"
+#include "platform/window/process.h"
 #include "platform/window/window.h"
 
 namespace platform {
@@ -103,10 +112,15 @@ public:
     void present(const FrameView& frame) override;
     void setPaintHandler(std::function<void()> handler) override { paint_ = std::move(handler); }
     void messageBox(const std::string& title, const std::string& text) override;
+    bool askYesNo(const std::string& title, const std::string& text) override;
+    std::vector<std::string> displayNames() override { return fakeDisplayNames; }
+    void watchInstance(SingleInstance* instance) override { instance_ = instance; }
 
     // Captured state for assertions.
     bool failCreate = false;
     std::optional<Rect> fakeWorkArea = Rect{0, 0, 1920, 1080};
+    std::vector<std::string> fakeDisplayNames;  // none: the game names its one display itself
+    bool yesNoAnswer = false;                   // what every question is answered
     // The title bar and borders a captioned window has; none when unset.
     std::optional<Borders> fakeBorders;
     size_t keepFrames = 4;  // the most recent frames kept in memory
@@ -115,6 +129,7 @@ public:
     const std::deque<CapturedFrame>& frames() const { return frames_; }
     uint64_t presentedCount() const { return presented_; }
     const std::vector<std::pair<std::string, std::string>>& messages() const { return messages_; }
+    const std::vector<std::pair<std::string, std::string>>& questions() const { return questions_; }
     Rect placement() const { return placement_; }
     bool captioned() const { return captioned_; }
     bool shown() const { return shown_; }
@@ -137,7 +152,9 @@ private:
     std::deque<CapturedFrame> frames_;
     uint64_t presented_ = 0;
     std::vector<std::pair<std::string, std::string>> messages_;
+    std::vector<std::pair<std::string, std::string>> questions_;
     std::function<void()> paint_;
+    SingleInstance* instance_ = nullptr;
 };
 
 // Thrown by the test host's process end; only the test host catches it.
@@ -145,10 +162,33 @@ struct ProcessEnded {
     int exitCode;
 };
 
+class UnwindToTest final : public ProcessEnd {
+public:
+    [[noreturn]] void end(int exitCode) override { throw ProcessEnded{exitCode}; }
+};
+
+// Nothing reaches a screen: a test that looks at a pop-up installs a system of its own.
+class NoPopups final : public PopupSystem {
+public:
+    std::unique_ptr<PopupWindow> open(const std::string&, int, int) override { return nullptr; }
+};
+
+// No dialog window can be shown; the game works its dialogs with its own controls.
+class NoDialogWindows final : public ModalDialogs {
+public:
+    int run(const DialogSpec&, DialogController&) override { return -1; }
+};
+
+// The 3D device is the software rasterizer, whose pictures are the same on every machine.
+class NoOpenGl final : public OpenGlSupport {
+public:
+    bool available() override { return false; }
+    std::string rendererName() override { return {}; }
+};
+
 class TestHost {
 public:
     explicit TestHost(uint32_t startTick = 100000);
-    ~TestHost();
     TestHost(const TestHost&) = delete;
     TestHost& operator=(const TestHost&) = delete;
 
@@ -160,12 +200,22 @@ public:
     // message, or the script running out), nothing when the code returned normally.
     std::optional<int> run(const std::function<void()>& body);
 
-    static bool active();
-
 private:
     VirtualClock clock_;
     ScriptedInput input_;
     HeadlessWindowSystem window_;
+    UnwindToTest end_;
+    NoPopups popups_;
+    NoDialogWindows dialogs_;
+    NoOpenGl openGl_;
+    // Installed after the parts above are made, taken out before they go.
+    Install<Clock> installClock_{clock_};
+    Install<InputDevice> installInput_{input_};
+    Install<WindowSystem> installWindow_{window_};
+    Install<ProcessEnd> installEnd_{end_};
+    Install<PopupSystem> installPopups_{popups_};
+    Install<ModalDialogs> installDialogs_{dialogs_};
+    Install<OpenGlSupport> installOpenGl_{openGl_};
 };
 
 // Converts a frame in any screen format to 0x00RRGGBB words.

@@ -8,17 +8,28 @@
 namespace platform {
 
 namespace {
-ProcessEndHandler g_handler = nullptr;
+
+class ImmediateEnd final : public ProcessEnd {
+public:
+    [[noreturn]] void end(int exitCode) override {
+        std::fflush(nullptr);
+        // Hand the display and the sound device back cleanly; no file of the game is touched.
+        SDL_Quit();
+        std::_Exit(exitCode);
+    }
+};
+
+}  // namespace
+
+template <>
+ProcessEnd& Service<ProcessEnd>::fallback() {
+    static ImmediateEnd end;
+    return end;
 }
 
-void setProcessEndHandler(ProcessEndHandler handler) { g_handler = handler; }
-
 void endProcess(int exitCode) {
-    if (g_handler) g_handler(exitCode);  // a test's handler does not come back
-    std::fflush(nullptr);
-    // Hand the display and the sound device back cleanly; no file of the game is touched.
-    SDL_Quit();
-    std::_Exit(exitCode);
+    Service<ProcessEnd>::get().end(exitCode);
+    std::abort();  // not reached: no end comes back
 }
 
 }  // namespace platform

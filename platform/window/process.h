@@ -1,13 +1,23 @@
 // Ending the process at once, as the quit message does anywhere in the game: nothing is
-// written and no teardown runs. Tests install a handler that unwinds to the test instead.
+// written and no teardown runs. The test host installs an end that unwinds to the test.
 #pragma once
+
+#include "platform/service.h"
 
 namespace platform {
 
-using ProcessEndHandler = void (*)(int exitCode);
+class ProcessEnd {
+public:
+    virtual ~ProcessEnd() = default;
+    // Never returns.
+    [[noreturn]] virtual void end(int exitCode) = 0;
+};
+
+// Hands the display and the sound device back and exits, unless another end is installed.
+template <>
+ProcessEnd& Service<ProcessEnd>::fallback();
 
 [[noreturn]] void endProcess(int exitCode);
-void setProcessEndHandler(ProcessEndHandler handler);  // nullptr: really end the process
 
 }  // namespace platform
 

@@ -13,8 +13,6 @@
 
 namespace platform {
 
-class SingleInstance;
-
 class SdlWindowSystem final : public WindowSystem {
 public:
     SdlWindowSystem() = default;
@@ -40,14 +38,16 @@ public:
     void setPaintHandler(std::function<void()> handler) override { paint_ = std::move(handler); }
 
     // The system's message box; where it cannot be shown, the program's own message window
-    // (setMessageWindow); where neither can, stderr. Without a display (the dummy and
+    // (OwnMessageWindow); where neither can, stderr. Without a display (the dummy and
     // offscreen drivers) nobody could answer a window: stderr at once.
     void messageBox(const std::string& title, const std::string& text) override;
-    // Stands in for the system's message box (a desktop that has none). nullptr: SDL's.
-    void setSystemMessageBox(MessageShower box) { systemBox_ = box; }
+    bool askYesNo(const std::string& title, const std::string& text) override;
+    std::vector<std::string> displayNames() override;
+    void watchInstance(SingleInstance* instance) override { instance_ = instance; }
 
-    // A second start asks through this to have the window raised.
-    void watchInstance(SingleInstance* instance) { instance_ = instance; }
+    // The game's window, the parent of its message boxes; null until it is made.
+    SDL_Window* sdlWindow() const { return window_; }
+
     // Whole-number scaling only (sharper pixels, wider borders).
     void setIntegerScaling(bool on);
     void toggleFullscreen();
@@ -71,7 +71,6 @@ private:
     bool shownValid_ = false;
     SingleInstance* instance_ = nullptr;
     std::function<void()> paint_;
-    MessageShower systemBox_ = nullptr;
 };
 
 SdlWindowSystem& sdlWindowSystem();

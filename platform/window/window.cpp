@@ -9,8 +9,6 @@
 namespace platform {
 
 namespace {
-WindowSystem* g_override = nullptr;
-MessageShower g_messageWindow = nullptr;
 
 Uint32 sdlFormat(PixelFormat format) {
     switch (format) {
@@ -36,17 +34,40 @@ int bytesPerPixel(PixelFormat format) {
     return 4;
 }
 
-WindowSystem& windowSystem() {
-    return g_override ? *g_override : static_cast<WindowSystem&>(sdlWindowSystem());
+namespace {
+class SdlMessageBox final : public SystemMessageBox {
+public:
+    bool show(const std::string& title, const std::string& text) override {
+        SDL_Window* parent = sdlWindowSystem().sdlWindow();
+        return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), parent) == 0;
+    }
+};
+class NoOwnWindow final : public OwnMessageWindow {
+public:
+    bool show(const std::string&, const std::string&) override { return false; }
+};
+}  // namespace
+
+template <>
+SystemMessageBox& Service<SystemMessageBox>::fallback() {
+    static SdlMessageBox box;
+    return box;
 }
 
-void setWindowSystem(WindowSystem* replacement) { g_override = replacement; }
-
-void setMessageWindow(MessageShower show) { g_messageWindow = show; }
+template <>
+OwnMessageWindow& Service<OwnMessageWindow>::fallback() {
+    static NoOwnWindow none;
+    return none;
+}
 
 SdlWindowSystem& sdlWindowSystem() {
     static SdlWindowSystem instance;
     return instance;
+}
+
+template <>
+WindowSystem& Service<WindowSystem>::fallback() {
+    return sdlWindowSystem();
 }
 
 SdlWindowSystem::~SdlWindowSystem() {
@@ -277,12 +298,33 @@ void SdlWindowSystem::repaint() {
 
 void SdlWindowSystem::messageBox(const std::string& title, const std::string& text) {
     if (!headlessDriver()) {
-        bool shown = systemBox_ ? systemBox_(title, text)
-                                : SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(),
-                                                           window_) == 0;
-        if (shown || (g_messageWindow && g_messageWindow(title, text))) return;
+        if (Service<SystemMessageBox>::get().show(title, text)) return;
+        if (Service<OwnMessageWindow>::get().show(title, text)) return;
     }
     std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+}
+
+bool SdlWindowSystem::askYesNo(const std::string& title, const std::string& text) {
+    const SDL_MessageBoxButtonData buttons[] = {
+        {0, 1, "是(Y)"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "否(N)"},
+    };
+    SDL_MessageBoxData data{SDL_MESSAGEBOX_INFORMATION, nullptr, title.c_str(), text.c_str(), 2, buttons, nullptr};
+    int pressed = 0;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0) return false;
+    return pressed == 1;
+}
+
+std::vector<std::string> SdlWindowSystem::displayNames() {
+    std::vector<std::string> names;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return names;
+    int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; ++i) {
+        const char* n = SDL_GetDisplayName(i);
+        names.push_back(n ? n : "");
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return names;
 }
 
 }  // namespace platform

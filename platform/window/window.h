@@ -1,13 +1,18 @@
 // The one main window: creation and placement, the event pump the game services one event
-// per input poll, presenting a finished 640 x 480 frame, and message boxes.
-// The real system runs on SDL2; the test host replaces it with a headless one.
+// per input poll, presenting a finished 640 x 480 frame, message and question boxes, and the
+// machine's displays. The real system runs on SDL2; the test host installs a headless one.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "platform/service.h"
 
 namespace platform {
+
+class SingleInstance;
 
 enum class PixelFormat { Rgb565, Rgb888, Xrgb8888 };
 
@@ -77,17 +82,38 @@ public:
 
     // A modal message box (UTF-8 texts). On a machine without a display it goes to stderr.
     virtual void messageBox(const std::string& title, const std::string& text) = 0;
+    // A Yes/No question; No is the default. True for Yes; false without a display.
+    virtual bool askYesNo(const std::string& title, const std::string& text) = 0;
+
+    // The names of the machine's displays, the primary first; empty when none can be read.
+    virtual std::vector<std::string> displayNames() = 0;
+
+    // While `instance` is watched, a second start's request raises the window from the event
+    // pump. nullptr stops watching.
+    virtual void watchInstance(SingleInstance* instance) = 0;
 };
 
-// Shows a message (UTF-8 texts) and waits until it is answered; false when it cannot be shown.
-using MessageShower = bool (*)(const std::string& title, const std::string& text);
-// The program's own message window, which the real window system shows where the system's
-// message box cannot be (no helper program for it). The program installs it at start: it
-// draws with the embedded font, which this library does not link. nullptr: none.
-void setMessageWindow(MessageShower show);
+// A message shown in a window of its own that waits until it is answered: the system's message
+// box (SDL's), and the program's own window, which the real window system turns to where the
+// system's box cannot be shown (a desktop without the helper program it needs).
+class MessageShower {
+public:
+    virtual ~MessageShower() = default;
+    // UTF-8 texts. False when it cannot be shown.
+    virtual bool show(const std::string& title, const std::string& text) = 0;
+};
+struct SystemMessageBox : MessageShower {};
+// The program installs its own window at start (it draws with the embedded font, which this
+// library does not link); the fallback shows nothing.
+struct OwnMessageWindow : MessageShower {};
+template <>
+SystemMessageBox& Service<SystemMessageBox>::fallback();
+template <>
+OwnMessageWindow& Service<OwnMessageWindow>::fallback();
 
-// The window system of the running program: SDL's unless a test host installed another.
-WindowSystem& windowSystem();
-void setWindowSystem(WindowSystem* replacement);
+// SDL's window system, unless another is installed (the test host's headless one).
+template <>
+WindowSystem& Service<WindowSystem>::fallback();
+inline WindowSystem& windowSystem() { return Service<WindowSystem>::get(); }
 
 }  // namespace platform

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     // The tick counter counts whole milliseconds from the clock's origin; lateness is measured
     // against the instant the counter reaches the deadline.
     platform::SteadyClock ticks;
-    platform::setClock(&ticks);
+    platform::Install<platform::Clock> steady(ticks);
     auto origin = ticks.origin();
     double cpuStart = cpuSeconds();
     auto wallStart = clock::now();

@@ -60,15 +60,19 @@ struct Shown {
     static inline int systemCalls = 0, ownCalls = 0;
     static inline bool systemShows = false, ownShows = false;
     static inline std::string ownText;
-    static bool system(const std::string&, const std::string&) {
-        ++systemCalls;
-        return systemShows;
-    }
-    static bool own(const std::string&, const std::string& text) {
-        ++ownCalls;
-        ownText = text;
-        return ownShows;
-    }
+    struct System final : platform::SystemMessageBox {
+        bool show(const std::string&, const std::string&) override {
+            ++systemCalls;
+            return systemShows;
+        }
+    };
+    struct Own final : platform::OwnMessageWindow {
+        bool show(const std::string&, const std::string& text) override {
+            ++ownCalls;
+            ownText = text;
+            return ownShows;
+        }
+    };
 };
 
 TEST(SdlWindowTest, MessageFallsBackToTheOwnWindowThenToStderr) {
@@ -88,8 +92,10 @@ TEST(SdlWindowTest, MessageFallsBackToTheOwnWindowThenToStderr) {
     const char* before = std::getenv("SDL_VIDEODRIVER");
     const std::string saved = before ? before : "";
     platform::SdlWindowSystem windows;
-    windows.setSystemMessageBox(&Shown::system);
-    platform::setMessageWindow(&Shown::own);
+    Shown::System system;
+    Shown::Own own;
+    platform::Install<platform::SystemMessageBox> systemBox(system);
+    platform::Install<platform::OwnMessageWindow> ownWindow(own);
     for (const Case& c : cases) {
         // Only the name is read: neither stand-in touches the video driver.
         ::setenv("SDL_VIDEODRIVER", c.driver, 1);
@@ -105,7 +111,6 @@ TEST(SdlWindowTest, MessageFallsBackToTheOwnWindowThenToStderr) {
         EXPECT_EQ(Shown::ownText, c.ownCalls ? "The text" : "");
         EXPECT_EQ(err, c.onStderr ? "Caption: The text\n" : "") << c.driver << c.systemShows << c.ownShows;
     }
-    platform::setMessageWindow(nullptr);
     if (before) {
         ::setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
     } else {

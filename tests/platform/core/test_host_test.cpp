@@ -1,16 +1,69 @@
-// The test host itself: scripted input steps, the end of a script, frame capture in every
-// screen format, and PNG output.
+// The test host itself: the services it installs and puts back, scripted input steps, the
+// end of a script, a second start's request, frame capture in every screen format, and PNG
+// output.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <string>
 
+#include "platform/popup/popup.h"
 #include "platform/testhost/test_host.h"
+#include "platform/window/single_instance.h"
 #include "support/temp_folder.h"
 
 using platform::Key;
 using platform::PumpResult;
 
 namespace {
+
+TEST(TestHostTest, InstallsItsServicesWhileItLivesAndPutsBackWhatItFound) {
+    platform::Clock& steady = platform::clock();
+    platform::WindowSystem& sdl = platform::windowSystem();
+    {
+        platform::TestHost outer;
+        {
+            platform::TestHost inner;
+            EXPECT_EQ(&platform::clock(), &inner.clock());
+            EXPECT_EQ(&platform::input(), &inner.input());
+            EXPECT_EQ(&platform::windowSystem(), &inner.window());
+        }
+        EXPECT_EQ(&platform::clock(), &outer.clock());
+        EXPECT_EQ(&platform::input(), &outer.input());
+        EXPECT_EQ(&platform::windowSystem(), &outer.window());
+        EXPECT_EQ(platform::popupSystem().open("t", 8, 8), nullptr) << "no pop-up under the host";
+        EXPECT_EQ(outer.run([] { platform::endProcess(7); }).value_or(-1), 7) << "the end unwinds to the test";
+        EXPECT_FALSE(outer.run([] {}).has_value());
+    }
+    EXPECT_EQ(&platform::clock(), &steady);
+    EXPECT_EQ(&platform::windowSystem(), &sdl);
+}
+
+TEST(TestHostTest, QuestionsAreRecordedAndAnsweredAsTheTestSays) {
+    platform::TestHost host;
+    EXPECT_FALSE(platform::windowSystem().askYesNo("t", "first?"));
+    host.window().yesNoAnswer = true;
+    EXPECT_TRUE(platform::windowSystem().askYesNo("t", "second?"));
+    ASSERT_EQ(host.window().questions().size(), 2u);
+    EXPECT_EQ(host.window().questions()[1].second, "second?");
+    EXPECT_TRUE(host.window().messages().empty());
+}
+
+TEST(TestHostTest, AWatchedInstanceRaisesTheWindowForASecondStart) {
+    const std::string name = "test-host-raise-" + std::to_string(::getpid());
+    platform::TestHost host;
+    host.input().release(10);
+    platform::SingleInstance running;
+    ASSERT_EQ(running.acquire(name), platform::SingleInstance::Result::Primary);
+    host.window().watchInstance(&running);
+    platform::SingleInstance second;
+    ASSERT_EQ(second.acquire(name), platform::SingleInstance::Result::Secondary);
+    int code = 0;
+    EXPECT_EQ(host.window().pumpOne(code), PumpResult::Dispatched);
+    EXPECT_EQ(host.window().raised(), 1);
+    EXPECT_EQ(host.window().pumpOne(code), PumpResult::Empty) << "one raise per request";
+    host.window().watchInstance(nullptr);
+}
 
 TEST(ScriptedInputTest, StepsHoldForTheirPollsThenTheScriptQuits) {
     platform::TestHost host;
