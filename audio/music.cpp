@@ -231,18 +231,22 @@ struct Fader {
 };
 
 std::unique_ptr<Fader> g_fader;  // main thread only
-std::atomic<uint32_t> g_fadeStepMs{100};
-std::atomic<void (*)(int32_t)> g_fadeObserver{nullptr};
+
+class QuietFade final : public MusicFadeObserver {
+public:
+    uint32_t stepMs() override { return 100; }
+    void volumeSet(int32_t) override {}
+};
 
 void setFadeVolume(int32_t volume) {
     setStreamVolume(0, volume);
-    if (auto observer = g_fadeObserver.load()) observer(volume);
+    platform::Service<MusicFadeObserver>::get().volumeSet(volume);
 }
 
 void fadeOut(Fader* fader) {
     int32_t volume = getStreamVolume(0);
     int32_t step = 0;
-    const auto pause = std::chrono::milliseconds(g_fadeStepMs.load());
+    const auto pause = std::chrono::milliseconds(platform::Service<MusicFadeObserver>::get().stepMs());
     // Every volume change happens under the fader's mutex after a look at `cancelled`, so a
     // cancel that has taken the mutex is never followed by another change.
     std::unique_lock lock(fader->mutex);
@@ -281,8 +285,11 @@ void joinMusicFade() {
     if (g_fader && g_fader->thread.joinable()) g_fader->thread.join();
 }
 
-void setMusicFadeStep(uint32_t ms) { g_fadeStepMs.store(ms); }
-void setMusicFadeObserver(void (*observer)(int32_t)) { g_fadeObserver.store(observer); }
+template <>
+MusicFadeObserver& platform::Service<MusicFadeObserver>::fallback() {
+    static QuietFade quiet;
+    return quiet;
+}
 
 void playMusic(const char* name) {
     cancelMusicFade();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/service.h"
 #include "platform/sound/riff.h"
 #include "platform/sound/sound_device.h"
 
@@ -59,8 +60,18 @@ void cancelMusicFade();
 // Read-only view of a slot (tests, diagnostics).
 const MusicSlot& musicSlot(int slot);
 
-// Test controls for the fade: the pause between steps (100 ms normally), an observer of
-// every volume the fade sets, and a wait for a fade that ends by itself.
-void setMusicFadeStep(uint32_t ms);
-void setMusicFadeObserver(void (*observer)(int32_t volume));
+// The fade's pace and who hears of its volumes. Called on the fade's thread.
+class MusicFadeObserver {
+public:
+    virtual ~MusicFadeObserver() = default;
+    // The pause between two steps.
+    virtual uint32_t stepMs() = 0;
+    virtual void volumeSet(int32_t volume) = 0;
+};
+// The game's: 100 ms steps that nobody hears of, unless another observer is installed (for
+// as long as a fade may run).
+template <>
+MusicFadeObserver& platform::Service<MusicFadeObserver>::fallback();
+
+// Waits for a fade that ends by itself.
 void joinMusicFade();

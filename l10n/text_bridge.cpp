@@ -17,7 +17,11 @@ constexpr char kFontFamily[] = "Velmor SC";
 constexpr char kDefaultCaption[] = "错误";
 constexpr int kDefaultHeight = 16;
 
-const DialogLayer* g_dialogs = nullptr;
+class NoDialogs final : public DialogLayer {
+public:
+    intptr_t run(const std::u16string&, int, DialogHandle, DialogProcedure, intptr_t) override { return -1; }
+    intptr_t sendItemText(DialogHandle, int, unsigned, uintptr_t, const std::u16string&) override { return -1; }
+};
 
 void replaceUserArea(char16_t* text, size_t count) {
     const char16_t* table = userAreaTable();
@@ -202,25 +206,28 @@ int showMessageBox(void* /*owner*/, const char* text, const char* caption, unsig
     return 1;
 }
 
-void setDialogLayer(const DialogLayer* layer) { g_dialogs = layer; }
+template <>
+DialogLayer& platform::Service<DialogLayer>::fallback() {
+    static NoDialogs none;
+    return none;
+}
 
 intptr_t runDialog(void* /*instance*/, const char* templateName, DialogHandle owner,
                    DialogProcedure procedure, intptr_t parameter) {
-    if (!g_dialogs || !g_dialogs->run) return -1;
+    DialogLayer& dialogs = platform::Service<DialogLayer>::get();
     auto numeric = reinterpret_cast<uintptr_t>(templateName);
     if (numeric <= 0xFFFF) {
-        return g_dialogs->run(u"", static_cast<int>(numeric), owner, procedure, parameter);
+        return dialogs.run(u"", static_cast<int>(numeric), owner, procedure, parameter);
     }
     bool converted = false;
     std::u16string name = convertOrFallBack(templateName, kDialogNameCapacity, converted);
-    return g_dialogs->run(name, 0, owner, procedure, parameter);
+    return dialogs.run(name, 0, owner, procedure, parameter);
 }
 
 intptr_t sendDialogItemText(DialogHandle dialog, int item, unsigned message, uintptr_t wParam,
                             const char* text) {
-    if (!g_dialogs || !g_dialogs->sendItemText) return -1;
     bool converted = false;
     std::u16string wide = text ? convertOrFallBack(text, kDialogItemCapacity, converted)
                                : std::u16string();
-    return g_dialogs->sendItemText(dialog, item, message, wParam, wide);
+    return platform::Service<DialogLayer>::get().sendItemText(dialog, item, message, wParam, wide);
 }

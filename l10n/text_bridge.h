@@ -5,8 +5,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
+
+#include "platform/service.h"
 
 struct Surface;
 
@@ -79,24 +80,27 @@ int measureGameText(GameFont* font, const char* text, int byteCount);
 // 1 (OK).
 int showMessageBox(void* owner, const char* text, const char* caption, unsigned style);
 
-// The dialog layer the bridge hands dialogs to (the settings dialog installs itself).
+// The dialog layer the bridge hands dialogs to.
 using DialogHandle = void*;
 using DialogProcedure = intptr_t (*)(DialogHandle dialog, unsigned message, uintptr_t wParam,
                                      intptr_t lParam);
-struct DialogLayer {
+class DialogLayer {
+public:
+    virtual ~DialogLayer() = default;
     // A modal dialog from a template named `name`, or numbered `id` when name is empty.
-    std::function<intptr_t(const std::u16string& name, int id, DialogHandle owner,
-                           DialogProcedure procedure, intptr_t parameter)>
-        run;
+    virtual intptr_t run(const std::u16string& name, int id, DialogHandle owner, DialogProcedure procedure,
+                         intptr_t parameter) = 0;
     // A string-carrying message (adding a list or combo box line) to an item.
-    std::function<intptr_t(DialogHandle dialog, int item, unsigned message, uintptr_t wParam,
-                           const std::u16string& text)>
-        sendItemText;
+    virtual intptr_t sendItemText(DialogHandle dialog, int item, unsigned message, uintptr_t wParam,
+                                  const std::u16string& text) = 0;
 };
-void setDialogLayer(const DialogLayer* layer);  // nullptr removes it
+// None unless a layer is installed: the game's one dialog, the settings, is drawn by the
+// platform directly (render/options_dialog.h), so every template answers -1.
+template <>
+DialogLayer& platform::Service<DialogLayer>::fallback();
 
 // `templateName` is either a text or a number below 0x10000 cast to a pointer, as the
-// system's dialog call takes it. -1 when there is no dialog layer.
+// system's dialog call takes it. -1 when the layer has no such dialog.
 intptr_t runDialog(void* instance, const char* templateName, DialogHandle owner,
                    DialogProcedure procedure, intptr_t parameter);
 intptr_t sendDialogItemText(DialogHandle dialog, int item, unsigned message, uintptr_t wParam,

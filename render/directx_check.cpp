@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "platform/dialog/dialog.h"
 #include "platform/window/window.h"
 #include "render/error_texts.h"
 
@@ -34,36 +33,34 @@ std::string fullWidthBlanks() {
     return s;
 }
 
-DirectXPlatform realPlatform() {
-    DirectXPlatform p;
-    p.queryVersion = [](uint32_t& version, uint32_t& revision) {
+class ThisPlatform final : public DirectXPlatform {
+public:
+    bool queryVersion(uint32_t& version, uint32_t& revision) override {
         // The software rasterizer is always there, so a 3D device can always be used.
         version = kDirectXRequired;
         revision = kDirectX61Revision;
         return true;
-    };
-    p.askYesNo = [](const std::string& caption, const std::string& text) {
-        return platform::askYesNo(caption, text);
-    };
-    p.install = [](const std::string&, uint32_t) {
+    }
+    bool askYesNo(const std::string& caption, const std::string& text) override {
+        return platform::windowSystem().askYesNo(caption, text);
+    }
+    int install(const std::string&, uint32_t) override {
         return -2;  // no installer package on this platform: "a required source file is missing"
-    };
-    p.message = [](const std::string& caption, const std::string& text) {
+    }
+    void message(const std::string& caption, const std::string& text) override {
         platform::windowSystem().messageBox(caption, text);
-    };
-    return p;
-}
+    }
+};
 
-const DirectXPlatform* override = nullptr;
-
-const DirectXPlatform& dx() {
-    static const DirectXPlatform real = realPlatform();
-    return override ? *override : real;
-}
+DirectXPlatform& dx() { return platform::Service<DirectXPlatform>::get(); }
 
 }  // namespace
 
-void setDirectXPlatform(const DirectXPlatform* platform) { override = platform; }
+template <>
+DirectXPlatform& platform::Service<DirectXPlatform>::fallback() {
+    static ThisPlatform platform;
+    return platform;
+}
 
 DirectXStatus directXStatus(bool queryOk, uint32_t v, uint32_t r) {
     DirectXStatus s;
@@ -94,16 +91,16 @@ DirectXStatus directXStatus(bool queryOk, uint32_t v, uint32_t r) {
 
 DirectXStatus showDirectXStatus() {
     uint32_t v = 0, r = 0;
-    bool ok = dx().queryVersion && dx().queryVersion(v, r);
+    bool ok = dx().queryVersion(v, r);
     return directXStatus(ok, v, r);
 }
 
 int installDirectX(const std::string& caption, const std::string& rootFolder, int requiredMinor) {
-    const DirectXPlatform& p = dx();
+    DirectXPlatform& p = dx();
     uint32_t required = 0x00040000u | static_cast<uint32_t>(requiredMinor);
     for (;;) {
         uint32_t v = 0, r = 0;
-        if (p.queryVersion && p.queryVersion(v, r)) {
+        if (p.queryVersion(v, r)) {
             std::string question;
             const char* name = kInstallerNames[nameIndex(v)];
             if (v >= 0x00040000 && v < required)
@@ -116,12 +113,12 @@ int installDirectX(const std::string& caption, const std::string& rootFolder, in
                 question = format("相同版本 %s 已安装。", kInstallerNames[8]);
             else
                 question = format("已安装旧版本 %s。\n《岚屿NOVRA》需要DirectX(TM) 6.1以上版本，请按“DirectX安装”按钮安装。", name);
-            if (!p.askYesNo || !p.askYesNo(caption, question)) return kInstallCancelled;
+            if (!p.askYesNo(caption, question)) return kInstallCancelled;
         }
-        int result = p.install ? p.install(rootFolder, kInstallFlags) : -2;
+        int result = p.install(rootFolder, kInstallFlags);
         const char* error = directSetupErrorText(result);
         if (error && result == kInstallCancelled) {
-            if (p.askYesNo && p.askYesNo(caption, "是否中止？")) return kInstallCancelled;
+            if (p.askYesNo(caption, "是否中止？")) return kInstallCancelled;
             continue;  // No: the whole procedure again
         }
         return result;
@@ -129,15 +126,15 @@ int installDirectX(const std::string& caption, const std::string& rootFolder, in
 }
 
 void onInstallButton(const std::string& caption, const std::string& rootFolder) {
-    const DirectXPlatform& p = dx();
+    DirectXPlatform& p = dx();
     int result = installDirectX(caption, rootFolder);
     auto say = [&](const std::string& text) {
-        if (p.message) p.message(caption, text);
+        p.message(caption, text);
     };
     if (result == 1) {
         // Restarting the machine is not something this program does; the question stays
         // so the player knows a restart is due.
-        if (p.askYesNo) p.askYesNo(caption, "安装已完成，需要重新启动计算机。\n是否立即重新启动？");
+        p.askYesNo(caption, "安装已完成，需要重新启动计算机。\n是否立即重新启动？");
     } else if (result == 0) {
         say("安装已正常完成。");
     } else if (result == kInstallCancelled) {

@@ -7,8 +7,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
+
+#include "platform/service.h"
 
 constexpr uint32_t kDirectXRequired = 0x00040006;
 constexpr uint32_t kDirectX61Revision = 0x000201B4;
@@ -23,14 +24,19 @@ struct DirectXStatus {
 // The three status lines and the start-button rule for a version query's result.
 DirectXStatus directXStatus(bool queryOk, uint32_t version, uint32_t revision);
 
-// The platform seams: the version query, the question box and the installer call.
-struct DirectXPlatform {
-    std::function<bool(uint32_t& version, uint32_t& revision)> queryVersion;
-    std::function<bool(const std::string& caption, const std::string& text)> askYesNo;
-    std::function<int(const std::string& rootFolder, uint32_t flags)> install;
-    std::function<void(const std::string& caption, const std::string& text)> message;
+// What the checks ask of the platform: the version query, the question box, the installer
+// call and the message box.
+class DirectXPlatform {
+public:
+    virtual ~DirectXPlatform() = default;
+    virtual bool queryVersion(uint32_t& version, uint32_t& revision) = 0;
+    virtual bool askYesNo(const std::string& caption, const std::string& text) = 0;
+    virtual int install(const std::string& rootFolder, uint32_t flags) = 0;
+    virtual void message(const std::string& caption, const std::string& text) = 0;
 };
-void setDirectXPlatform(const DirectXPlatform* platform);  // nullptr: the real one
+// This platform's, unless another is installed.
+template <>
+DirectXPlatform& platform::Service<DirectXPlatform>::fallback();
 
 // Runs the installer after asking; returns its result (-12 when the user stopped it).
 int installDirectX(const std::string& caption, const std::string& rootFolder, int requiredMinor = 6);

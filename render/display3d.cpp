@@ -6,11 +6,10 @@
 
 #include "core/game_state.h"
 #include "platform/clock/clock.h"
-#include "platform/dialog/dialog.h"
 #include "platform/gl/gl_rasterizer.h"
+#include "platform/process_state.h"
 #include "platform/rm/software_rasterizer.h"
 #include "platform/surface/surface.h"
-#include "platform/testhost/test_host.h"
 #include "platform/window/window.h"
 #include "render/display.h"
 #include "render/display_setup.h"
@@ -23,6 +22,14 @@ int displayDriverCount = 0;
 int selectedDriver = 0;
 int selectedDevice = 0;
 int selectedMode = 0;
+
+namespace {
+const platform::ProcessRecord displayDriversRecord([] {
+    for (auto& driver : displayDrivers) driver = DisplayDriver{};
+    displayDriverCount = 0;
+    selectedDriver = selectedDevice = selectedMode = 0;
+});
+}  // namespace
 
 namespace {
 
@@ -38,12 +45,11 @@ void copyText(char* out, size_t size, const std::string& text) {
     out[size - 1] = 0;
 }
 
-DisplayPlatform realDisplayPlatform() {
-    DisplayPlatform p;
-    p.drivers = [](std::vector<PlatformDriver>& out) -> int32_t {
+class MachineDisplays final : public DisplayPlatform {
+public:
+    int32_t drivers(std::vector<PlatformDriver>& out) override {
         out.clear();
-        std::vector<std::string> names;
-        if (!platform::TestHost::active()) names = platform::displayNames();
+        std::vector<std::string> names = platform::windowSystem().displayNames();
         int count = std::max<int>(1, static_cast<int>(names.size()));
         for (int i = 0; i < count; ++i) {
             PlatformDriver d;
@@ -59,8 +65,8 @@ DisplayPlatform realDisplayPlatform() {
             out.push_back(d);
         }
         return 0;
-    };
-    p.modes = [](int, int bits, std::vector<PlatformMode>& out) -> int32_t {
+    }
+    int32_t modes(int, int bits, std::vector<PlatformMode>& out) override {
         // The game's screen is a logical 640 x 480 picture in any of the three depths; the
         // desktop mode itself is never changed.
         out.clear();
@@ -69,14 +75,14 @@ DisplayPlatform realDisplayPlatform() {
         m.refreshRate = 60;
         out.push_back(m);
         return 0;
-    };
-    p.devices = [](int, std::vector<PlatformDevice>& out) -> int32_t {
+    }
+    int32_t devices(int, std::vector<PlatformDevice>& out) override {
         out.clear();
-        if (!platform::TestHost::active() && platform::openGlAvailable()) {
+        if (platform::openGlSupport().available()) {
             PlatformDevice gl;
             std::memcpy(gl.guid, kOpenGlGuid, 16);
             gl.name = "OpenGL 3.3";
-            gl.description = "OpenGL 3.3 (" + platform::openGlRendererName() + ")";
+            gl.description = "OpenGL 3.3 (" + platform::openGlSupport().rendererName() + ")";
             gl.hardwareColourModel = kColourModelRgb;
             gl.hardwareRenderDepths = kAllDepths;
             gl.hardwareZDepths = kDepthFlag16 | kDepthFlag24 | kDepthFlag32;
@@ -93,15 +99,13 @@ DisplayPlatform realDisplayPlatform() {
         sw.kind = DeviceKind::Software;
         out.push_back(sw);
         return 0;
-    };
-    p.rasterizer = [](const Device3DEntry& device) -> std::unique_ptr<platform::rm::Rasterizer> {
+    }
+    std::unique_ptr<platform::rm::Rasterizer> rasterizer(const Device3DEntry& device) override {
         if (device.kind == DeviceKind::OpenGl) return platform::makeGlRasterizer();
         return platform::rm::makeSoftwareRasterizer();
-    };
-    return p;
-}
+    }
+};
 
-const DisplayPlatform* platformOverride = nullptr;
 
 void showError(const char* caption, const std::string& text) {
     platform::windowSystem().messageBox(caption, text);
@@ -129,11 +133,10 @@ uint32_t depthFlagForBits(int bits) {
     }
 }
 
-void setDisplayPlatform(const DisplayPlatform* p) { platformOverride = p; }
-
-const DisplayPlatform& displayPlatform() {
-    static const DisplayPlatform real = realDisplayPlatform();
-    return platformOverride ? *platformOverride : real;
+template <>
+DisplayPlatform& platform::Service<DisplayPlatform>::fallback() {
+    static MachineDisplays displays;
+    return displays;
 }
 
 std::vector<int> renderableModes(const DisplayDriver& driver, const Device3DEntry& device) {
@@ -144,11 +147,11 @@ std::vector<int> renderableModes(const DisplayDriver& driver, const Device3DEntr
 }
 
 int enumerateDisplayDrivers() {
-    const DisplayPlatform& p = displayPlatform();
+    DisplayPlatform& p = platform::Service<DisplayPlatform>::get();
     displayDriverCount = 0;
     for (auto& d : displayDrivers) d = DisplayDriver{};
     std::vector<PlatformDriver> drivers;
-    int32_t code = p.drivers ? p.drivers(drivers) : 0;
+    int32_t code = p.drivers(drivers);
     if (code != 0) return enumerationFailed("显示驱动程序枚举", code);
     // The table holds eight drivers, eight modes and eight devices each; more are left out.
     for (const auto& d : drivers) {
@@ -162,7 +165,7 @@ int enumerateDisplayDrivers() {
         DisplayDriver& driver = displayDrivers[i];
         for (int bits : {16, 32, 24}) {
             std::vector<PlatformMode> modes;
-            code = p.modes ? p.modes(i, bits, modes) : 0;
+            code = p.modes(i, bits, modes);
             if (code != 0) return enumerationFailed("显示模式枚举", code);
             for (const auto& m : modes) {
                 if (m.width != 640 || m.height != 480 || m.bits != bits || driver.modeCount >= 8) continue;
@@ -176,7 +179,7 @@ int enumerateDisplayDrivers() {
             }
         }
         std::vector<PlatformDevice> devices;
-        code = p.devices ? p.devices(i, devices) : 0;
+        code = p.devices(i, devices);
         if (code != 0) return enumerationFailed("3D设备枚举", code);
         for (int pass = 1; pass <= 3; ++pass) {
             for (const auto& d : devices) {
@@ -226,7 +229,7 @@ bool startUp3D() {
     workSurface3D = createSurface(640, 480, 1);
     Surface* back = backBufferSurface();
     if (!workSurface3D || !back) return fail("3D缓冲区的创建");
-    auto rasterizer = displayPlatform().rasterizer ? displayPlatform().rasterizer(device) : nullptr;
+    auto rasterizer = platform::Service<DisplayPlatform>::get().rasterizer(device);
     if (!rasterizer) return fail("Direct3D设备的创建");
     platform::rm::RenderTarget target{back->memory.data(), back->width, back->height, back->pitch, back->format};
     auto device3d = engine3d().CreateDevice(std::move(rasterizer), target);

@@ -3,12 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/rm/rm.h"
+#include "platform/service.h"
 
 // Bit-depth flags of a device's render and z-buffer depths.
 constexpr uint32_t kDepthFlag1 = 0x4000, kDepthFlag2 = 0x2000, kDepthFlag4 = 0x1000,
@@ -72,17 +72,20 @@ struct PlatformDevice {
     uint32_t hardwareZDepths = 0, softwareZDepths = 0;
     DeviceKind kind = DeviceKind::Software;
 };
-struct DisplayPlatform {
-    std::function<int32_t(std::vector<PlatformDriver>&)> drivers;
+class DisplayPlatform {
+public:
+    virtual ~DisplayPlatform() = default;
+    virtual int32_t drivers(std::vector<PlatformDriver>& out) = 0;
     // 640 x 480 modes of a driver in one bit depth, every refresh rate separately.
-    std::function<int32_t(int driver, int bits, std::vector<PlatformMode>&)> modes;
-    std::function<int32_t(int driver, std::vector<PlatformDevice>&)> devices;
+    virtual int32_t modes(int driver, int bits, std::vector<PlatformMode>& out) = 0;
+    virtual int32_t devices(int driver, std::vector<PlatformDevice>& out) = 0;
     // The rasterizer of a device; none when it cannot start.
-    std::function<std::unique_ptr<platform::rm::Rasterizer>(const Device3DEntry&)> rasterizer;
+    virtual std::unique_ptr<platform::rm::Rasterizer> rasterizer(const Device3DEntry& device) = 0;
 };
-// nullptr restores the real platform (SDL displays, OpenGL and the software rasterizer).
-void setDisplayPlatform(const DisplayPlatform* platform);
-const DisplayPlatform& displayPlatform();
+// The machine's displays, OpenGL and the software rasterizer, unless another platform is
+// installed.
+template <>
+DisplayPlatform& platform::Service<DisplayPlatform>::fallback();
 
 // The colour-mode list of the dialog: indexes into the driver's modes that the device can
 // render to, in list order.

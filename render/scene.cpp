@@ -53,6 +53,21 @@ void releaseScene3D() {
     theScene.scene.reset();
 }
 
+namespace {
+
+class NameTableFullMessage final : public NameTableFullHandler {
+public:
+    void nameTableFull() override { platform::windowSystem().messageBox("xlSetObjName", "元素数量超过5000个。"); }
+};
+
+}  // namespace
+
+template <>
+NameTableFullHandler& platform::Service<NameTableFullHandler>::fallback() {
+    static NameTableFullMessage message;
+    return message;
+}
+
 XLoadResult loadXFile(const char* path, rm::Frame* parent) {
     if (!path) return {};
     // Through the localization layer: game paths on the virtual drive, names matched
@@ -66,9 +81,6 @@ XLoadResult loadXFile(const char* path, rm::Frame* parent) {
     bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed) return {};
-    setNameTableFullHandler([] {
-        platform::windowSystem().messageBox("xlSetObjName", "元素数量超过5000个。");
-    });
     return loadXBuffer(engine3d(), std::move(buffer), parent);
 }
 

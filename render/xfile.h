@@ -4,12 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/rm/rm.h"
+#include "platform/service.h"
 
 namespace rm = platform::rm;
 
@@ -59,7 +59,15 @@ const LoadNameEntry* xlFindObj(const char* name);
 const LoadNameTable& loadNameTable();
 // The material table of the current load (emptied again once a load ends).
 const std::vector<MaterialSlot>& loadMaterialTable();
-// Called when a name does not fit any more (the game shows a message box).
-void setNameTableFullHandler(std::function<void()> handler);
+// Told when a name does not fit any more.
+class NameTableFullHandler {
+public:
+    virtual ~NameTableFullHandler() = default;
+    virtual void nameTableFull() = 0;
+};
 // The key-time minimum of the last load.
 int loadKeyTimeMinimum();
+
+// The game's message box (render/scene.cpp), unless another handler is installed.
+template <>
+NameTableFullHandler& platform::Service<NameTableFullHandler>::fallback();

@@ -14,7 +14,6 @@ namespace {
 
 LoadNameTable nameTable;
 std::vector<MaterialSlot> materialTable;
-std::function<void()> nameTableFull;
 int keyTimeMinimum = 0;
 
 inline bool isSeparator(unsigned char c) { return c <= 0x20 || c == ';' || c == ','; }
@@ -553,7 +552,7 @@ XLoadResult Reader::run(rm::Frame* parent) {
 
 int xlSetObjName(const char* name, const LoadNameEntry& object) {
     if (nameTable.count >= kMaxLoadNames) {
-        if (nameTableFull) nameTableFull();
+        platform::Service<NameTableFullHandler>::get().nameTableFull();
         return 0;
     }
     LoadNameEntry e = object;
@@ -573,7 +572,6 @@ const LoadNameEntry* xlFindObj(const char* name) {
 
 const LoadNameTable& loadNameTable() { return nameTable; }
 const std::vector<MaterialSlot>& loadMaterialTable() { return materialTable; }
-void setNameTableFullHandler(std::function<void()> handler) { nameTableFull = std::move(handler); }
 int loadKeyTimeMinimum() { return keyTimeMinimum; }
 
 XLoadResult loadXBuffer(rm::Engine& engine, std::vector<char> buffer, rm::Frame* parent) {

@@ -2,13 +2,30 @@
 
 #include "core/game_state.h"
 #include "core/pacing.h"
-#include "platform/window/sdl_window.h"
 #include "platform/window/single_instance.h"
 #include "platform/window/window.h"
 #include "shell/main_flow.h"
 #include "story/race_menus.h"
 
-int programEntry(const std::string& instanceName, const FlowScreens* screens) {
+namespace {
+
+// The window raises itself for a second start for as long as this start runs the game.
+class InstanceWatch {
+public:
+    InstanceWatch(platform::WindowSystem& window, platform::SingleInstance& instance) : window_(window) {
+        window_.watchInstance(&instance);
+    }
+    ~InstanceWatch() { window_.watchInstance(nullptr); }
+    InstanceWatch(const InstanceWatch&) = delete;
+    InstanceWatch& operator=(const InstanceWatch&) = delete;
+
+private:
+    platform::WindowSystem& window_;
+};
+
+}  // namespace
+
+int programEntry(const std::string& instanceName) {
     // A second start brings the running game to the front and leaves.
     platform::SingleInstance instance;
     if (instance.acquire(instanceName) == platform::SingleInstance::Result::Secondary) return 0;
@@ -17,7 +34,7 @@ int programEntry(const std::string& instanceName, const FlowScreens* screens) {
     platform::Install<RaceMenus> raceMenus(storyRaceMenus());
 
     auto& window = platform::windowSystem();
-    if (&window == &platform::sdlWindowSystem()) platform::sdlWindowSystem().watchInstance(&instance);
+    InstanceWatch watch(window, instance);
     // A bare 1 x 1 window at the corner until the settings have been chosen.
     if (!window.create("D3D", 0, 0, 1, 1)) return 0;
     window.show();
@@ -27,13 +44,10 @@ int programEntry(const std::string& instanceName, const FlowScreens* screens) {
     for (;;) {
         int exitCode = 0;
         auto result = window.pumpOne(exitCode);
-        if (result == platform::PumpResult::Quit) {
-            if (&window == &platform::sdlWindowSystem()) platform::sdlWindowSystem().watchInstance(nullptr);
-            return exitCode;
-        }
+        if (result == platform::PumpResult::Quit) return exitCode;
         if (result == platform::PumpResult::Empty) {
             if (game.firstRun) {
-                mainFlow(screens ? *screens : realFlowScreens());
+                mainFlow();
                 game.firstRun = 0;
             } else {
                 window.waitEvent();

@@ -7,9 +7,6 @@
 // The name that makes two starts the same game (the main window's class).
 inline constexpr const char* kInstanceName = "D3D";
 
-struct FlowScreens;
-
-// Runs the game; returns the process exit code. `screens` replaces the game's own screens
-// (tests); null runs the real ones.
-int programEntry(const std::string& instanceName = kInstanceName,
-                 const FlowScreens* screens = nullptr);
+// Runs the game on the installed flow screens (shell/main_flow.h); returns the process exit
+// code.
+int programEntry(const std::string& instanceName = kInstanceName);

@@ -20,31 +20,30 @@
 #include "story/text_window.h"
 #include "story/title_menu.h"
 
-const FlowScreens& realFlowScreens() {
-    static const FlowScreens screens = {
-        initJoystick,
-        disableInputMethod,
-        locateMediaAndSaveFolder,
-        enumerateDisplayDrivers,
-        runOptionsDialog,
-        placeMainWindow,
-        playOpening,
-        startDisplay3D,
-        prepareBlends,
-        initSoundDevice,
-        startUpInitialise,
-        teardown,
-        readExtrasFile,
-        writeExtrasFile,
-        setDefaultRecords,
-        titleMenu,
-        runChapter,
-        raceSession,
-    };
+int GameFlowScreens::initJoystick() { return ::initJoystick(); }
+void GameFlowScreens::disableInputMethod() { ::disableInputMethod(); }
+void GameFlowScreens::locateMediaAndSaveFolder() { ::locateMediaAndSaveFolder(); }
+int GameFlowScreens::enumerateDisplayDrivers() { return ::enumerateDisplayDrivers(); }
+int GameFlowScreens::runOptionsDialog() { return ::runOptionsDialog(); }
+void GameFlowScreens::placeMainWindow(int x, int y, int width, int height) { ::placeMainWindow(x, y, width, height); }
+void GameFlowScreens::playOpening() { ::playOpening(); }
+int GameFlowScreens::startDisplay3D() { return ::startDisplay3D(); }
+void GameFlowScreens::prepareBlends(int allowMmx) { ::prepareBlends(allowMmx); }
+bool GameFlowScreens::initSoundDevice() { return ::initSoundDevice(); }
+int GameFlowScreens::startUpInitialise() { return ::startUpInitialise(); }
+void GameFlowScreens::teardown() { ::teardown(); }
+int GameFlowScreens::readExtrasFile() { return ::readExtrasFile(); }
+void GameFlowScreens::writeExtrasFile() { ::writeExtrasFile(); }
+void GameFlowScreens::setDefaultRecords() { ::setDefaultRecords(); }
+int GameFlowScreens::titleMenu() { return ::titleMenu(); }
+int GameFlowScreens::runChapter(int chapter, int resumePoint) { return ::runChapter(chapter, resumePoint); }
+int GameFlowScreens::raceSession(int freePlay, int storyCourse) { return ::raceSession(freePlay, storyCourse); }
+
+template <>
+FlowScreens& platform::Service<FlowScreens>::fallback() {
+    static GameFlowScreens screens;
     return screens;
 }
-
-void mainFlow() { mainFlow(realFlowScreens()); }
 
 void setViewRect(int viewSizeOption) {
     switch (viewSizeOption) {
@@ -58,7 +57,7 @@ namespace {
 
 // Runs chapters from the story state until one returns something other than 1 (a slot of
 // possibly another chapter loaded inside the story).
-void chapterDispatch(const FlowScreens& s, int chapter, int resumePoint) {
+void chapterDispatch(FlowScreens& s, int chapter, int resumePoint) {
     for (;;) {
         int result = s.runChapter(chapter, resumePoint);
         if (result != 1) return;
@@ -69,7 +68,7 @@ void chapterDispatch(const FlowScreens& s, int chapter, int resumePoint) {
 }
 
 // Returns when the player quits from the title menu.
-void titleLoop(const FlowScreens& s) {
+void titleLoop(FlowScreens& s) {
     for (;;) {
         s.writeExtrasFile();
         int code = s.titleMenu();
@@ -91,7 +90,8 @@ void titleLoop(const FlowScreens& s) {
 
 }  // namespace
 
-void mainFlow(const FlowScreens& s) {
+void mainFlow() {
+    FlowScreens& s = platform::Service<FlowScreens>::get();
     auto& window = platform::windowSystem();
     s.initJoystick();
     s.disableInputMethod();

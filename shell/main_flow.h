@@ -2,34 +2,61 @@
 // chapters and free play, down to the ordered teardown.
 #pragma once
 
-// The screens and steps the flow calls, one entry each, so that a test can stand in for any
-// of them. realFlowScreens() holds the game's own.
-struct FlowScreens {
-    int (*initJoystick)();
-    void (*disableInputMethod)();
-    void (*locateMediaAndSaveFolder)();
-    int (*enumerateDisplayDrivers)();
-    int (*runOptionsDialog)();
-    void (*placeMainWindow)(int x, int y, int width, int height);
-    void (*playOpening)();
-    int (*startDisplay3D)();
-    void (*prepareBlends)(int allowMmx);
-    bool (*initSoundDevice)();
-    int (*startUpInitialise)();
-    void (*teardown)();
-    int (*readExtrasFile)();
-    void (*writeExtrasFile)();
-    void (*setDefaultRecords)();
-    int (*titleMenu)();
-    int (*runChapter)(int chapter, int resumePoint);
-    int (*raceSession)(int freePlay, int storyCourse);
+#include "platform/service.h"
+
+// The screens and steps the flow calls, so that a test can stand in for any of them.
+class FlowScreens {
+public:
+    virtual ~FlowScreens() = default;
+    virtual int initJoystick() = 0;
+    virtual void disableInputMethod() = 0;
+    virtual void locateMediaAndSaveFolder() = 0;
+    virtual int enumerateDisplayDrivers() = 0;
+    virtual int runOptionsDialog() = 0;
+    virtual void placeMainWindow(int x, int y, int width, int height) = 0;
+    virtual void playOpening() = 0;
+    virtual int startDisplay3D() = 0;
+    virtual void prepareBlends(int allowMmx) = 0;
+    virtual bool initSoundDevice() = 0;
+    virtual int startUpInitialise() = 0;
+    virtual void teardown() = 0;
+    virtual int readExtrasFile() = 0;
+    virtual void writeExtrasFile() = 0;
+    virtual void setDefaultRecords() = 0;
+    virtual int titleMenu() = 0;
+    virtual int runChapter(int chapter, int resumePoint) = 0;
+    virtual int raceSession(int freePlay, int storyCourse) = 0;
 };
 
-const FlowScreens& realFlowScreens();
+// The game's own screens. A test that wraps some of them derives from it.
+class GameFlowScreens : public FlowScreens {
+public:
+    int initJoystick() override;
+    void disableInputMethod() override;
+    void locateMediaAndSaveFolder() override;
+    int enumerateDisplayDrivers() override;
+    int runOptionsDialog() override;
+    void placeMainWindow(int x, int y, int width, int height) override;
+    void playOpening() override;
+    int startDisplay3D() override;
+    void prepareBlends(int allowMmx) override;
+    bool initSoundDevice() override;
+    int startUpInitialise() override;
+    void teardown() override;
+    int readExtrasFile() override;
+    void writeExtrasFile() override;
+    void setDefaultRecords() override;
+    int titleMenu() override;
+    int runChapter(int chapter, int resumePoint) override;
+    int raceSession(int freePlay, int storyCourse) override;
+};
 
-// Runs the whole game; returns with the main window destroyed.
+// The game's own, unless other screens are installed.
+template <>
+FlowScreens& platform::Service<FlowScreens>::fallback();
+
+// Runs the whole game on the installed screens; returns with the main window destroyed.
 void mainFlow();
-void mainFlow(const FlowScreens& screens);
 
 // Start-up after the display and the sound device: tables, work surfaces, music timer,
 // menu sounds, a black screen, a fresh story state. 1 on success.

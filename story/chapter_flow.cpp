@@ -50,22 +50,7 @@ void endingDrive() {
     raceWide.endingDemo = 0;
 }
 
-const ChapterActions kGameActions = {
-    runScript,
-    chooseOption,
-    [](const char* name) { showPicture(name, nullptr); },
-    [](const char* name) { showPictureNow(name, nullptr); },
-    playEffect,
-    [](uint32_t ms) { waitMilliseconds(ms); },
-    waitForButtonThenRelease,
-    raceSession,
-    endingDrive,
-    [] { return static_cast<int>(raceWide.boostUsed); },
-};
-
-const ChapterActions* g_actions = &kGameActions;
-
-const ChapterActions& act() { return *g_actions; }
+ChapterActions& act() { return platform::Service<ChapterActions>::get(); }
 
 struct ChapterInfo {
     const char* titlePicture;
@@ -507,10 +492,23 @@ int chapter6(int block) {
 
 }  // namespace
 
-const ChapterActions& gameChapterActions() { return kGameActions; }
+int GameChapterActions::runScript(const char* file, int clearAfter, int nameType) {
+    return ::runScript(file, clearAfter, nameType);
+}
+int GameChapterActions::chooseOption(int count) { return ::chooseOption(count); }
+void GameChapterActions::showPicture(const char* name) { ::showPicture(name, nullptr); }
+void GameChapterActions::showPictureNow(const char* name) { ::showPictureNow(name, nullptr); }
+void GameChapterActions::playEffect(const char* name) { ::playEffect(name); }
+void GameChapterActions::wait(uint32_t ms) { waitMilliseconds(ms); }
+void GameChapterActions::waitForButton() { waitForButtonThenRelease(); }
+int GameChapterActions::raceSession(int freePlay, int storyCourse) { return ::raceSession(freePlay, storyCourse); }
+void GameChapterActions::endingDrive() { ::endingDrive(); }
+int GameChapterActions::boostUsed() { return static_cast<int>(raceWide.boostUsed); }
 
-void setChapterActions(const ChapterActions* actions) {
-    g_actions = actions ? actions : &kGameActions;
+template <>
+ChapterActions& platform::Service<ChapterActions>::fallback() {
+    static GameChapterActions actions;
+    return actions;
 }
 
 int runChapter(int chapter, int resumePoint) {

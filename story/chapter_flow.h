@@ -4,26 +4,45 @@
 
 #include <cstdint>
 
+#include "platform/service.h"
+
 int runChapter(int chapter, int resumePoint);
 
 // Everything a chapter does to the screen, the sound and the races, so tests can follow a
-// chapter step by step with their own results. The defaults are the game's own operations.
-struct ChapterActions {
-    int (*runScript)(const char* file, int clearAfter, int nameType);
-    int (*chooseOption)(int count);
-    void (*showPicture)(const char* name);     // scene picture, cross-faded
-    void (*showPictureNow)(const char* name);  // scene picture, at once
-    void (*playEffect)(const char* name);
-    void (*wait)(uint32_t ms);
+// chapter step by step with their own results.
+class ChapterActions {
+public:
+    virtual ~ChapterActions() = default;
+    virtual int runScript(const char* file, int clearAfter, int nameType) = 0;
+    virtual int chooseOption(int count) = 0;
+    virtual void showPicture(const char* name) = 0;     // scene picture, cross-faded
+    virtual void showPictureNow(const char* name) = 0;  // scene picture, at once
+    virtual void playEffect(const char* name) = 0;
+    virtual void wait(uint32_t ms) = 0;
     // The lost-race picture's wait: until button 1 or 2, the confirm sound, all released.
-    void (*waitForButton)();
-    int (*raceSession)(int freePlay, int storyCourse);
+    virtual void waitForButton() = 0;
+    virtual int raceSession(int freePlay, int storyCourse) = 0;
     // The driverless drive after the last chapter's ending.
-    void (*endingDrive)();
+    virtual void endingDrive() = 0;
     // Whether the player fired a boost in the race just run.
-    int (*boostUsed)();
+    virtual int boostUsed() = 0;
 };
 
-const ChapterActions& gameChapterActions();
-// nullptr puts the game's own back.
-void setChapterActions(const ChapterActions* actions);
+// The game's own operations. A test that follows the real chapter derives from it.
+class GameChapterActions : public ChapterActions {
+public:
+    int runScript(const char* file, int clearAfter, int nameType) override;
+    int chooseOption(int count) override;
+    void showPicture(const char* name) override;
+    void showPictureNow(const char* name) override;
+    void playEffect(const char* name) override;
+    void wait(uint32_t ms) override;
+    void waitForButton() override;
+    int raceSession(int freePlay, int storyCourse) override;
+    void endingDrive() override;
+    int boostUsed() override;
+};
+
+// The game's own, unless other actions are installed.
+template <>
+ChapterActions& platform::Service<ChapterActions>::fallback();

@@ -14,7 +14,12 @@
 namespace menus {
 
 namespace {
-ScriptPlayer g_scriptPlayer = nullptr;
+
+class ScriptEngine final : public ScriptPlayer {
+public:
+    void play(const char* file, int clearAfter, int nameType) override { runScript(file, clearAfter, nameType); }
+};
+
 }  // namespace
 
 void cursorSound() { restartSound(game.menuSounds[0]); }
@@ -109,11 +114,14 @@ void showSlotDone(Surface* canvas, Surface* labels, int row, uint32_t start) {
     platform::clock().waitUntil(start + 1500);
 }
 
-void setScriptPlayer(ScriptPlayer player) { g_scriptPlayer = player; }
-
 void playScript(const char* file, int clearAfter, int nameType) {
-    if (g_scriptPlayer) g_scriptPlayer(file, clearAfter, nameType);
-    else runScript(file, clearAfter, nameType);
+    platform::Service<ScriptPlayer>::get().play(file, clearAfter, nameType);
 }
 
 }  // namespace menus
+
+template <>
+menus::ScriptPlayer& platform::Service<menus::ScriptPlayer>::fallback() {
+    static menus::ScriptEngine engine;
+    return engine;
+}

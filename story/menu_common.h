@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/service.h"
+
 struct Surface;
 struct InputState;
 
@@ -47,10 +49,17 @@ ListTurn listPageTurn(const InputState& in, int& row, int rows, bool& marked, bo
 // confirmation mark on `row` half a second later, both kept until 1.5 s after `start`.
 void showSlotDone(Surface* canvas, Surface* labels, int row, uint32_t start);
 
-// Plays a scene replay's script with the script engine's runScript, or with the player a
-// test installs (nullptr restores runScript).
-using ScriptPlayer = void (*)(const char* file, int clearAfter, int nameType);
-void setScriptPlayer(ScriptPlayer player);
+// Who plays a scene replay's script.
+class ScriptPlayer {
+public:
+    virtual ~ScriptPlayer() = default;
+    virtual void play(const char* file, int clearAfter, int nameType) = 0;
+};
+// Plays a scene replay's script with the installed player: the script engine's runScript
+// unless a test installed another.
 void playScript(const char* file, int clearAfter, int nameType);
 
 }  // namespace menus
+
+template <>
+menus::ScriptPlayer& platform::Service<menus::ScriptPlayer>::fallback();

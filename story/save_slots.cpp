@@ -15,23 +15,24 @@
 
 namespace {
 
-void systemLocalTime(int& month, int& day, int& hour, int& minute) {
-    std::time_t now = std::time(nullptr);
-    // Only the main thread saves, so the shared result of localtime is safe here.
-    const std::tm* local = std::localtime(&now);
-    if (!local) {
-        month = 1;
-        day = 1;
-        hour = minute = 0;
-        return;
+class SystemLocalTime final : public LocalTimeSource {
+public:
+    void now(int& month, int& day, int& hour, int& minute) override {
+        std::time_t now = std::time(nullptr);
+        // Only the main thread saves, so the shared result of localtime is safe here.
+        const std::tm* local = std::localtime(&now);
+        if (!local) {
+            month = 1;
+            day = 1;
+            hour = minute = 0;
+            return;
+        }
+        month = local->tm_mon + 1;
+        day = local->tm_mday;
+        hour = local->tm_hour;
+        minute = local->tm_min;
     }
-    month = local->tm_mon + 1;
-    day = local->tm_mday;
-    hour = local->tm_hour;
-    minute = local->tm_min;
-}
-
-LocalTimeSource g_localTime = systemLocalTime;
+};
 
 void twoDigits(int value, char* out) {
     if (value < 0 || value > 99) {
@@ -44,7 +45,11 @@ void twoDigits(int value, char* out) {
 
 }  // namespace
 
-void setLocalTimeSource(LocalTimeSource source) { g_localTime = source ? source : systemLocalTime; }
+template <>
+LocalTimeSource& platform::Service<LocalTimeSource>::fallback() {
+    static SystemLocalTime source;
+    return source;
+}
 
 void slotFileName(int slot, char* out) {
     std::memcpy(out, "Save", 4);
@@ -55,7 +60,7 @@ void slotFileName(int slot, char* out) {
 void saveSlot(int slot, int withTime) {
     if (slot < 0 || slot > 11) return;
     if (withTime) {
-        g_localTime(game.story.saveMonth, game.story.saveDay, game.story.saveHour,
+        platform::Service<LocalTimeSource>::get().now(game.story.saveMonth, game.story.saveDay, game.story.saveHour,
                     game.story.saveMinute);
     }
     char name[16];

@@ -2,6 +2,8 @@
 // system menu itself: story/system_menu.h).
 #pragma once
 
+#include "platform/service.h"
+
 struct Surface;
 
 // Writes game.story to "SaveNN.dat" of slot 0-11; with `withTime` 1 the current local
@@ -32,7 +34,12 @@ SceneCaption sceneCaption(int chapter, int resumePoint);
 // The chapter's label of the slot list; empty for a chapter outside 1-6.
 const char* chapterLabel(int chapter);
 
-// Where saves take the local time from. Tests install a fixed time; nullptr restores the
-// system's local time.
-using LocalTimeSource = void (*)(int& month, int& day, int& hour, int& minute);
-void setLocalTimeSource(LocalTimeSource source);
+// Where saves take the local time from.
+class LocalTimeSource {
+public:
+    virtual ~LocalTimeSource() = default;
+    virtual void now(int& month, int& day, int& hour, int& minute) = 0;
+};
+// The system's local time, unless another source is installed (tests: a fixed time).
+template <>
+LocalTimeSource& platform::Service<LocalTimeSource>::fallback();

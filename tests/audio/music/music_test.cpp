@@ -29,42 +29,44 @@ std::string track(size_t frames) {
     return wave.bytes();
 }
 
-std::mutex g_volumesMutex;
-std::vector<int32_t> g_volumes;
-void recordVolume(int32_t volume) {
-    std::lock_guard guard(g_volumesMutex);
-    g_volumes.push_back(volume);
-}
-std::vector<int32_t> recordedVolumes() {
-    std::lock_guard guard(g_volumesMutex);
-    return g_volumes;
-}
+// Every volume a fade sets, with no pause between steps unless the test asks for one.
+class RecordedFade final : public MusicFadeObserver {
+public:
+    std::atomic<uint32_t> step{0};
+    uint32_t stepMs() override { return step.load(); }
+    void volumeSet(int32_t volume) override {
+        std::lock_guard guard(mutex_);
+        volumes_.push_back(volume);
+    }
+    std::vector<int32_t> volumes() {
+        std::lock_guard guard(mutex_);
+        return volumes_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<int32_t> volumes_;
+};
 
 class MusicTest : public ::testing::Test {
 protected:
     platform::TestHost host;
     platform::SoundCapture capture{host.clock()};
     TempFolder folder;
+    RecordedFade fade;
+    platform::Install<MusicFadeObserver> installFade{fade};
 
     void SetUp() override {
         useProgramFolder(folder.path());
         std::filesystem::create_directories(folder.path() + "VELMOR-ZH");
         ASSERT_TRUE(initSoundDevice());
         ASSERT_EQ(startMusicTimer(refillTick), 1);
-        {
-            std::lock_guard guard(g_volumesMutex);
-            g_volumes.clear();
-        }
-        setMusicFadeObserver(recordVolume);
-        setMusicFadeStep(0);
     }
     void TearDown() override {
         cancelMusicFade();
         for (int slot = 0; slot < kMusicSlotCount; ++slot) closeStream(slot);
         stopMusicTimer();
         releaseSoundDevice();
-        setMusicFadeObserver(nullptr);
-        setMusicFadeStep(100);
     }
     void put(const std::string& name, const std::string& bytes) {
         ASSERT_TRUE(wavfix::writeFile(folder.path() + "VELMOR-ZH/" + name, bytes));
@@ -153,7 +155,7 @@ TEST_F(MusicTest, FadeSetsItsVolumeSequenceThenSilence) {
     EXPECT_EQ(expected[1], -20);
     EXPECT_EQ(expected[2], -60);
     EXPECT_EQ(expected[20], -4200);
-    EXPECT_EQ(recordedVolumes(), expected);
+    EXPECT_EQ(fade.volumes(), expected);
     EXPECT_EQ(getStreamVolume(0), -10000);
     // The stream keeps running, silently; the next track starts at full volume.
     EXPECT_TRUE(musicSlot(0).playing);
@@ -169,31 +171,31 @@ TEST_F(MusicTest, AFadeFromBelowMinus4500SilencesAtOnce) {
     setStreamVolume(0, -5000);
     startMusicFade();
     joinMusicFade();
-    EXPECT_EQ(recordedVolumes(), std::vector<int32_t>{-10000});
+    EXPECT_EQ(fade.volumes(), std::vector<int32_t>{-10000});
     capture.run(1000);
     EXPECT_TRUE(silent(0, capture.frames()));
 }
 
 TEST_F(MusicTest, CancellingAFadeHaltsItAtOnce) {
-    setMusicFadeStep(100);
+    fade.step = 100;
     put("BGM005.WAV", track(2 * kRate));
     playMusic("BGM005.WAV");
     startMusicFade();
-    while (recordedVolumes().size() < 2) std::this_thread::yield();
+    while (fade.volumes().size() < 2) std::this_thread::yield();
     cancelMusicFade();
-    const auto seen = recordedVolumes();
+    const auto seen = fade.volumes();
     const int32_t volume = getStreamVolume(0);
     EXPECT_EQ(volume, seen.back());
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    EXPECT_EQ(recordedVolumes(), seen);
+    EXPECT_EQ(fade.volumes(), seen);
     EXPECT_EQ(getStreamVolume(0), volume);
     // playMusic cancels a running fade before it starts the new track.
     startMusicFade();
-    while (recordedVolumes().size() < seen.size() + 1) std::this_thread::yield();
+    while (fade.volumes().size() < seen.size() + 1) std::this_thread::yield();
     playMusic("BGM005.WAV");
-    const size_t after = recordedVolumes().size();
+    const size_t after = fade.volumes().size();
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    EXPECT_EQ(recordedVolumes().size(), after);
+    EXPECT_EQ(fade.volumes().size(), after);
     EXPECT_EQ(getStreamVolume(0), 0);
 }
 

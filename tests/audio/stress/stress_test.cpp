@@ -57,7 +57,12 @@ int main() {
         std::fprintf(stderr, "no sound device\n");
         return 1;
     }
-    setMusicFadeStep(1);
+    // Fades of 1 ms steps, so many run and are cancelled in the time.
+    struct FastFade final : MusicFadeObserver {
+        uint32_t stepMs() override { return 1; }
+        void volumeSet(int32_t) override {}
+    } fastFade;
+    platform::Install<MusicFadeObserver> installFade(fastFade);
 
     std::atomic<bool> stop{false};
     std::thread mixer([&] {

@@ -241,32 +241,35 @@ TEST(Dialogs, TemplatesByNumberAndByNameReachTheSameLayer) {
         int id;
         intptr_t parameter;
     };
-    std::vector<Call> calls;
-    std::vector<std::u16string> items;
-    DialogLayer layer;
-    layer.run = [&](const std::u16string& name, int id, DialogHandle, DialogProcedure, intptr_t p) {
-        calls.push_back({name, id, p});
-        return intptr_t{1};
-    };
-    layer.sendItemText = [&](DialogHandle, int item, unsigned, uintptr_t, const std::u16string& text) {
-        items.push_back(text + u"@" + static_cast<char16_t>(u'0' + item));
-        return intptr_t{0};
-    };
+    struct Layer final : DialogLayer {
+        std::vector<Call> calls;
+        std::vector<std::u16string> items;
+        intptr_t run(const std::u16string& name, int id, DialogHandle, DialogProcedure, intptr_t p) override {
+            calls.push_back({name, id, p});
+            return 1;
+        }
+        intptr_t sendItemText(DialogHandle, int item, unsigned, uintptr_t, const std::u16string& text) override {
+            items.push_back(text + u"@" + static_cast<char16_t>(u'0' + item));
+            return 0;
+        }
+    } layer;
     EXPECT_EQ(runDialog(nullptr, "OPTION", nullptr, nullptr, 5), -1);  // no layer yet
-    setDialogLayer(&layer);
-    EXPECT_EQ(runDialog(nullptr, "OPTION", nullptr, nullptr, 7), 1);
-    EXPECT_EQ(runDialog(nullptr, reinterpret_cast<const char*>(uintptr_t{101}), nullptr, nullptr, 8), 1);
-    std::string name;
-    toGameText("高彩色", name);
-    sendDialogItemText(nullptr, 9, 0x180, 0, name.c_str());
-    setDialogLayer(nullptr);
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].name, u"OPTION");
-    EXPECT_EQ(calls[0].parameter, 7);
-    EXPECT_EQ(calls[1].name, u"");
-    EXPECT_EQ(calls[1].id, 101);
-    ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(items[0], u"高彩色@9");
+    {
+        platform::Install<DialogLayer> installed(layer);
+        EXPECT_EQ(runDialog(nullptr, "OPTION", nullptr, nullptr, 7), 1);
+        EXPECT_EQ(runDialog(nullptr, reinterpret_cast<const char*>(uintptr_t{101}), nullptr, nullptr, 8), 1);
+        std::string name;
+        toGameText("高彩色", name);
+        sendDialogItemText(nullptr, 9, 0x180, 0, name.c_str());
+    }
+    EXPECT_EQ(runDialog(nullptr, "OPTION", nullptr, nullptr, 9), -1) << "the layer went with its installer";
+    ASSERT_EQ(layer.calls.size(), 2u);
+    EXPECT_EQ(layer.calls[0].name, u"OPTION");
+    EXPECT_EQ(layer.calls[0].parameter, 7);
+    EXPECT_EQ(layer.calls[1].name, u"");
+    EXPECT_EQ(layer.calls[1].id, 101);
+    ASSERT_EQ(layer.items.size(), 1u);
+    EXPECT_EQ(layer.items[0], u"高彩色@9");
 }
 
 }  // namespace

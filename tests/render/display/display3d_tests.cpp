@@ -8,6 +8,7 @@
 #include "support/temp_folder.h"
 
 #include "core/game_state.h"
+#include "platform/process_state.h"
 #include "platform/rm/software_rasterizer.h"
 #include "platform/testhost/test_host.h"
 #include "render/display.h"
@@ -31,56 +32,47 @@ PlatformDevice device(uint8_t id, const char* name, uint32_t hwModel, uint32_t s
 }
 
 // A platform of one driver whose modes and devices the test chooses.
-struct FakePlatform {
+class FakePlatform final : public DisplayPlatform {
+public:
     std::vector<PlatformMode> modes16{{640, 480, 16, 60}, {640, 480, 16, 75}};
     std::vector<PlatformMode> modes32{{640, 480, 32, 60}};
     std::vector<PlatformMode> modes24{{640, 480, 24, 60}};
-    std::vector<PlatformDevice> devices{
+    std::vector<PlatformDevice> devices_{
         device(1, "OpenGL", kColourModelRgb, 0, kDepthFlag16 | kDepthFlag24, DeviceKind::OpenGl),
         device(2, "Software", 0, kColourModelRgb, kDepthFlag16 | kDepthFlag24 | kDepthFlag32)};
     int32_t driverError = 0, modeError = 0, deviceError = 0;
     int failingDevice = -1;  // index whose rasterizer cannot start
     int rasterizersMade = 0;
-    DisplayPlatform platform;
 
-    FakePlatform() {
-        platform.drivers = [this](std::vector<PlatformDriver>& out) {
-            PlatformDriver d;
-            d.name = "主显示驱动程序";
-            out = {d};
-            return driverError;
-        };
-        platform.modes = [this](int, int bits, std::vector<PlatformMode>& out) {
-            out = bits == 16 ? modes16 : bits == 32 ? modes32 : modes24;
-            return modeError;
-        };
-        platform.devices = [this](int, std::vector<PlatformDevice>& out) {
-            out = devices;
-            return deviceError;
-        };
-        platform.rasterizer = [this](const Device3DEntry& e) -> std::unique_ptr<platform::rm::Rasterizer> {
-            ++rasterizersMade;
-            int index = e.guid[0] - 1;
-            if (index == failingDevice) return nullptr;
-            return platform::rm::makeSoftwareRasterizer();
-        };
-        setDisplayPlatform(&platform);
+    int32_t drivers(std::vector<PlatformDriver>& out) override {
+        PlatformDriver d;
+        d.name = "主显示驱动程序";
+        out = {d};
+        return driverError;
     }
-    ~FakePlatform() { setDisplayPlatform(nullptr); }
+    int32_t modes(int, int bits, std::vector<PlatformMode>& out) override {
+        out = bits == 16 ? modes16 : bits == 32 ? modes32 : modes24;
+        return modeError;
+    }
+    int32_t devices(int, std::vector<PlatformDevice>& out) override {
+        out = devices_;
+        return deviceError;
+    }
+    std::unique_ptr<platform::rm::Rasterizer> rasterizer(const Device3DEntry& e) override {
+        ++rasterizersMade;
+        int index = e.guid[0] - 1;
+        if (index == failingDevice) return nullptr;
+        return platform::rm::makeSoftwareRasterizer();
+    }
 };
 
 class DisplayTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        resetGameState();
-        selectedDriver = selectedDevice = selectedMode = 0;
-    }
-    void TearDown() override {
-        releaseDisplay3D();
-        setDirectXPlatform(nullptr);
-    }
+    void SetUp() override { platform::resetProcessState(); }
+    void TearDown() override { releaseDisplay3D(); }
     platform::TestHost host;
     FakePlatform fake;
+    platform::Install<DisplayPlatform> installFake{fake};
 };
 
 }  // namespace
@@ -99,8 +91,8 @@ TEST_F(DisplayTest, ModesListedSixteenThirtyTwoTwentyFourWithTexts) {
 }
 
 TEST_F(DisplayTest, DevicesByPassSkippingThoseWithoutIdentifier) {
-    fake.devices.push_back(device(0, "NoGuid", kColourModelRgb, kColourModelRgb, kDepthFlag16));
-    fake.devices.push_back(device(3, "Both", kColourModelRgb, kColourModelMono, kDepthFlag16));
+    fake.devices_.push_back(device(0, "NoGuid", kColourModelRgb, kColourModelRgb, kDepthFlag16));
+    fake.devices_.push_back(device(3, "Both", kColourModelRgb, kColourModelMono, kDepthFlag16));
     ASSERT_EQ(enumerateDisplayDrivers(), 1);
     const DisplayDriver& d = displayDrivers[0];
     ASSERT_EQ(d.deviceCount, 4);
@@ -115,7 +107,7 @@ TEST_F(DisplayTest, DevicesByPassSkippingThoseWithoutIdentifier) {
 
 TEST_F(DisplayTest, TablesNeverHoldMoreThanEight) {
     fake.modes16.assign(12, PlatformMode{640, 480, 16, 60});
-    for (uint8_t i = 10; i < 22; ++i) fake.devices.push_back(device(i, "extra", 0, kColourModelRgb, kDepthFlag16));
+    for (uint8_t i = 10; i < 22; ++i) fake.devices_.push_back(device(i, "extra", 0, kColourModelRgb, kDepthFlag16));
     ASSERT_EQ(enumerateDisplayDrivers(), 1);
     EXPECT_EQ(displayDrivers[0].modeCount, 8);
     EXPECT_EQ(displayDrivers[0].deviceCount, 8);
@@ -251,35 +243,35 @@ TEST(DirectXStatusLines, VersionRules) {
 }
 
 namespace {
-struct FakeDirectX {
+class FakeDirectX final : public DirectXPlatform {
+public:
     uint32_t version = 0x00040006, revision = 0x000201B4;
     std::vector<bool> answers;  // given in order; No when they run out
     std::vector<int> results;   // installer results in order
     std::vector<std::string> questions, messages;
-    DirectXPlatform p;
-    FakeDirectX() {
-        p.queryVersion = [this](uint32_t& v, uint32_t& r) {
-            v = version;
-            r = revision;
-            return true;
-        };
-        p.askYesNo = [this](const std::string&, const std::string& text) {
-            questions.push_back(text);
-            if (answers.empty()) return false;
-            bool a = answers.front();
-            answers.erase(answers.begin());
-            return a;
-        };
-        p.install = [this](const std::string&, uint32_t flags) {
-            EXPECT_EQ(flags, 0x10010018u);
-            int r = results.empty() ? 0 : results.front();
-            if (!results.empty()) results.erase(results.begin());
-            return r;
-        };
-        p.message = [this](const std::string&, const std::string& text) { messages.push_back(text); };
-        setDirectXPlatform(&p);
+
+    bool queryVersion(uint32_t& v, uint32_t& r) override {
+        v = version;
+        r = revision;
+        return true;
     }
-    ~FakeDirectX() { setDirectXPlatform(nullptr); }
+    bool askYesNo(const std::string&, const std::string& text) override {
+        questions.push_back(text);
+        if (answers.empty()) return false;
+        bool a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    }
+    int install(const std::string&, uint32_t flags) override {
+        EXPECT_EQ(flags, 0x10010018u);
+        int r = results.empty() ? 0 : results.front();
+        if (!results.empty()) results.erase(results.begin());
+        return r;
+    }
+    void message(const std::string&, const std::string& text) override { messages.push_back(text); }
+
+private:
+    platform::Install<DirectXPlatform> installed_{*this};
 };
 }  // namespace
 
@@ -328,8 +320,7 @@ TEST(DirectXInstaller, FailureNamesTheErrorText) {
 // and brought on screen by the present operation.
 TEST(Display3DOnTheTestHost, ARenderedModelReachesThePresentedFrame) {
     platform::TestHost host;
-    resetGameState();
-    selectedDriver = selectedDevice = selectedMode = 0;
+    platform::resetProcessState();
     ASSERT_EQ(enumerateDisplayDrivers(), 1);
     ASSERT_GE(displayDrivers[0].deviceCount, 1);
     EXPECT_EQ(displayDrivers[0].devices[0].kind, DeviceKind::Software);

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/gl/gl_rasterizer.h"
+#include "platform/process_state.h"
 #include "platform/testhost/test_host.h"
 
 #include "core/game_state.h"
@@ -17,7 +18,7 @@ namespace {
 class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetGameState();
+        platform::resetProcessState();
         pixels.assign(640 * 480, 0);
         rm::RenderTarget target{pixels.data(), 640, 480, 640 * 4, platform::PixelFormat::Xrgb8888};
         attachDevice3D(engine3d().CreateDevice(rm::makeSoftwareRasterizer(), target));

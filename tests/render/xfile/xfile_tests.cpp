@@ -292,15 +292,17 @@ TEST(XFileNames, TruncatedToThirtyAndTableFullMessage) {
     EXPECT_NE(xlFindObj(longName.substr(0, 30).c_str()), nullptr);
     EXPECT_EQ(l.child(0)->GetName(), longName);  // the engine name is whole
 
-    int messages = 0;
-    setNameTableFullHandler([&] { ++messages; });
+    struct Counted final : NameTableFullHandler {
+        int messages = 0;
+        void nameTableFull() override { ++messages; }
+    } counted;
+    platform::Install<NameTableFullHandler> installed(counted);
     std::string many;
     for (int i = 0; i < 5002; ++i) many += "Frame F" + std::to_string(i) + " {\n}\n";
     Load full(many);
     EXPECT_EQ(loadNameTable().count, 5000);
-    EXPECT_EQ(messages, 2);
+    EXPECT_EQ(counted.messages, 2);
     EXPECT_EQ(full.result.rootFrame->GetChildren().size(), 5002u);  // the load went on
-    setNameTableFullHandler(nullptr);
 }
 
 TEST(XFileRobustness, EveryPrefixAndNoiseLoadsAndEnds) {

@@ -20,14 +20,15 @@ std::string uniqueName(const char* what) {
     return std::string("test-") + what + "-" + std::to_string(::getpid());
 }
 
-FlowScreens quietScreens() {
-    FlowScreens s = realFlowScreens();
-    s.locateMediaAndSaveFolder = [] { game.startAborted = 0; };
-    s.runOptionsDialog = [] { return 1; };
-    s.playOpening = [] {};
-    s.titleMenu = [] { return 1; };
-    return s;
-}
+// The game's own screens but for the folder set-up, the dialog, the opening and the title
+// menu, which quits at once.
+class QuietScreens : public GameFlowScreens {
+public:
+    void locateMediaAndSaveFolder() override { game.startAborted = 0; }
+    int runOptionsDialog() override { return 1; }
+    void playOpening() override {}
+    int titleMenu() override { return 1; }
+};
 
 class EntryTest : public ::testing::Test {
 protected:
@@ -37,11 +38,12 @@ protected:
     }
     TempFolder folder;
     platform::TestHost host;
+    QuietScreens screens;
+    platform::Install<FlowScreens> installScreens{screens};
 };
 
 TEST_F(EntryTest, RunsTheFlowOnceAndExitsWithZero) {
-    FlowScreens screens = quietScreens();
-    int code = programEntry(uniqueName("once"), &screens);
+    int code = programEntry(uniqueName("once"));
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(host.window().shown());
     EXPECT_TRUE(host.window().destroyed());
@@ -58,26 +60,29 @@ TEST_F(EntryTest, RunsTheFlowOnceAndExitsWithZero) {
 
 TEST_F(EntryTest, WindowThatCannotBeMadeExitsWithZero) {
     host.window().failCreate = true;
-    static bool flowRan;
-    flowRan = false;
-    FlowScreens screens = quietScreens();
-    screens.initJoystick = [] { flowRan = true; return 1; };
-    EXPECT_EQ(programEntry(uniqueName("nowindow"), &screens), 0);
-    EXPECT_FALSE(flowRan);
+    struct Watched final : QuietScreens {
+        bool flowRan = false;
+        int initJoystick() override {
+            flowRan = true;
+            return 1;
+        }
+    } watched;
+    platform::Install<FlowScreens> installed(watched);
+    EXPECT_EQ(programEntry(uniqueName("nowindow")), 0);
+    EXPECT_FALSE(watched.flowRan);
 }
 
 TEST_F(EntryTest, SecondStartLeavesAndRaisesTheFirst) {
     std::string name = uniqueName("twice");
     platform::SingleInstance running;
     ASSERT_EQ(running.acquire(name), platform::SingleInstance::Result::Primary);
-    FlowScreens screens = quietScreens();
-    EXPECT_EQ(programEntry(name, &screens), 0);
+    EXPECT_EQ(programEntry(name), 0);
     EXPECT_FALSE(host.window().exists()) << "the second start makes no window";
     EXPECT_TRUE(running.takeRaiseRequest());
     EXPECT_FALSE(running.takeRaiseRequest()) << "one request per start";
     running.release();
     // Once the first copy is gone, a start runs normally.
-    EXPECT_EQ(programEntry(name, &screens), 0);
+    EXPECT_EQ(programEntry(name), 0);
     EXPECT_TRUE(host.window().destroyed());
 }
 

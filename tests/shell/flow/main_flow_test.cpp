@@ -41,31 +41,31 @@ Fakes* fakes = nullptr;
 
 void call(const std::string& what) { fakes->calls.push_back(what); }
 
-FlowScreens fakeScreens() {
-    FlowScreens s = realFlowScreens();
-    s.initJoystick = [] { call("joystick"); return 1; };
-    s.disableInputMethod = [] { call("ime"); };
-    s.locateMediaAndSaveFolder = [] {
+class FakeScreens : public FlowScreens {
+public:
+    int initJoystick() override { call("joystick"); return 1; }
+    void disableInputMethod() override { call("ime"); }
+    void locateMediaAndSaveFolder() override {
         call("locate");
         game.startAborted = fakes->abortStart ? 1 : 0;
-    };
-    s.enumerateDisplayDrivers = [] { call("drivers"); return 1; };
-    s.runOptionsDialog = [] { call("dialog"); return fakes->dialogResult; };
-    s.placeMainWindow = [](int, int, int, int) { call("place"); };
-    s.playOpening = [] { call("opening"); };
-    s.startDisplay3D = [] { call("3d"); return 1; };
-    s.prepareBlends = [](int) { call("blends"); };
-    s.initSoundDevice = [] { call("sound"); return true; };
-    s.startUpInitialise = [] { call("startup"); return fakes->startUpResult; };
-    s.teardown = [] { call("teardown"); };
-    s.readExtrasFile = [] { call("read extras"); return readExtrasFile(); };
-    s.writeExtrasFile = [] {
+    }
+    int enumerateDisplayDrivers() override { call("drivers"); return 1; }
+    int runOptionsDialog() override { call("dialog"); return fakes->dialogResult; }
+    void placeMainWindow(int, int, int, int) override { call("place"); }
+    void playOpening() override { call("opening"); }
+    int startDisplay3D() override { call("3d"); return 1; }
+    void prepareBlends(int) override { call("blends"); }
+    bool initSoundDevice() override { call("sound"); return true; }
+    int startUpInitialise() override { call("startup"); return fakes->startUpResult; }
+    void teardown() override { call("teardown"); }
+    int readExtrasFile() override { call("read extras"); return ::readExtrasFile(); }
+    void writeExtrasFile() override {
         call("write extras");
         ++fakes->extrasWrites;
-        writeExtrasFile();
-    };
-    s.setDefaultRecords = [] { call("records"); };
-    s.titleMenu = [] {
+        ::writeExtrasFile();
+    }
+    void setDefaultRecords() override { call("records"); }
+    int titleMenu() override {
         ExtrasRecord onDisk{};
         readSaveFile("OMAKE.DAT", &onDisk);
         fakes->progressOnDiskAtTitle.push_back(onDisk.chapterProgress[0]);
@@ -73,8 +73,8 @@ FlowScreens fakeScreens() {
         if (!fakes->titleCodes.empty()) fakes->titleCodes.pop_front();
         call("title -> " + std::to_string(code));
         return code;
-    };
-    s.runChapter = [](int chapter, int resume) {
+    }
+    int runChapter(int chapter, int resume) override {
         call("chapter " + std::to_string(chapter) + "@" + std::to_string(resume));
         game.extras.chapterProgress[0] = 2;  // progress made inside the story
         auto run = fakes->chapterResults.empty() ? Fakes::ChapterRun{0}
@@ -85,16 +85,15 @@ FlowScreens fakeScreens() {
             game.story.resumePoint = run.loadResume;
         }
         return run.result;
-    };
-    s.raceSession = [](int freePlay, int course) {
+    }
+    int raceSession(int freePlay, int course) override {
         int result = fakes->raceResults.empty() ? -1 : fakes->raceResults.front();
         if (!fakes->raceResults.empty()) fakes->raceResults.pop_front();
         call("race " + std::to_string(freePlay) + "/" + std::to_string(course) + " -> " +
              std::to_string(result));
         return result;
-    };
-    return s;
-}
+    }
+};
 
 class MainFlowTest : public ::testing::Test {
 protected:
@@ -107,7 +106,9 @@ protected:
     void TearDown() override { fakes = nullptr; }
 
     std::vector<std::string> run() {
-        mainFlow(fakeScreens());
+        FakeScreens screens;
+        platform::Install<FlowScreens> installed(screens);
+        mainFlow();
         return f.calls;
     }
 
@@ -163,7 +164,7 @@ TEST_F(MainFlowTest, TitleCodeDispatch) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         f = Fakes{};
-        resetGameState();
+        useProgramFolder(folder.path());
         game.story.chapter = c.loadedChapter;
         game.story.resumePoint = 9;
         f.titleCodes = c.titleCodes;
@@ -248,15 +249,17 @@ TEST_F(MainFlowTest, FailedStartUpTearsDownWithoutWritingExtras) {
 }
 
 TEST_F(MainFlowTest, QuitMessageInsideAScreenEndsAtOnceWithoutWriting) {
-    FlowScreens s = fakeScreens();
-    s.titleMenu = [] {
-        call("title polls");
-        InputState state{};
-        for (;;) pollInput(state);
-        return 1;
-    };
+    struct PollingTitle final : FakeScreens {
+        int titleMenu() override {
+            call("title polls");
+            InputState state{};
+            for (;;) pollInput(state);
+            return 1;
+        }
+    } screens;
+    platform::Install<FlowScreens> installed(screens);
     host.input().release(5).quit(0);
-    auto code = host.run([&] { mainFlow(s); });
+    auto code = host.run([] { mainFlow(); });
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, 0);
     EXPECT_EQ(f.extrasWrites, 1) << "only the write before the title menu";

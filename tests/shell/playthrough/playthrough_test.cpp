@@ -99,8 +99,9 @@ private:
 struct Seen {
     Player* player = nullptr;
     platform::TestHost* host = nullptr;
-    FlowScreens game{};
-    ChapterActions actions{};
+    // The game's own steps, which the player's wrap.
+    GameFlowScreens game;
+    GameChapterActions actions;
     bool wholeStory = false;  // play every chapter to the end, else chapter 1's save and load
     int titleCalls = 0, choiceCalls = 0, races = 0, endingDrives = 0;
     std::vector<int> titleCodes, raceResults, racedCourses;
@@ -264,6 +265,26 @@ void showPictureNowAsPlayer(const char* name) {
     seen.actions.showPictureNow(name);
 }
 
+class PlayerScreens final : public GameFlowScreens {
+public:
+    int runOptionsDialog() override { return dialogAsPlayer(); }
+    void playOpening() override { openingAsPlayer(); }
+    int titleMenu() override { return titleMenuAsPlayer(); }
+};
+
+class PlayerActions final : public GameChapterActions {
+public:
+    int runScript(const char* file, int clearAfter, int nameType) override {
+        return runScriptAsPlayer(file, clearAfter, nameType);
+    }
+    int chooseOption(int count) override { return chooseAsPlayer(count); }
+    int raceSession(int freePlay, int storyCourse) override { return raceAsPlayer(freePlay, storyCourse); }
+    void waitForButton() override { waitForButtonAsPlayer(); }
+    void showPicture(const char* name) override { showPictureAsPlayer(name); }
+    void showPictureNow(const char* name) override { showPictureNowAsPlayer(name); }
+    void endingDrive() override { endingDriveAsPlayer(); }
+};
+
 class Playthrough : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -287,7 +308,7 @@ protected:
     int play(bool wholeStory, uint64_t pollBudget) {
         platform::TestHost host;
         Player player(host);
-        platform::setInput(&player);
+        platform::Install<platform::InputDevice> playerInput(player);
         host.input().setIdleTail(0);
         host.input().release(pollBudget);
         host.window().onFrame = onFrame;
@@ -297,29 +318,16 @@ protected:
         seen.player = &player;
         seen.host = &host;
         seen.saveFolder = program_.file("VELMOR-ZH/");
-        seen.game = realFlowScreens();
-        seen.actions = gameChapterActions();
 
-        FlowScreens screens = realFlowScreens();
-        screens.runOptionsDialog = dialogAsPlayer;
-        screens.playOpening = openingAsPlayer;
-        screens.titleMenu = titleMenuAsPlayer;
-        ChapterActions actions = gameChapterActions();
-        actions.runScript = runScriptAsPlayer;
-        actions.chooseOption = chooseAsPlayer;
-        actions.raceSession = raceAsPlayer;
-        actions.waitForButton = waitForButtonAsPlayer;
-        actions.showPicture = showPictureAsPlayer;
-        actions.showPictureNow = showPictureNowAsPlayer;
-        actions.endingDrive = endingDriveAsPlayer;
-        setChapterActions(&actions);
+        PlayerScreens screens;
+        platform::Install<FlowScreens> installScreens(screens);
+        PlayerActions actions;
+        platform::Install<ChapterActions> installActions(actions);
 
         int code = -1;
         std::optional<int> ended = host.run([&] {
-            code = programEntry("test-playthrough-" + std::to_string(::getpid()), &screens);
+            code = programEntry("test-playthrough-" + std::to_string(::getpid()));
         });
-        setChapterActions(nullptr);
-        platform::setInput(&host.input());
         host.window().onFrame = nullptr;
 
         if (ended && !host.window().frames().empty())

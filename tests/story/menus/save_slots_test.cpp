@@ -9,23 +9,20 @@
 
 namespace {
 
-void march7At0905(int& month, int& day, int& hour, int& minute) {
-    month = 3;
-    day = 7;
-    hour = 9;
-    minute = 5;
-}
+class March7At0905 final : public LocalTimeSource {
+public:
+    void now(int& month, int& day, int& hour, int& minute) override {
+        month = 3;
+        day = 7;
+        hour = 9;
+        minute = 5;
+    }
+};
 
 class SystemMenuTest : public MenuTest {
 protected:
-    void SetUp() override {
-        MenuTest::SetUp();
-        setLocalTimeSource(march7At0905);
-    }
-    void TearDown() override {
-        setLocalTimeSource(nullptr);
-        MenuTest::TearDown();
-    }
+    March7At0905 time_;
+    platform::Install<LocalTimeSource> installTime_{time_};
     // Runs the system menu; -1 when the input ran out before it returned.
     int runMenu() {
         int result = -1;

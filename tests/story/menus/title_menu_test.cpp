@@ -13,22 +13,22 @@
 namespace {
 
 std::vector<std::string> g_played;
-void recordScript(const char* file, int clearAfter, int nameType) {
-    g_played.push_back(std::string(file) + "/" + std::to_string(clearAfter) + "/" +
-                       std::to_string(nameType));
-}
+class RecordedScripts final : public menus::ScriptPlayer {
+public:
+    void play(const char* file, int clearAfter, int nameType) override {
+        g_played.push_back(std::string(file) + "/" + std::to_string(clearAfter) + "/" +
+                           std::to_string(nameType));
+    }
+};
 
 class TitleMenuTest : public MenuTest {
 protected:
     void SetUp() override {
         MenuTest::SetUp();
         g_played.clear();
-        menus::setScriptPlayer(recordScript);
     }
-    void TearDown() override {
-        menus::setScriptPlayer(nullptr);
-        MenuTest::TearDown();
-    }
+    RecordedScripts scripts_;
+    platform::Install<menus::ScriptPlayer> installScripts_{scripts_};
     void finishChapters(int count) {
         for (int c = 0; c < 6; ++c) game.extras.chapterProgress[c] = c < count ? 2 : 1;
     }
@@ -58,8 +58,7 @@ TEST_F(TitleMenuTest, CodesForEachChoice) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        restartHost();
-        resetGameState();
+        restartProgram();
         finishChapters(c.finished);
         for (Key k : c.keys) press({k});
         EXPECT_EQ(runMenu(), c.code);
@@ -81,8 +80,7 @@ TEST_F(TitleMenuTest, FreePlayAndExtrasOnlyWhenAllChaptersAreFinished) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.finished << " finished, " << c.steps << " steps");
-        restartHost();
-        resetGameState();
+        restartProgram();
         finishChapters(c.finished);
         press(c.move, c.steps);
         press({Key::Z, Key::Z});

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/game_state.h"
+#include "platform/process_state.h"
 #include "story/chapter_flow.h"
 
 namespace chapters {
@@ -43,49 +44,48 @@ inline int next(std::deque<int>& results) {
     return r;
 }
 
-inline const ChapterActions kRecorded = {
-    [](const char* file, int clearAfter, int nameType) {
+class RecordedActions final : public ChapterActions {
+public:
+    int runScript(const char* file, int clearAfter, int nameType) override {
         std::string entry = std::string(clearAfter ? "text " : "ask ") + file;
         if (!clearAfter) entry += " @" + std::to_string(game.story.resumePoint);
         if (nameType) entry += " name " + std::to_string(nameType);
         note(entry);
         return 1;
-    },
-    [](int count) {
+    }
+    int chooseOption(int count) override {
         note("choose " + std::to_string(count));
         if (count == 3 && current()->threeWayOption) return current()->threeWayOption;
         if (current()->alwaysOption) return std::min(current()->alwaysOption, count - 1);
         int r = next(current()->choices);
         if (r == 0) game.story = current()->loadedState;
         return r;
-    },
-    [](const char* name) { note(std::string("picture ") + name); },
-    [](const char* name) { note(std::string("now ") + name); },
-    [](const char* name) { note(std::string("effect ") + name); },
-    [](uint32_t ms) { note("wait " + std::to_string(ms)); },
-    [] { note("button"); },
-    [](int freePlay, int course) {
+    }
+    void showPicture(const char* name) override { note(std::string("picture ") + name); }
+    void showPictureNow(const char* name) override { note(std::string("now ") + name); }
+    void playEffect(const char* name) override { note(std::string("effect ") + name); }
+    void wait(uint32_t ms) override { note("wait " + std::to_string(ms)); }
+    void waitForButton() override { note("button"); }
+    int raceSession(int freePlay, int course) override {
         note("race " + std::to_string(course) + (freePlay ? " free" : "") + " @" +
              std::to_string(game.story.resumePoint));
         if (current()->races.empty() && current()->raceResult) return current()->raceResult;
         return next(current()->races);
-    },
-    [] { note("ending drive"); },
-    [] { return current()->boost; },
+    }
+    void endingDrive() override { note("ending drive"); }
+    int boostUsed() override { return current()->boost; }
 };
 
-// Installs the recorder for one test and puts the game's actions back afterwards.
+// Installs the recorder for one test; the game's actions come back with its end.
 struct Recording {
     Recorder recorder;
+    RecordedActions actions;
+    platform::Install<ChapterActions> installed{actions};
     Recording() {
-        resetGameState();
+        platform::resetProcessState();
         current() = &recorder;
-        setChapterActions(&kRecorded);
     }
-    ~Recording() {
-        setChapterActions(nullptr);
-        current() = nullptr;
-    }
+    ~Recording() { current() = nullptr; }
     Recording(const Recording&) = delete;
     Recording& operator=(const Recording&) = delete;
 };

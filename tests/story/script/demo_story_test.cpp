@@ -169,13 +169,13 @@ TEST(DemoStory, TheEndOfChapterOneOnTheGamesOwnSteps) {
     ASSERT_EQ(createWorkSurfaces(), 1);
     ASSERT_TRUE(initSoundDevice());
     host.window().keepFrames = 1;
-    ChapterActions actions = gameChapterActions();
-    actions.raceSession = [](int, int) { return 1; };
-    setChapterActions(&actions);
+    struct RaceWon final : GameChapterActions {
+        int raceSession(int, int) override { return 1; }
+    } actions;
+    platform::Install<ChapterActions> installed(actions);
     host.input().hold({platform::Key::Down}, 40);
     int result = -2;
     auto ended = host.run([&] { result = runChapter(1, 21); });
-    setChapterActions(nullptr);
     EXPECT_FALSE(ended.has_value());
     EXPECT_EQ(result, 0);
     EXPECT_EQ(game.extras.chapterProgress[0], 2);

@@ -236,25 +236,25 @@ TEST(ScriptPlay, AnOverlayLiesOverTheSceneWithItsBlackLeftOut) {
     EXPECT_EQ(cellsInSlot(s.frame(), 17), 3);
 }
 
-std::vector<int32_t> g_fadeVolumes;
-
 TEST(ScriptPlay, TheFadeCommandFadesTheMusicOut) {
+    // Every volume of the fade, with no pause between its steps (read once it has ended).
+    struct RecordedFade final : MusicFadeObserver {
+        std::vector<int32_t> volumes;
+        uint32_t stepMs() override { return 0; }
+        void volumeSet(int32_t volume) override { volumes.push_back(volume); }
+    } fade;
+    platform::Install<MusicFadeObserver> installFade(fade);
     stage::Stage s;
     ASSERT_TRUE(s.ready);
     wavfix::Wave track;
     track.data = wavfix::sine16(44100 * 3, 2, 220, 44100, 8000);
     s.put("VELMOR-ZH/BGM001.WAV", track.bytes());
     s.put("SYS/tx9009.txt", stage::script({"#B \"BGM001.WAV\"", "one", "two", "#F", "three"}));
-    g_fadeVolumes.clear();
-    setMusicFadeStep(0);
-    setMusicFadeObserver([](int32_t volume) { g_fadeVolumes.push_back(volume); });
     s.host.input().hold({Key::Down}, 1);
     s.host.run([] { runScript("tx9009.txt", 0, 0); });
     joinMusicFade();
-    setMusicFadeObserver(nullptr);
-    setMusicFadeStep(100);
     // The fade ran its steps down to -4200 and then silenced the music.
-    EXPECT_NE(std::find(g_fadeVolumes.begin(), g_fadeVolumes.end(), -4200), g_fadeVolumes.end());
+    EXPECT_NE(std::find(fade.volumes.begin(), fade.volumes.end(), -4200), fade.volumes.end());
     EXPECT_TRUE(musicSlot(0).open);
 }
 

@@ -5,6 +5,20 @@
 
 #include "render/xfile.h"
 
+// The reader alone, without the game's message box: a full name table is told to nobody.
+namespace {
+class Unheard final : public NameTableFullHandler {
+public:
+    void nameTableFull() override {}
+};
+}  // namespace
+
+template <>
+NameTableFullHandler& platform::Service<NameTableFullHandler>::fallback() {
+    static Unheard unheard;
+    return unheard;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static rm::Engine engine;
     static auto scene = engine.CreateFrame(nullptr);
