@@ -1,5 +1,9 @@
 #include "core/game_state.h"
 
+#include "platform/process_state.h"
+
 GameState game;
 
-void resetGameState() { game = GameState{}; }
+namespace {
+const platform::ProcessRecord gameRecord([] { game = GameState{}; });
+}  // namespace

@@ -59,5 +59,3 @@ struct GameState {
 
 extern GameState game;
 
-// Puts the record back as it is when the program starts (tests run many "programs").
-void resetGameState();

@@ -3,8 +3,13 @@
 #include <cstring>
 
 #include "platform/files/files.h"
+#include "platform/process_state.h"
 
 LayerPaths layerPaths;
+
+namespace {
+const platform::ProcessRecord layerPathsRecord([] { layerPaths = LayerPaths{}; });
+}  // namespace
 
 namespace {
 

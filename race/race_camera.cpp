@@ -5,9 +5,14 @@
 #include <memory>
 
 #include "core/game_state.h"
+#include "platform/process_state.h"
 #include "race/race_services.h"
 
 RaceCamera raceCamera;
+
+namespace {
+const platform::ProcessRecord raceCameraRecord([] { raceCamera = RaceCamera{}; });
+}  // namespace
 
 namespace {
 

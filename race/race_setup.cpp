@@ -9,13 +9,22 @@
 #include "core/game_state.h"
 #include "core/media_paths.h"
 #include "l10n/file_ops.h"
+#include "platform/process_state.h"
 #include "race/car_assets.h"
 #include "race/course.h"
 #include "race/course_data.h"
 #include "race/race_services.h"
 #include "race/vehicle.h"
 
-RaceWide raceWide = {0, 0, 0, 0, 0, 0, {0, 0, 0, 0}, 1};
+namespace {
+constexpr RaceWide kRaceWideAtStart = {0, 0, 0, 0, 0, 0, {0, 0, 0, 0}, 1};
+}  // namespace
+
+RaceWide raceWide = kRaceWideAtStart;
+
+namespace {
+const platform::ProcessRecord raceWideRecord([] { raceWide = kRaceWideAtStart; });
+}  // namespace
 
 RaceStorage& raceStorage() {
     // Allocated once for the program's life and never freed.

@@ -1,3 +1,4 @@
+#include "platform/process_state.h"
 #include "support/media_scene.h"
 
 #include "core/game_state.h"
@@ -10,7 +11,7 @@ bool MediaScene::open(const std::string& media) {
     close();
     workingFolder_ = std::filesystem::current_path();
     open_ = true;
-    resetGameState();
+    platform::resetProcessState();
     layerPaths.moduleFolder = media;
     layerPaths.resourceFolder = media;
     buildEngineCurves();

@@ -1,3 +1,4 @@
+#include "platform/process_state.h"
 #include "support/temp_folder.h"
 
 #include <filesystem>
@@ -48,7 +49,7 @@ bool fileExistsAt(const std::string& path) {
 }
 
 void useProgramFolder(const std::string& folder) {
-    resetGameState();
+    platform::resetProcessState();
     layerPaths.moduleFolder = folder;
     layerPaths.resourceFolder = folder;
 }

@@ -13,6 +13,7 @@
 #include "core/game_state.h"
 #include "l10n/virtual_drive.h"
 #include "platform/gl/gl_rasterizer.h"
+#include "platform/process_state.h"
 #include "platform/rm/software_rasterizer.h"
 #include "platform/testhost/test_host.h"
 #include "race/course.h"
@@ -100,7 +101,7 @@ int main(int argc, char** argv) {
     std::string folder = std::filesystem::absolute(media).string() + "/";
     platform::TestHost host;
     host.input().hold({platform::Key::Z}, 1 << 30);  // the script must not run out mid-race
-    resetGameState();
+    platform::resetProcessState();
     layerPaths.moduleFolder = folder;
     layerPaths.resourceFolder = folder;
     buildEngineCurves();

@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 
 #include "core/game_state.h"
 #include "l10n/virtual_drive.h"
+#include "platform/process_state.h"
 #include "platform/rm/software_rasterizer.h"
 #include "platform/testhost/test_host.h"
 #include "race/course.h"
@@ -445,6 +447,8 @@ bool DriverBot::keyHeld(platform::Key key) {
 }
 
 RunResult runFixtureRace(const RunOptions& options, const std::string& folder) {
+    // Every race as the first of a program.
+    platform::resetProcessState();
     RunResult result;
     platform::TestHost host;
     // The script never runs out during a race; the driver (or the script) decides.
@@ -458,7 +462,8 @@ RunResult runFixtureRace(const RunOptions& options, const std::string& folder) {
     bot.pushIntoWall = options.pushIntoWall;
     bot.accelerate = options.accelerate;
     bot.useBoosts = options.useBoosts;
-    if (options.useBot) platform::setInput(&bot);
+    std::optional<platform::Install<platform::InputDevice>> botInput;
+    if (options.useBot) botInput.emplace(bot);
 
     layerPaths.moduleFolder = folder;
     layerPaths.resourceFolder = folder;
@@ -488,7 +493,6 @@ RunResult runFixtureRace(const RunOptions& options, const std::string& folder) {
     services.frames.reserve(8192);
     setRaceServices(&services);
     seedRaceRandom(1);
-    raceWide = RaceWide{};
     raceWide.inputEnabled = 1;
     raceWide.endingDemo = options.endingDemo ? 1 : 0;
     clearRaceRecords();
@@ -530,10 +534,11 @@ FinishMargin finishMargin(const RunResult& result, int finishSection) {
 
 int runFixtureSession(int freePlay, int storyCourse, const std::vector<int>& choices,
                       int systemChoice, const std::string& folder, int* records) {
+    platform::resetProcessState();
     platform::TestHost host;
     host.input().release(1 << 30);
     DriverBot bot;
-    platform::setInput(&bot);
+    platform::Install<platform::InputDevice> botInput(bot);
     layerPaths.moduleFolder = folder;
     layerPaths.resourceFolder = folder;
     game.mediaDriveIndex = 25;
@@ -554,7 +559,6 @@ int runFixtureSession(int freePlay, int storyCourse, const std::vector<int>& cho
     setRaceServices(&services);
     platform::Install<RaceMenus> menus(services);
     seedRaceRandom(1);
-    raceWide = RaceWide{};
     raceWide.inputEnabled = 1;
     int result = -99;
     host.run([&] { result = raceSession(freePlay, storyCourse); });

@@ -4,6 +4,7 @@
 
 #include "core/game_state.h"
 #include "core/input.h"
+#include "platform/process_state.h"
 #include "platform/testhost/test_host.h"
 
 using platform::Controls;
@@ -33,7 +34,7 @@ Controls withStick(std::initializer_list<Key> keys, uint32_t x, uint32_t y, uint
 
 class InputTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetGameState(); }
+    void SetUp() override { platform::resetProcessState(); }
 
     InputState pollWith(const Controls& controls) {
         host.input().hold(controls, 1);

@@ -6,6 +6,7 @@
 
 #include "core/game_state.h"
 #include "core/media_paths.h"
+#include "platform/process_state.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ struct PathCase {
 class BuildMediaPath : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(BuildMediaPath, FolderByKindOnTheVirtualDrive) {
-    resetGameState();
+    platform::resetProcessState();
     game.mediaDriveIndex = 25;
     game.saveDriveIndex = 25;
     game.displayQualityOption = GetParam().quality;
@@ -47,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{-1, 1, "OP.avi", "@P.avi"}, PathCase{7, 1, "", ""}));
 
 TEST(BuildMediaPathRoots, SaveAndMediaRootsAreSeparate) {
-    resetGameState();
+    platform::resetProcessState();
     game.mediaDriveIndex = 3;
     game.saveDriveIndex = 4;
     EXPECT_STREQ(buildMediaPath(kSaveFolder, "OMAKE.DAT"), "E:\\VELMOR-ZH\\OMAKE.DAT");
@@ -55,7 +56,7 @@ TEST(BuildMediaPathRoots, SaveAndMediaRootsAreSeparate) {
 }
 
 TEST(BuildMediaPathRoots, LongNamesAreCutToTheBuffer) {
-    resetGameState();
+    platform::resetProcessState();
     std::string name(400, 'n');
     const char* path = buildMediaPath(kSystemFolder, name.c_str());
     EXPECT_EQ(std::strlen(path), 255u);

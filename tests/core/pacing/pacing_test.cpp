@@ -8,13 +8,14 @@
 #include "core/game_state.h"
 #include "core/pacing.h"
 #include "platform/clock/steady_clock.h"
+#include "platform/process_state.h"
 #include "platform/testhost/test_host.h"
 
 namespace {
 
 class PacingTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetGameState(); }
+    void SetUp() override { platform::resetProcessState(); }
     platform::TestHost host{5000};
 };
 

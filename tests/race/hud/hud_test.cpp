@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "hud_fixture.h"
+#include "platform/process_state.h"
 #include "race/race_hud.h"
 #include "race/race_loop.h"
 #include "race/race_setup.h"
@@ -33,7 +34,7 @@ TEST(SpeedReadout, DigitsOfTheSpeed) {
 }
 
 TEST(RaceTime, StopsAtAThousandSeconds) {
-    raceWide = RaceWide{};
+    platform::resetProcessState();
     raceWide.raceClock = 24 * 999 + 23;
     updateRaceTime();
     EXPECT_EQ(raceWide.raceAborted, 0);
@@ -50,7 +51,7 @@ TEST(RaceTime, StopsAtAThousandSeconds) {
     EXPECT_EQ(raceWide.lastTime[1], 2);
     EXPECT_EQ(raceWide.lastTime[2], 3);
     EXPECT_EQ(raceWide.lastTime[3], 5);
-    raceWide = RaceWide{};
+    platform::resetProcessState();
 }
 
 class HudDrawing : public ::testing::Test {
@@ -77,7 +78,6 @@ protected:
         camera->SetPosition(scene3d().scene.get(), 120, 8, -40);
         camera->SetOrientation(scene3d().scene.get(), 0.6f, -0.2f, 0.77f, 0, 1, 0);
         setRaceServices(&services);
-        raceWide = RaceWide{};
     }
     void TearDown() override {
         setRaceServices(nullptr);
@@ -94,7 +94,7 @@ protected:
         drop(race.boostLabel);
         drop(race.boostGauge);
         drop(race.endingSign);
-        raceWide = RaceWide{};
+        platform::resetProcessState();
     }
 
     hudfix::SceneFolder scene;

@@ -11,6 +11,7 @@
 #include "audio/sound.h"
 #include "core/game_state.h"
 #include "l10n/virtual_drive.h"
+#include "platform/process_state.h"
 #include "platform/rm/software_rasterizer.h"
 #include "platform/sound/sound_capture.h"
 #include "platform/testhost/test_host.h"
@@ -29,7 +30,7 @@ protected:
     void SetUp() override {
         media = std::string(VELMOR_MEDIA_DIR) + "/";
         if (!std::filesystem::exists(media + "XXX/xxx/x0.x")) GTEST_SKIP() << "no generated media";
-        resetGameState();
+        platform::resetProcessState();
         workingFolder = std::filesystem::current_path();
         layerPaths.moduleFolder = media;
         layerPaths.resourceFolder = media;
@@ -73,7 +74,6 @@ TEST_F(MediaHud, ReadOutsLandInTheirCorners) {
     player.speed = 0.9f;  // 155 km/h
     player.boostsLeft = 2;
     player.boostTimer = 0.3f;
-    raceWide = RaceWide{};
     raceWide.lastTime[1] = 4;
     raceWide.lastTime[2] = 2;
     raceWide.lastTime[3] = 7;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/game_state.h"
+#include "platform/process_state.h"
 #include "platform/testhost/test_host.h"
 #include "race/race_records.h"
 #include "race/race_services.h"
@@ -28,14 +29,10 @@ void setLastTime(int tenths) {
 class Records : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetGameState();
-        raceWide = RaceWide{};
+        platform::resetProcessState();
         setDefaultRecords();
     }
-    void TearDown() override {
-        resetGameState();
-        raceWide = RaceWide{};
-    }
+    void TearDown() override { platform::resetProcessState(); }
 };
 
 TEST_F(Records, DefaultsFillAnEmptyTableOnly) {

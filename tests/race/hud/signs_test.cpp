@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hud_fixture.h"
+#include "platform/process_state.h"
 #include "platform/testhost/test_host.h"
 #include "race/race_hud.h"
 #include "race/race_loop.h"
@@ -46,7 +47,7 @@ protected:
     void TearDown() override {
         releaseRace(race);
         setRaceServices(nullptr);
-        raceWide = RaceWide{};
+        platform::resetProcessState();
     }
     TempFolder folder;
     platform::TestHost host;

@@ -8,6 +8,7 @@
 #include "audio/sound.h"
 #include "audio/wav_fixture.h"
 #include "hud_fixture.h"
+#include "platform/process_state.h"
 #include "platform/sound/sound_capture.h"
 #include "platform/testhost/test_host.h"
 #include "race/race_camera.h"
@@ -126,9 +127,6 @@ bool heard(const std::vector<int16_t>& samples) {
 class RaceSounds : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetGameState();
-        raceWide = RaceWide{};
-        raceCamera = RaceCamera{};
         scene.write("SE/CAR.WAV", loudWave());
         ASSERT_TRUE(initSoundDevice());
     }
@@ -138,7 +136,7 @@ protected:
             s = nullptr;
         }
         releaseSoundDevice();
-        raceWide = RaceWide{};
+        platform::resetProcessState();
     }
     void loadCarSounds() {
         for (SoundBuffer*& s : car.sounds) {

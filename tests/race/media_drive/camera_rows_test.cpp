@@ -7,6 +7,7 @@
 
 #include "core/game_state.h"
 #include "l10n/virtual_drive.h"
+#include "platform/process_state.h"
 #include "platform/rm/software_rasterizer.h"
 #include "race/course.h"
 #include "race/course_data.h"
@@ -51,7 +52,7 @@ TEST(CourseCameras, RowsRunInOrderToAnOpenEnd) {
 TEST(CourseCameras, FixedCamerasStandBesideTheirStretchOfRoad) {
     const std::string media = std::string(VELMOR_MEDIA_DIR) + "/";
     if (!std::filesystem::exists(media + "XXX/A02/A02_MITI.x")) GTEST_SKIP() << "no generated media";
-    resetGameState();
+    platform::resetProcessState();
     layerPaths.moduleFolder = media;
     layerPaths.resourceFolder = media;
     buildTrigTables();

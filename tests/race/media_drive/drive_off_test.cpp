@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "core/game_state.h"
+#include "platform/process_state.h"
 #include "tools/race_runner/race_testkit.h"
 
 namespace {
@@ -28,7 +29,7 @@ TEST(MediaDriveOff, EveryStartPullsAwayThirtySections) {
     for (const Start& start : starts) {
         // From a weak story car as well as the tuned one: the weak one creeps longest.
         for (int power : {0, 5}) {
-            resetGameState();
+            platform::resetProcessState();
             racekit::RunOptions options;
             options.courseId = start.courseId;
             options.carType = start.carType;

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "core/game_state.h"
+#include "platform/process_state.h"
 #include "race/race_setup.h"
 #include "tools/race_runner/race_testkit.h"
 
@@ -17,7 +18,7 @@ TEST(MediaRivals, StoryRivalsFinishCloseToAGoodPlayer) {
     if (!std::filesystem::exists(media + "SYS/r00_00.dat")) GTEST_SKIP() << "no generated media";
     int wins = 0, losses = 0;
     for (int course = 0; course <= 9; ++course) {
-        resetGameState();
+        platform::resetProcessState();
         racekit::RunOptions options;
         options.courseId = course;
         options.fieldKind = 2;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/process_state.h"
 #include "race/course.h"
 #include "race/power_curves.h"
 #include "race/race_setup.h"
@@ -23,7 +24,7 @@ protected:
         std::memset(static_cast<void*>(car.get()), 0, sizeof(CarRecord));
         resetCarState(*car, 0);
         applyCarBase(*car, kRowGta);
-        raceWide = RaceWide{};
+        platform::resetProcessState();
         raceWide.inputEnabled = 1;
     }
     void press(int channel, int value) { car->inputs[channel][0] = value; }

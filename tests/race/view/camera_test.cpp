@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/game_state.h"
+#include "platform/process_state.h"
 #include "platform/rm/software_rasterizer.h"
 #include "race/race_camera.h"
 #include "race/race_services.h"
@@ -45,9 +46,7 @@ rm::Vector towardBody(const CarRecord& car) {
 class RaceCameraTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetGameState();
-        raceWide = RaceWide{};
-        raceCamera = RaceCamera{};
+        platform::resetProcessState();
         clearRaceRecords();
         race = &raceStorage().race;
         for (int i = 0; i < 5; ++i) race->cars[i] = &raceStorage().cars[i];
@@ -57,7 +56,7 @@ protected:
         for (auto& row : race->course->cameraTable) row = CameraRow{9, 0, 0, 0, 0};
         place(player(), 100, 5, 200, 30);
     }
-    void TearDown() override { raceWide = RaceWide{}; }
+    void TearDown() override { platform::resetProcessState(); }
 
     CarRecord& player() { return *race->cars[kPlayerSlot]; }
     CarRecord& car(int i) { return raceStorage().cars[i]; }

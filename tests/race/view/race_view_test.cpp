@@ -11,6 +11,7 @@
 
 #include "core/game_state.h"
 #include "platform/gl/gl_rasterizer.h"
+#include "platform/process_state.h"
 #include "platform/rm/software_rasterizer.h"
 #include "platform/testhost/test_host.h"
 #include "race/car_assets.h"
@@ -38,7 +39,6 @@ protected:
         media = std::string(VELMOR_MEDIA_DIR) + "/";
         if (!std::filesystem::exists(media + "XXX/A01/A01_miti.X")) GTEST_SKIP() << "no generated media";
         ASSERT_TRUE(scene.open(media));
-        raceWide = RaceWide{};
         raceWide.inputEnabled = 0;
         setRaceServices(&services);
         seedRaceRandom(1);
@@ -49,7 +49,7 @@ protected:
         if (race && race->course) releaseRace(*race);
         setRaceServices(nullptr);
         scene.close();
-        raceWide = RaceWide{};
+        platform::resetProcessState();
     }
 
     // Drives the player's car along its line for a few frames, as the countdown does.

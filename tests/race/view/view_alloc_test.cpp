@@ -7,6 +7,7 @@
 
 #include "core/game_state.h"
 #include "l10n/virtual_drive.h"
+#include "platform/process_state.h"
 #include "platform/rm/software_rasterizer.h"
 #include "platform/testhost/test_host.h"
 #include "race/car_assets.h"
@@ -34,7 +35,7 @@ TEST(RaceViewAllocation, DrawnFramesAllocateNothing) {
     const auto workingFolder = std::filesystem::current_path();
     platform::TestHost host;
     host.input().hold({platform::Key::Z}, 1 << 30);
-    resetGameState();
+    platform::resetProcessState();
     layerPaths.moduleFolder = media;
     layerPaths.resourceFolder = media;
     buildEngineCurves();
@@ -45,7 +46,7 @@ TEST(RaceViewAllocation, DrawnFramesAllocateNothing) {
     ASSERT_EQ(createScene(), 1);
     QuietServices services;
     setRaceServices(&services);
-    raceWide = RaceWide{};
+    raceWide.inputEnabled = 0;
     clearRaceRecords();
     RaceRecord& race = raceStorage().race;
     ASSERT_EQ(setupRace(race, 20, 0, 1), 1);  // A01: sky, train, the player and a rival

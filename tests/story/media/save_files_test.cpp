@@ -60,7 +60,6 @@ TEST_F(SaveFiles, ExtrasFileRoundTrip) {
     game.extras.raceRecords[159] = -5;
     writeExtrasFile();
     EXPECT_EQ(fs::file_size(program.file("VELMOR-ZH/OMAKE.DAT")), 1024u);
-    resetGameState();
     useProgramFolder(program.path());
     EXPECT_EQ(readExtrasFile(), 1);
     EXPECT_EQ(game.extras.chapterProgress[0], 2);

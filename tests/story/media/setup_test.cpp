@@ -78,9 +78,7 @@ protected:
         fs::create_directories(program.file("BGM"));
         for (const char* music : kSetupMusicFiles) writeFileBytes(program.file(std::string("BGM/") + music), musicContent(music));
         popups.saveFolder = program.file("VELMOR-ZH/");
-        platform::setPopupSystem(&popups);
     }
-    void TearDown() override { platform::setPopupSystem(nullptr); }
 
     void locate() {
         host.run([] { locateMediaAndSaveFolder(); });
@@ -123,6 +121,7 @@ protected:
     platform::TestHost host;
     TempFolder program;
     RecordingPopups popups;
+    platform::Install<platform::PopupSystem> installPopups{popups};
 };
 
 TEST_F(SaveFolderSetup, FreshFolderGetsSlotsMarkerExtrasAndMusic) {
@@ -172,9 +171,9 @@ TEST_F(SaveFolderSetup, SecondStartWritesNothingAndShowsNoWindow) {
     ASSERT_GE(::inotify_add_watch(watch, program.file("VELMOR-ZH").c_str(),
                                   IN_CREATE | IN_MODIFY | IN_MOVED_TO | IN_DELETE | IN_ATTRIB),
               0);
-    resetGameState();
+    useProgramFolder(program.path());  // a second start
     RecordingPopups second;
-    platform::setPopupSystem(&second);
+    platform::Install<platform::PopupSystem> secondPopups(second);
     locate();
     alignas(inotify_event) char events[4096];
     EXPECT_LT(::read(watch, events, sizeof(events)), 0) << "the save folder was written to";
@@ -212,7 +211,7 @@ TEST_F(SaveFolderSetup, FirstFailedCopyShowsOneMessageAndStopsCopying) {
     EXPECT_EQ(popups.paints, 5);
     EXPECT_EQ(popups.closed, 1);
     // The folder counts as set up from now on: the copy is not tried again.
-    resetGameState();
+    useProgramFolder(program.path());
     locate();
     EXPECT_EQ(host.window().messages().size(), 1u);
 }

@@ -34,8 +34,7 @@ TEST_F(PreRaceTest, ResultsAndTheCourseAndCarRacedWith) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        restartHost();
-        resetGameState();
+        restartProgram();
         for (Key k : c.keys) press({k});
         int result = -1, courseId = -1, carType = -1;
         EXPECT_FALSE(run([&] { result = preRaceMenu(c.freePlay, c.storyCourse, courseId, carType); }));

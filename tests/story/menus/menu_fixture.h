@@ -26,15 +26,25 @@ protected:
     void SetUp() override {
         media_ = std::string(VELMOR_MEDIA_DIR) + "/";
         if (!std::filesystem::exists(media_ + "SYS/sys08.bmp")) GTEST_SKIP() << "no generated media";
-        useProgramFolder(program_.path());
-        layerPaths.resourceFolder = media_;
         std::filesystem::create_directories(program_.file("VELMOR-ZH"));
+        freshRecords();
         restartHost();
     }
     void TearDown() override {
         cancelMusicFade();  // the title menu leaves with the music fading on its own thread
         releaseDisplay();
         host_.reset();
+    }
+
+    // The records as the program starts with them, pointed at the test's folders.
+    void freshRecords() {
+        useProgramFolder(program_.path());
+        layerPaths.resourceFolder = media_;
+    }
+    // A new host and screen, then fresh records: the next case as a new start of the game.
+    void restartProgram() {
+        restartHost();
+        freshRecords();
     }
 
     // A new host with no input left over from an earlier run, and a new screen.

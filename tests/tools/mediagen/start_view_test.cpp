@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/game_state.h"
+#include "platform/process_state.h"
 #include "platform/testhost/test_host.h"
 #include "race/course.h"
 #include "race/race_camera.h"
@@ -68,14 +69,13 @@ protected:
         media = std::string(VELMOR_GENERATED_MEDIA) + "/";
         if (!std::filesystem::exists(media + "XXX/A02/A02_MITI.x")) GTEST_SKIP() << "no generated media";
         ASSERT_TRUE(scene.open(media));
-        raceWide = RaceWide{};
         setRaceServices(&services);
         seedRaceRandom(1);
     }
     void TearDown() override {
         setRaceServices(nullptr);
         scene.close();
-        raceWide = RaceWide{};
+        platform::resetProcessState();
     }
 
     // How many pixels of the view the cars change, seen from where the camera is now.
@@ -110,9 +110,10 @@ TEST_F(CountdownView, NoBuildingHidesThePlayersCarAtAnyStart) {
         SCOPED_TRACE("course id " + std::to_string(courseId));
         for (int detail : {1, 2}) {
             SCOPED_TRACE("detail " + std::to_string(detail));
+            // Every start on a scene and records as the program makes them.
+            ASSERT_TRUE(scene.open(media));
             game.displayQualityOption = detail == 2 ? 2 : 1;  // the model set of this detail
             clearRaceRecords();
-            raceWide = RaceWide{};
             RaceRecord& race = raceStorage().race;
             ASSERT_EQ(setupRace(race, courseId, 0, 0), 1);
             std::string folder = race.course->folder;
