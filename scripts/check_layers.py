@@ -13,7 +13,8 @@ Fails (exit 1, one line per finding) on
   - a system library header included outside platform/ and resmount/ (the standard C++
     library is fine everywhere);
   - a test-host name outside platform/testhost, tests/ and tools/;
-and with --build, on a game program that holds test-host code or links libpng.
+and with --build, on a game program that holds test-host code or links libpng (its link
+line, its needed libraries, its symbols).
 """
 import argparse
 import os
@@ -52,7 +53,12 @@ version
 INTRINSICS = re.compile(r"^[a-z0-9]*intrin\.h$")
 
 TEST_HOST_NAMES = re.compile(
-    r"\b(TestHost|ScriptedInput|HeadlessWindowSystem|CapturedFrame|ProcessEnded)\b|platform/testhost/")
+    r"\b(TestHost|ScriptedInput|HeadlessWindowSystem|CapturedFrame|ProcessEnded|UnwindToTest|NoPopups"
+    r"|NoDialogWindows|NoOpenGl)\b|platform/testhost/")
+# Test machinery the game must not carry: the test host's classes, the virtual clock, the
+# captured sound, the PNG writer.
+PROGRAM_TEST_SYMBOLS = re.compile(
+    r"\bplatform::(TestHost|ScriptedInput|HeadlessWindowSystem|VirtualClock|SoundCapture|writePng)\b|\bpng_")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SOURCE_EXT = (".h", ".hpp", ".cpp", ".cc", ".c")
@@ -114,18 +120,36 @@ def check_sources(findings):
                     findings.append(f"{at}: test-host name in game code: {line.strip()}")
 
 
+def program_link_line(build):
+    """The libraries the build links the game with (Ninja or Makefiles), or None."""
+    ninja = os.path.join(build, "build.ninja")
+    if os.path.exists(ninja):
+        with open(ninja, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        m = re.search(r"^build game/velmor:.*?^  LINK_LIBRARIES = ([^\n]*)", text, re.M | re.S)
+        return m.group(1) if m else None
+    link = os.path.join(build, "shell", "CMakeFiles", "velmor.dir", "link.txt")
+    if os.path.exists(link):
+        with open(link, encoding="utf-8", errors="replace") as f:
+            return f.read()
+    return None
+
+
 def check_program(build, findings):
     program = os.path.join(build, "game", "velmor")
     if not os.path.exists(program):
         findings.append(f"{rel(program) if program.startswith(ROOT) else program}: not built")
         return
+    line = program_link_line(build)
+    for lib in re.findall(r"[^\s]*(?:libpng[^\s]*|-lpng\S*|libplatform_testhost\.a)", line or ""):
+        findings.append(f"velmor is linked with {lib}")
     needed = subprocess.run(["readelf", "-d", program], capture_output=True, text=True).stdout
     for lib in re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", needed):
         if lib.startswith("libpng"):
             findings.append(f"velmor links {lib}")
     symbols = subprocess.run(["nm", "-C", program], capture_output=True, text=True).stdout
     for line in symbols.splitlines():
-        if re.search(r"\bplatform::(TestHost|ScriptedInput|HeadlessWindowSystem)\b|\bpng_", line):
+        if PROGRAM_TEST_SYMBOLS.search(line):
             findings.append(f"velmor holds test-host code: {line.split(' ', 2)[-1]}")
             break
 
