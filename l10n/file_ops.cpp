@@ -5,6 +5,7 @@
 #include "l10n/virtual_drive.h"
 #include "platform/files/files.h"
 #include "platform/files/folder.h"
+#include "platform/process_state.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ struct HeldSaveFolder {
     std::u16string base;
 };
 HeldSaveFolder g_saveFolder;
+const platform::ProcessRecord saveFolderRecord([] { g_saveFolder = HeldSaveFolder{}; });
 
 platform::files::Folder* saveFolder() {
     std::u16string base = saveFolderBase();

@@ -257,7 +257,7 @@ TEST_F(SaveFolderSetup, FirstStartKilledAnywhereIsFinishedByTheNext) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << c.label << " ended with " << status;
 
-        resetGameState();
+        useProgramFolder(program.path());
         locate();
         EXPECT_EQ(game.startAborted, 0) << c.label;
         expectFinishedSetUp(c.label);
