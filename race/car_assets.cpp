@@ -7,7 +7,6 @@
 #include "audio/sound.h"
 #include "core/media_paths.h"
 #include "l10n/file_ops.h"
-#include "race/race_services.h"
 #include "race/race_sounds.h"
 #include "race/vehicle.h"
 #include "render/scene.h"
@@ -184,7 +183,3 @@ void renderCar(CarRecord& car) {
     }
 }
 
-void RaceServices::loadCarModels(CarRecord& car, int row) { ::loadCarModels(car, row); }
-void RaceServices::loadCarSounds(CarRecord& car, int row) { ::loadCarSounds(car, row); }
-void RaceServices::releaseCarAssets(CarRecord& car) { ::releaseCarAssets(car); }
-void RaceServices::renderCar(CarRecord& car) { ::renderCar(car); }

@@ -1,11 +1,12 @@
 // Loading the course's road and scenery through the model reader.
+#include "race/course_assets.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "core/media_paths.h"
 #include "l10n/file_ops.h"
-#include "race/race_services.h"
 #include "render/scene.h"
 
 namespace {
@@ -35,8 +36,7 @@ bool samePlace(const rm::Vector& a, const rm::Vector& b) { return a.x == b.x && 
 
 }  // namespace
 
-bool RaceServices::loadRoadFaces(const CourseRecord& course, BuildVertex* out, int capacity,
-                                 int& count) {
+bool loadRoadFaces(const CourseRecord& course, BuildVertex* out, int capacity, int& count) {
     count = 0;
     if (!enterCourseFolder(course)) return false;
     std::string path = modelPath(course, course.roadModelName);
@@ -70,7 +70,7 @@ bool RaceServices::loadRoadFaces(const CourseRecord& course, BuildVertex* out, i
     return true;
 }
 
-ModelObject* RaceServices::loadCourseModel(const CourseRecord& course, const char* name) {
+ModelObject* loadCourseModel(const CourseRecord& course, const char* name) {
     if (!enterCourseFolder(course)) return nullptr;
     std::string path = modelPath(course, name);
     ModelObject* model = createModel(path.c_str());
@@ -79,12 +79,3 @@ ModelObject* RaceServices::loadCourseModel(const CourseRecord& course, const cha
     model->rootFrame->AddScale(rm::Combine::Replace, course.scale[0], course.scale[1], course.scale[2]);
     return model;
 }
-
-void RaceServices::releaseModel(ModelObject* model) { destroyModel(model); }
-
-void RaceServices::renderModel(ModelObject* model) {
-    if (model) ::renderModel(model->rootFrame.get());
-}
-
-void RaceServices::beginFrame() { clearView(); }
-void RaceServices::endFrame() { updateDevice(); }

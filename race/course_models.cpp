@@ -11,9 +11,9 @@ bool groupUsed(int group) { return group != 2 || game.displayQualityOption != 3;
 }  // namespace
 
 int loadCourseModels(CourseRecord& course) {
-    RaceServices& services = raceServices();
+    RaceAssets& assets = raceAssets();
     int count = 0;
-    if (!services.loadRoadFaces(course, g_buildVertices, kMaxSections * 4, count)) return 0;
+    if (!assets.loadRoadFaces(course, g_buildVertices, kMaxSections * 4, count)) return 0;
     if (count < 4) return 0;
     buildSections(g_buildVertices, count);
     for (int g = 0; g < 3; ++g) {
@@ -21,25 +21,25 @@ int loadCourseModels(CourseRecord& course) {
         PieceGroup& group = course.groups[g];
         int pieces = group.count < 0 ? 0 : (group.count > 16 ? 16 : group.count);
         for (int i = 0; i < pieces; ++i) {
-            group.handles[i] = services.loadCourseModel(course, group.names[i]);
+            group.handles[i] = assets.loadCourseModel(course, group.names[i]);
             if (!group.handles[i]) return 0;
         }
     }
     if (course.hasSky) {
-        course.skyHandle = services.loadCourseModel(course, course.skyModelName);
+        course.skyHandle = assets.loadCourseModel(course, course.skyModelName);
         if (!course.skyHandle) return 0;
     }
     return 1;
 }
 
 void releaseCourse(CourseRecord& course) {
-    RaceServices& services = raceServices();
+    RaceAssets& assets = raceAssets();
     for (auto& group : course.groups)
         for (auto*& handle : group.handles) {
-            if (handle) services.releaseModel(handle);
+            if (handle) assets.releaseModel(handle);
             handle = nullptr;
         }
-    if (course.skyHandle) services.releaseModel(course.skyHandle);
+    if (course.skyHandle) assets.releaseModel(course.skyHandle);
     course.skyHandle = nullptr;
 }
 
@@ -67,13 +67,13 @@ void updatePieceVisibility(CourseRecord& course, int playerSection) {
 }
 
 void drawCourse(CourseRecord& course, const CarRecord& player) {
-    RaceServices& services = raceServices();
-    if (course.hasSky && course.skyHandle) services.renderSky(course.skyHandle, player);
+    RaceDrawing& drawing = raceDrawing();
+    if (course.hasSky && course.skyHandle) drawing.renderSky(course.skyHandle, player);
     for (int g = 2; g >= 0; --g) {
         if (!groupUsed(g)) continue;
         PieceGroup& group = course.groups[g];
         int pieces = group.count < 0 ? 0 : (group.count > 16 ? 16 : group.count);
         for (int i = 0; i < pieces; ++i)
-            if (group.visible[i] && group.handles[i]) services.renderModel(group.handles[i]);
+            if (group.visible[i] && group.handles[i]) drawing.renderModel(group.handles[i]);
     }
 }

@@ -58,7 +58,7 @@ void renderGroupForCache(const CourseRecord& course, int group) {
     const PieceGroup& g = course.groups[group];
     int pieces = g.count < 0 ? 0 : (g.count > 16 ? 16 : g.count);
     for (int i = 0; i < pieces; ++i)
-        if (g.handles[i]) raceServices().renderModel(g.handles[i]);
+        if (g.handles[i]) raceDrawing().renderModel(g.handles[i]);
 }
 
 }  // namespace
@@ -199,20 +199,15 @@ void warmUpOrbit(RaceRecord& race) {
             // Visible or not: every texture of the course is met once.
             for (int g = 2; g >= 0; --g) renderGroupForCache(*race.course, g);
         }
-        raceServices().endFrame();
+        raceDrawing().endFrame();
     }
 }
 
-void RaceServices::warmUpOrbit(RaceRecord& race) { ::warmUpOrbit(race); }
-void RaceServices::updateCamera(RaceRecord& race, int phase, int step) { updateRaceCamera(race, phase, step); }
-
-void RaceServices::renderSky(ModelObject* sky, const CarRecord& player) {
+void renderSky(ModelObject* sky, const CarRecord& player) {
     if (!sky || !sky->rootFrame) return;
-    // A panorama far away that turns with the camera and slides sideways with the
-    // player's heading.
     rm::Frame& camera = raceCameraFrame();
     sky->rootFrame->SetOrientation(&camera, 0, 0, 1, 0, 1, 0);
     sky->rootFrame->AddScale(rm::Combine::Before, 4, 1, 1);
     sky->rootFrame->SetPosition(&camera, 16000 - 44 * player.heading, 0, 2560);
-    renderModel(sky);
+    raceDrawing().renderModel(sky);
 }

@@ -26,6 +26,9 @@ void replayCamera(const RaceRecord& race);
 // Eight views round the player's car; with the cache option every loaded piece is drawn
 // in each, so the renderer has every texture before the race starts.
 void warmUpOrbit(RaceRecord& race);
+// The sky: a panorama far away that turns with the camera and slides sideways with the
+// player's heading.
+void renderSky(ModelObject* sky, const CarRecord& player);
 
 // The frame the camera placements move: the scene's camera, or (without a 3D scene) one of
 // the race's own, so the placements and cameraX/cameraZ are the same either way.

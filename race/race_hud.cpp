@@ -49,13 +49,13 @@ int clampIndex(int value, int last) { return value < 0 ? 0 : (value > last ? las
 void show(ModelObject* model, float x, float y, float scale) {
     if (!model) return;
     placeInFrontOfCamera(model, x, y, 2.0f, scale, scale, scale);
-    raceServices().renderModel(model);
+    raceDrawing().renderModel(model);
 }
 
 void show(ModelObject* model, float x, float y, float sx, float syz) {
     if (!model) return;
     placeInFrontOfCamera(model, x, y, 2.0f, sx, syz, syz);
-    raceServices().renderModel(model);
+    raceDrawing().renderModel(model);
 }
 
 }  // namespace
@@ -165,16 +165,9 @@ ModelObject* signModel(const char* name) {
     return nullptr;
 }
 
-// The race's services: the real HUD and signs.
-void RaceServices::drawHud(RaceRecord& race) { ::drawHud(race); }
-void RaceServices::drawEndingSign(RaceRecord& race) { ::drawEndingSign(race); }
-void RaceServices::loadHud(RaceRecord& race, int courseId) { ::loadHud(race, courseId); }
-void RaceServices::releaseHud(RaceRecord& race) { ::releaseHud(race); }
-bool RaceServices::signsAvailable() { return loadSigns(); }
-void RaceServices::releaseSigns() { ::releaseSigns(); }
-void RaceServices::drawSign(const RaceSign& sign) {
+void drawSign(const RaceSign& sign) {
     ModelObject* model = signModel(sign.name);
     if (!model || !(sign.scale > 0)) return;
     placeInFrontOfCamera(model, 0, 0, 1.5f, sign.scale / 14, sign.scale / 14, 1.0f);
-    renderModel(model);
+    raceDrawing().renderModel(model);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "race/race_records.h"
+#include "race/race_services.h"
 
 // The digits the speed read-out shows (hundreds, tens, units): km/h from the car's speed
 // per frame, 999 from 1000 on.
@@ -24,6 +25,8 @@ bool loadSigns();
 void releaseSigns();
 // The loaded sign of that name, or none.
 ModelObject* signModel(const char* name);
+// A loaded sign in front of the camera at its scale; nothing for a sign shrunk away.
+void drawSign(const RaceSign& sign);
 
 // Places a HUD model in front of the camera: the camera's orientation, the scale added
 // before, (x, y, z) relative to the camera.

@@ -68,25 +68,27 @@ void updateRank(RaceRecord& race) {
 }
 
 void drawRaceFrame(RaceRecord& race, const RaceSign* sign) {
-    RaceServices& services = raceServices();
-    services.beginFrame();
-    services.drawCourseEvent(race);
+    RaceDrawing& drawing = raceDrawing();
+    drawing.beginFrame();
+    drawing.drawCourseEvent(race);
     drawCourse(*race.course, playerOf(race));
-    for (int i = 0; i < race.carCount; ++i) services.renderCar(*race.cars[i]);
+    for (int i = 0; i < race.carCount; ++i) drawing.renderCar(*race.cars[i]);
     if (raceWide.endingDemo) {
-        services.drawEndingSign(race);
+        drawing.drawEndingSign(race);
     } else if (!raceWide.replayMode) {
         updateRaceTime();
         updateRank(race);
-        services.drawHud(race);
+        drawing.drawHud(race);
     }
-    if (sign) services.drawSign(*sign);
-    services.endFrame();
+    if (sign) drawing.drawSign(*sign);
+    drawing.endFrame();
 }
 
 void countdownSequence(RaceRecord& race) {
-    RaceServices& services = raceServices();
-    if (!services.signsAvailable()) return;
+    RaceAssets& assets = raceAssets();
+    RaceDrawing& drawing = raceDrawing();
+    RaceAudio& audio = raceAudio();
+    if (!assets.signsAvailable()) return;
     CarRecord& player = playerOf(race);
     raceWide.inputEnabled = 0;
     stepCars(race);
@@ -98,24 +100,26 @@ void countdownSequence(RaceRecord& race) {
         armDeadline(kFrameMs);
         stepCars(race);
         updatePieceVisibility(*race.course, player.section);
-        services.updateCamera(race, 2, c);
-        services.updateSounds(race);
+        drawing.updateCamera(race, 2, c);
+        audio.updateSounds(race);
         if (c == 360 || c == 270 || c == 180 || c == 90) signScale = 32;
         RaceSign sign{c >= 270 ? "x3.x" : c >= 180 ? "x2.x" : c >= 90 ? "x1.x" : "xg.x", 0};
         signScale -= 1.6f;
         sign.scale = signScale;
         drawRaceFrame(race, signScale > 0 ? &sign : nullptr);
         waitDeadline();
-        services.flip();
+        drawing.flip();
     }
-    services.releaseSigns();
+    assets.releaseSigns();
     raceWide.inputEnabled = 1;
     player.autopilot = 0;
 }
 
 void finishSequence(RaceRecord& race) {
-    RaceServices& services = raceServices();
-    if (!services.signsAvailable()) return;
+    RaceAssets& assets = raceAssets();
+    RaceDrawing& drawing = raceDrawing();
+    RaceAudio& audio = raceAudio();
+    if (!assets.signsAvailable()) return;
     CarRecord& player = playerOf(race);
     raceWide.inputEnabled = 0;
     float signScale = 0;
@@ -125,8 +129,8 @@ void finishSequence(RaceRecord& race) {
         player.inputs[kAccelerator][0] = 1;
         stepCars(race);
         updatePieceVisibility(*race.course, player.section);
-        services.updateCamera(race, 1, s);
-        services.updateSounds(race);
+        drawing.updateCamera(race, 1, s);
+        audio.updateSounds(race);
         if (s <= 89)
             signScale += 0.2f;
         else if (s >= 200)
@@ -134,41 +138,43 @@ void finishSequence(RaceRecord& race) {
         RaceSign sign{"xf.x", signScale};
         drawRaceFrame(race, signScale > 0 ? &sign : nullptr);
         waitDeadline();
-        services.flip();
+        drawing.flip();
     }
-    services.releaseSigns();
+    assets.releaseSigns();
 }
 
 int pauseMenu() {
-    RaceServices& services = raceServices();
+    RaceAudio& audio = raceAudio();
+    RaceScreens& screens = raceScreens();
     InputState state{};
     pollInput(state);
     if (!state.escape) return 0;
-    services.playMenuSound(1);
-    services.openPauseMenu();
+    audio.playMenuSound(1);
+    screens.openPauseMenu();
     int selection = 0;
     for (;;) {
         pollInput(state);
         if (state.vertical == 1) {
-            services.playMenuSound(0);
+            audio.playMenuSound(0);
             waitAllReleased();
             selection = selection + 1 > 1 ? 0 : selection + 1;
         } else if (state.vertical == -1) {
-            services.playMenuSound(0);
+            audio.playMenuSound(0);
             waitAllReleased();
             selection = selection - 1 < 0 ? 1 : selection - 1;
         }
         if (state.buttons[0]) break;
-        services.drawPauseMenu(selection);
+        screens.drawPauseMenu(selection);
     }
-    services.playMenuSound(1);
+    audio.playMenuSound(1);
     waitAllReleased();
-    services.closePauseMenu();
+    screens.closePauseMenu();
     return selection;
 }
 
 int runRace(RaceRecord& race) {
-    RaceServices& services = raceServices();
+    RaceDrawing& drawing = raceDrawing();
+    RaceAudio& audio = raceAudio();
     RaceStorage& storage = raceStorage();
     raceWide.boostUsed = 0;
     raceWide.raceAborted = 0;
@@ -195,12 +201,12 @@ int runRace(RaceRecord& race) {
     for (;;) {
         raceWide.inputCursor = 0;
         raceWide.raceClock = 0;
-        services.warmUpOrbit(*current);
-        services.fillScreenBlack();
-        services.flip();
-        services.fillScreenBlack();
-        services.flip();
-        services.fillScreenBlack();
+        drawing.warmUpOrbit(*current);
+        drawing.fillScreenBlack();
+        drawing.flip();
+        drawing.fillScreenBlack();
+        drawing.flip();
+        drawing.fillScreenBlack();
         countdownSequence(*current);
 
         CourseRecord& course = *current->course;
@@ -212,12 +218,12 @@ int runRace(RaceRecord& race) {
             if (player.wallHit) raceWide.raceClock += 72;
             stepCars(*current);
             updatePieceVisibility(course, player.section);
-            services.updateCamera(*current, 0, 0);
-            services.updateSounds(*current);
+            drawing.updateCamera(*current, 0, 0);
+            audio.updateSounds(*current);
             drawRaceFrame(*current, nullptr);
             waitDeadline();
             if (frame % 20 == 0) platform::clock().sleepMs(10);
-            services.flip();
+            drawing.flip();
             if (pauseMenu() == 1 || raceWide.raceAborted) {
                 outcome = 0;
                 break;
@@ -243,22 +249,22 @@ int runRace(RaceRecord& race) {
     raceWide.replayMode = 0;
     releaseRace(race);
     if (raceWide.raceAborted) {
-        services.showTimeOverPicture();
+        raceScreens().showTimeOverPicture();
         for (;;) {
             InputState state{};
             pollInput(state);
             if (state.buttons[0] || state.buttons[1]) break;
         }
-        services.playMenuSound(1);
+        audio.playMenuSound(1);
         waitAllReleased();
     }
     return outcome;
 }
 
 int raceSession(int freePlay, int storyCourse) {
-    RaceServices& services = raceServices();
+    RaceAudio& audio = raceAudio();
     RaceRecord& race = raceStorage().race;
-    services.playMusic("BGM020.wav");
+    audio.playMusic("BGM020.wav");
     for (;;) {
         clearRaceRecords();
         int courseId = freePlay ? 20 : storyCourse;
@@ -274,18 +280,18 @@ int raceSession(int freePlay, int storyCourse) {
             if (freePlay) return -1;
             int system = raceMenus().systemMenu();
             if (system == 1) {
-                services.startMusicFade();
+                audio.startMusicFade();
                 return -1;
             }
             if (system == 2) {
-                services.startMusicFade();
+                audio.startMusicFade();
                 return 0;
             }
         } else if (choice == 2) {
             // A course that cannot be loaded is not raced: its cars were never set up.
             if (setupRace(race, courseId, carType, 0)) runRace(race);
             else releaseRace(race);
-            services.playMusic("BGM020.wav");
+            audio.playMusic("BGM020.wav");
         } else if (choice == 0) {
             for (auto& entry : raceStorage().inputLog) entry[0] = entry[1] = entry[2] = entry[3] = 0;
             int ready = setupRace(race, courseId, carType, freePlay ? 1 : 2);
@@ -295,9 +301,9 @@ int raceSession(int freePlay, int storyCourse) {
                 outcome = runRace(race);
             else
                 releaseRace(race);
-            services.showRecordsScreen(courseId, carType, outcome, freePlay);
+            raceScreens().showRecordsScreen(courseId, carType, outcome, freePlay);
             if (outcome == 1 || outcome == 2) {
-                services.startMusicFade();
+                audio.startMusicFade();
                 return outcome;
             }
         }

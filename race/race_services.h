@@ -1,7 +1,9 @@
-// What the race needs from the rest of the game (models, sounds, music, camera, HUD,
-// drawing, menus). The race logic calls only these; the program installs the real ones
-// and tests install their own. The defaults are stand-ins: they load nothing, draw
-// nothing and play nothing (see race_standins.cpp), until the parts behind them land.
+// What the race needs from the rest of the game, one interface per concern: the models and
+// sounds it loads, the camera and the drawing of a race frame, its sounds and music, its own
+// screens, and the story's menus around a session. The race reaches each through
+// platform::Service (raceAssets() ...); the game's own implementation is the fallback
+// (race_services.cpp; the menus' is the story's, installed by the program), and tests and
+// tools install theirs with platform::Install for as long as they need them.
 #pragma once
 
 #include "platform/service.h"
@@ -13,64 +15,77 @@ struct RaceSign {
     float scale;
 };
 
-class RaceServices {
+// What a race loads and releases.
+class RaceAssets {
 public:
-    virtual ~RaceServices() = default;
-
-    // Assets. The road model of the course, scaled by the course scale: every face's four
-    // corners in face order. False when it cannot be loaded or a face is not a quad.
+    virtual ~RaceAssets() = default;
+    // The road model of the course, scaled by the course scale: every face's four corners in
+    // face order. False when it cannot be loaded or a face is not a quad.
     virtual bool loadRoadFaces(const CourseRecord& course, BuildVertex* out, int capacity,
-                               int& count);
+                               int& count) = 0;
     // A scenery piece or the sky from the course folder, at the origin with the course scale.
-    virtual ModelObject* loadCourseModel(const CourseRecord& course, const char* name);
-    virtual void releaseModel(ModelObject* model);
-    virtual void loadCarModels(CarRecord& car, int row);
-    virtual void loadCarSounds(CarRecord& car, int row);
-    virtual void releaseCarAssets(CarRecord& car);
+    virtual ModelObject* loadCourseModel(const CourseRecord& course, const char* name) = 0;
+    virtual void releaseModel(ModelObject* model) = 0;
+    virtual void loadCarModels(CarRecord& car, int row) = 0;
+    virtual void loadCarSounds(CarRecord& car, int row) = 0;
+    virtual void releaseCarAssets(CarRecord& car) = 0;
     // event: 0 train, 1 helicopter, 2 plane B03, 3 plane A04.
-    virtual void attachCourseEvent(RaceRecord& race, int event);
-    virtual void releaseCourseEvent(RaceRecord& race);
-    virtual void loadHud(RaceRecord& race, int courseId);
-    virtual void releaseHud(RaceRecord& race);
+    virtual void attachCourseEvent(RaceRecord& race, int event) = 0;
+    virtual void releaseCourseEvent(RaceRecord& race) = 0;
+    virtual void loadHud(RaceRecord& race, int courseId) = 0;
+    virtual void releaseHud(RaceRecord& race) = 0;
+    // Whether the HUD folder holds the countdown and finish signs (this loads them), and
+    // their release when the countdown or the finish sequence is over.
+    virtual bool signsAvailable() = 0;
+    virtual void releaseSigns() = 0;
+};
 
-    // Music.
-    virtual void playMusic(const char* name);
-    virtual void startMusicFade();
+// The camera, the effects on the cars and the drawing of a race frame.
+class RaceDrawing {
+public:
+    virtual ~RaceDrawing() = default;
+    virtual void warmUpOrbit(RaceRecord& race) = 0;
+    // phase 0 racing, 1 finish sequence, 2 countdown.
+    virtual void updateCamera(RaceRecord& race, int phase, int step) = 0;
+    // The backfire flame at the car's exhaust.
+    virtual void updateBackfire(CarRecord& car) = 0;
 
-    // Camera, sounds, effects. phase 0 racing, 1 finish sequence, 2 countdown.
-    virtual void warmUpOrbit(RaceRecord& race);
-    virtual void updateCamera(RaceRecord& race, int phase, int step);
-    virtual void updateSounds(RaceRecord& race);
-    virtual void updateBackfire(CarRecord& car);
+    // One race frame, in this order: beginFrame (clear the view), the course event, the
+    // sky and pieces, the cars, the HUD or ending sign, a sign, endFrame (update the
+    // device). Every model drawn goes through renderModel.
+    virtual void beginFrame() = 0;
+    virtual void drawCourseEvent(RaceRecord& race) = 0;
+    virtual void renderSky(ModelObject* sky, const CarRecord& player) = 0;
+    virtual void renderModel(ModelObject* model) = 0;
+    virtual void renderCar(CarRecord& car) = 0;
+    virtual void drawHud(RaceRecord& race) = 0;
+    virtual void drawEndingSign(RaceRecord& race) = 0;
+    virtual void drawSign(const RaceSign& sign) = 0;
+    virtual void endFrame() = 0;
+    virtual void fillScreenBlack() = 0;
+    virtual void flip() = 0;
+};
 
-    // Drawing one race frame, in this order: beginFrame (clear the view), the course
-    // event, the sky and pieces, the cars, the HUD or ending sign, a sign, endFrame
-    // (update the device).
-    virtual void beginFrame();
-    virtual void drawCourseEvent(RaceRecord& race);
-    virtual void renderSky(ModelObject* sky, const CarRecord& player);
-    virtual void renderModel(ModelObject* model);
-    virtual void renderCar(CarRecord& car);
-    virtual void drawHud(RaceRecord& race);
-    virtual void drawEndingSign(RaceRecord& race);
-    virtual void drawSign(const RaceSign& sign);
-    virtual void endFrame();
-    // Whether the HUD folder holds the countdown and finish signs (it loads them), and their
-    // release when the countdown or the finish sequence is over.
-    virtual bool signsAvailable();
-    virtual void releaseSigns();
-    virtual void fillScreenBlack();
-    virtual void flip();
+// What a race sounds like: the cars and the course event, the menu sounds and the music.
+class RaceAudio {
+public:
+    virtual ~RaceAudio() = default;
+    virtual void updateSounds(RaceRecord& race) = 0;
+    virtual void playMenuSound(int which) = 0;  // 0 cursor, 1 confirm, 2 refusal
+    virtual void playMusic(const char* name) = 0;
+    virtual void startMusicFade() = 0;
+};
 
-    // The pause menu over the race picture and the time-over picture.
-    virtual bool openPauseMenu();
-    virtual void drawPauseMenu(int selection);
-    virtual void closePauseMenu();
-    virtual void playMenuSound(int which);  // 0 cursor, 1 confirm, 2 refusal
-    virtual void showTimeOverPicture();
-
-    // The records board after a race.
-    virtual void showRecordsScreen(int courseId, int carType, int outcome, int freePlay);
+// The race's own screens: the pause menu over the race picture, the time-over picture and
+// the records board after a race.
+class RaceScreens {
+public:
+    virtual ~RaceScreens() = default;
+    virtual bool openPauseMenu() = 0;
+    virtual void drawPauseMenu(int selection) = 0;
+    virtual void closePauseMenu() = 0;
+    virtual void showTimeOverPicture() = 0;
+    virtual void showRecordsScreen(int courseId, int carType, int outcome, int freePlay) = 0;
 };
 
 // The menus around a race session, which the story owns; the program installs them
@@ -85,10 +100,20 @@ public:
     // 0 back to the menu, 1 quit to the title, 2 a game was loaded.
     virtual int systemMenu() = 0;
 };
+
+template <>
+RaceAssets& platform::Service<RaceAssets>::fallback();
+template <>
+RaceDrawing& platform::Service<RaceDrawing>::fallback();
+template <>
+RaceAudio& platform::Service<RaceAudio>::fallback();
+template <>
+RaceScreens& platform::Service<RaceScreens>::fallback();
 template <>
 RaceMenus& platform::Service<RaceMenus>::fallback();
-inline RaceMenus& raceMenus() { return platform::Service<RaceMenus>::get(); }
 
-RaceServices& raceServices();
-// nullptr restores the stand-ins.
-void setRaceServices(RaceServices* services);
+inline RaceAssets& raceAssets() { return platform::Service<RaceAssets>::get(); }
+inline RaceDrawing& raceDrawing() { return platform::Service<RaceDrawing>::get(); }
+inline RaceAudio& raceAudio() { return platform::Service<RaceAudio>::get(); }
+inline RaceScreens& raceScreens() { return platform::Service<RaceScreens>::get(); }
+inline RaceMenus& raceMenus() { return platform::Service<RaceMenus>::get(); }

@@ -249,21 +249,22 @@ void readLineFile(CarRecord& car, const char* name) {
 }
 
 void setupCar(CourseRecord& /*course*/, CarRecord& car, int row, int startSection) {
-    RaceServices& services = raceServices();
+    RaceAssets& assets = raceAssets();
     resetCarState(car, startSection);
     applyCarBase(car, row);
     const CarFileRecord* file = carFileRow(car.carRow >= 0 ? car.carRow : 0);
     std::snprintf(car.exhaustFrameName, sizeof(car.exhaustFrameName), "%.31s",
                   file ? file->columns[kExhaustFrame] : "");
-    services.loadCarModels(car, row);
-    services.loadCarSounds(car, row);
+    assets.loadCarModels(car, row);
+    assets.loadCarSounds(car, row);
     placeCarAtSection(car, startSection);
 }
 
 int setupRace(RaceRecord& race, int courseId, int carType, int fieldKind) {
-    RaceServices& services = raceServices();
+    RaceAssets& assets = raceAssets();
+    RaceAudio& audio = raceAudio();
     RaceStorage& storage = raceStorage();
-    services.startMusicFade();
+    audio.startMusicFade();
     const CourseRecord* definition = courseForId(courseId);
     if (!definition) return 0;
     if (carType < 0 || carType > 7) carType = 0;
@@ -312,8 +313,8 @@ int setupRace(RaceRecord& race, int courseId, int carType, int fieldKind) {
         event = free.event;
         music = free.music;
     }
-    if (event != kNoEvent && game.displayQualityOption != 3) services.attachCourseEvent(race, event);
-    services.loadHud(race, courseId);
+    if (event != kNoEvent && game.displayQualityOption != 3) assets.attachCourseEvent(race, event);
+    assets.loadHud(race, courseId);
 
     if (courseId >= 0 && courseId <= 9) {
         const StoryState& s = game.story;
@@ -325,16 +326,16 @@ int setupRace(RaceRecord& race, int courseId, int carType, int fieldKind) {
         applyCarTuning(player, 0, 0, 0, 0, 0, 0);
         player.leadCar = 1;
     }
-    services.playMusic(music);
+    audio.playMusic(music);
     return 1;
 }
 
 void releaseRace(RaceRecord& race) {
-    RaceServices& services = raceServices();
+    RaceAssets& assets = raceAssets();
     RaceStorage& storage = raceStorage();
-    services.releaseHud(race);
-    for (int i = 0; i < race.carsSetUp && i < kCarRecords; ++i) services.releaseCarAssets(storage.cars[i]);
+    assets.releaseHud(race);
+    for (int i = 0; i < race.carsSetUp && i < kCarRecords; ++i) assets.releaseCarAssets(storage.cars[i]);
     race.carsSetUp = 0;
-    if (game.displayQualityOption != 3) services.releaseCourseEvent(race);
+    if (game.displayQualityOption != 3) assets.releaseCourseEvent(race);
     if (race.course) releaseCourse(*race.course);
 }

@@ -174,7 +174,7 @@ void drawCourseEvent(RaceRecord& race) {
     if (!race.eventObject || game.displayQualityOption == 3) return;
     selectSequence(race.eventObject, 0);
     tickSequence(race.eventObject);
-    raceServices().renderModel(race.eventObject->model);
+    raceDrawing().renderModel(race.eventObject->model);
 }
 
 void cameraGroundPosition(float& x, float& z) {
@@ -327,8 +327,3 @@ void setFrameOpacity(rm::Frame* frame, float alpha, const char* name) {
 }
 
 // The race's services: the real event and sounds.
-void RaceServices::attachCourseEvent(RaceRecord& race, int event) { ::attachCourseEvent(race, event); }
-void RaceServices::releaseCourseEvent(RaceRecord& race) { ::releaseCourseEvent(race); }
-void RaceServices::drawCourseEvent(RaceRecord& race) { ::drawCourseEvent(race); }
-void RaceServices::updateSounds(RaceRecord& race) { updateRaceSounds(race); }
-void RaceServices::updateBackfire(CarRecord& car) { ::updateBackfire(car); }

@@ -8,7 +8,6 @@
 #include "core/input.h"
 #include "core/media_paths.h"
 #include "race/race_records.h"
-#include "race/race_services.h"
 #include "render/cross_fade.h"
 #include "render/display.h"
 #include "render/draw_text.h"
@@ -102,8 +101,4 @@ void showRecordsScreen(int courseId, int carType, int outcome, int freePlay) {
     do {
         pollInput(state);
     } while (anyHeld(state));
-}
-
-void RaceServices::showRecordsScreen(int courseId, int carType, int outcome, int freePlay) {
-    ::showRecordsScreen(courseId, carType, outcome, freePlay);
 }

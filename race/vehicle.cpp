@@ -361,7 +361,6 @@ float wrapKey(float k) {
 }  // namespace
 
 void moveCar(CarRecord& car) {
-    RaceServices& services = raceServices();
     float oldX = car.bodyPose.x, oldZ = car.bodyPose.z;
     resetOrientation(car.bodyPose);
     float x, z;
@@ -409,7 +408,7 @@ void moveCar(CarRecord& car) {
     car.historyY[0] = y;
     car.historyZ[0] = z;
 
-    services.updateBackfire(car);
+    raceDrawing().updateBackfire(car);
 
     const CourseSection& s = sectionAt(car.section);
     float pitchA = (s.pitch1 + s.pitch2) / 2;

@@ -39,7 +39,7 @@ int main() {
     platform::TestHost host;
     host.input().hold({platform::Key::Z}, 1 << 30);
     racekit::FixtureServices services;
-    setRaceServices(&services);
+    InstallRaceServices installed(services);
     layerPaths.moduleFolder = folder;
     layerPaths.resourceFolder = folder;
     RaceRecord& race = raceStorage().race;
@@ -70,7 +70,6 @@ int main() {
     }
     std::printf("stepCars, 5 cars: median %.2f us over %zu frames (goal <= 50 us)\n",
                 medianMicros(steps), steps.size());
-    setRaceServices(nullptr);
 
     // buildSections: a 4000-face road.
     racekit::GeneratedRoad road = racekit::generateRoad(racekit::courseRoad(4000), 4.0f);

@@ -107,7 +107,7 @@ int main() {
         scene3d().camera->SetPosition(scene3d().scene.get(), 0.1f * f, 5, 0.3f * f);
         clearView();
         auto t0 = Clock::now();
-        raceServices().drawHud(race);
+        raceDrawing().drawHud(race);
         hud.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
     }
     std::printf("drawHud, 13 models on the software rasterizer: median %.1f us per frame\n", median(hud));

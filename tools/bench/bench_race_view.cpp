@@ -23,6 +23,7 @@
 #include "race/race_tables.h"
 #include "race/vehicle.h"
 #include "render/scene.h"
+#include "support/quiet_race_services.h"
 
 namespace {
 
@@ -36,12 +37,6 @@ double median(std::vector<double> samples) {
     std::sort(samples.begin(), samples.end());
     return samples[samples.size() / 2];
 }
-
-class QuietServices : public RaceServices {
-public:
-    void playMusic(const char*) override {}
-    void startMusicFade() override {}
-};
 
 bool makeScene(std::unique_ptr<rm::Rasterizer> rasterizer, std::vector<uint32_t>& pixels) {
     if (!rasterizer) return false;
@@ -57,13 +52,12 @@ void frameTime(const char* label, std::unique_ptr<rm::Rasterizer> rasterizer) {
         std::printf("%-34s not available on this machine\n", label);
         return;
     }
-    QuietServices services;
-    setRaceServices(&services);
+    QuietRaceServices quiet;
+    platform::Install<RaceAudio> noMusic(quiet);
     clearRaceRecords();
     RaceRecord& race = raceStorage().race;
     if (!setupRace(race, 3, 0, 2)) {  // A04: player, rival, two trucks, a van
         std::printf("%-34s the course does not load\n", label);
-        setRaceServices(nullptr);
         releaseScene3D();
         return;
     }
@@ -76,16 +70,16 @@ void frameTime(const char* label, std::unique_ptr<rm::Rasterizer> rasterizer) {
         updatePieceVisibility(*race.course, player.section);
         auto start = Clock::now();
         updateRaceCamera(race, 0, 0);
-        services.beginFrame();
+        RaceDrawing& drawing = raceDrawing();
+        drawing.beginFrame();
         drawCourse(*race.course, player);
-        for (int i = 0; i < race.carCount; ++i) services.renderCar(*race.cars[i]);
-        services.endFrame();
+        for (int i = 0; i < race.carCount; ++i) drawing.renderCar(*race.cars[i]);
+        drawing.endFrame();
         if (frame >= 10) samples.push_back(millis(start, Clock::now()));  // after the uploads
     }
     double each = median(samples);
     std::printf("%-34s %.2f ms per frame (%.0f frames/s; the race allows 45 ms)\n", label, each, 1000 / each);
     releaseRace(race);
-    setRaceServices(nullptr);
     releaseScene3D();
 }
 
@@ -111,8 +105,9 @@ int main(int argc, char** argv) {
     {
         std::vector<uint32_t> pixels;
         makeScene(rm::makeSoftwareRasterizer(), pixels);
-        QuietServices services;
-        setRaceServices(&services);
+        // No music: the race's sounds stay quiet, everything else is the game's.
+        QuietRaceServices quiet;
+        platform::Install<RaceAudio> noMusic(quiet);
         std::vector<double> setup, release;
         for (int run = 0; run < 7; ++run) {
             clearRaceRecords();
@@ -144,7 +139,6 @@ int main(int argc, char** argv) {
         std::printf("%-34s %.3f us per placement\n", "replay camera", millis(start, Clock::now()) * 1000 / placements);
         raceWide.replayMode = 0;
         releaseRace(race);
-        setRaceServices(nullptr);
         releaseScene3D();
     }
 

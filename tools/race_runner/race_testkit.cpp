@@ -330,7 +330,7 @@ bool FixtureServices::loadRoadFaces(const CourseRecord& course, BuildVertex* out
                                     int& count) {
     count = 0;
     if (failRoad) return false;
-    if (realCourse) return RaceServices::loadRoadFaces(course, out, capacity, count);
+    if (realCourse) return gameAssets_.loadRoadFaces(course, out, capacity, count);
     GeneratedRoad road = generateRoad(courseRoad(roadSectionsFor(course)));
     int n = static_cast<int>(road.vertices.size());
     if (n > capacity) n = capacity - capacity % 4;
@@ -341,15 +341,15 @@ bool FixtureServices::loadRoadFaces(const CourseRecord& course, BuildVertex* out
 
 ModelObject* FixtureServices::loadCourseModel(const CourseRecord& course, const char* name) {
     ++loadedModels;
-    if (realCourse) return RaceServices::loadCourseModel(course, name);
-    // A stand-in handle without frames: the fixtures never draw it, they only count.
+    if (realCourse) return gameAssets_.loadCourseModel(course, name);
+    // A handle without frames: the fixtures never draw it, they only count.
     static ModelObject token;
     return &token;
 }
 
 void FixtureServices::releaseModel(ModelObject* model) {
     ++releasedModels;
-    if (realCourse) RaceServices::releaseModel(model);
+    if (realCourse) gameAssets_.releaseModel(model);
 }
 
 void FixtureServices::updateSounds(RaceRecord& race) {
@@ -491,7 +491,7 @@ RunResult runFixtureRace(const RunOptions& options, const std::string& folder) {
     services.firstPass.reserve(4096);
     services.replayPass.reserve(4096);
     services.frames.reserve(8192);
-    setRaceServices(&services);
+    InstallRaceServices installed(services);
     seedRaceRandom(1);
     raceWide.inputEnabled = 1;
     raceWide.endingDemo = options.endingDemo ? 1 : 0;
@@ -513,7 +513,6 @@ RunResult runFixtureRace(const RunOptions& options, const std::string& folder) {
     raceWide.endingDemo = 0;
     result.firstPass = std::move(services.firstPass);
     result.replayPass = std::move(services.replayPass);
-    setRaceServices(nullptr);
     if (options.realCourse) releaseScene3D();
     return result;
 }
@@ -556,14 +555,13 @@ int runFixtureSession(int freePlay, int storyCourse, const std::vector<int>& cho
     services.menuChoices = choices;
     services.systemChoice = systemChoice;
     services.freeCourse = 20 + storyCourse;
-    setRaceServices(&services);
+    InstallRaceServices installed(services);
     platform::Install<RaceMenus> menus(services);
     seedRaceRandom(1);
     raceWide.inputEnabled = 1;
     int result = -99;
     host.run([&] { result = raceSession(freePlay, storyCourse); });
     if (records) *records = services.recordsOutcome;
-    setRaceServices(nullptr);
     return result;
 }
 

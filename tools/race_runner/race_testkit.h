@@ -11,6 +11,7 @@
 #include "platform/input/input.h"
 #include "race/race_records.h"
 #include "race/race_services.h"
+#include "support/quiet_race_services.h"
 
 namespace racekit {
 
@@ -61,41 +62,63 @@ uint64_t carChecksum(const CarRecord& car);
 uint64_t raceChecksum(const RaceRecord& race);
 
 // Race services over the generated road; records a checksum of all cars every frame (and
-// prints every car's state each frame when RACE_DEBUG is set in the environment). Its
-// menus answer from `menuChoices` and `systemChoice` when installed as the race's menus.
-class FixtureServices : public RaceServices, public RaceMenus {
+// prints every car's state each frame when RACE_DEBUG is set in the environment). The cars,
+// the course event, the HUD, the signs and the camera are the game's own; the course's
+// pieces are counted instead of drawn, nothing is presented, played or shown. Its menus
+// answer from `menuChoices` and `systemChoice` when installed as the race's menus.
+class FixtureServices : public QuietRaceServices, public RaceMenus {
 public:
+    // Assets: the generated road (or the course's model files with `realCourse`).
     bool loadRoadFaces(const CourseRecord& course, BuildVertex* out, int capacity,
                        int& count) override;
     ModelObject* loadCourseModel(const CourseRecord& course, const char* name) override;
     void releaseModel(ModelObject* model) override;
-    void updateSounds(RaceRecord& race) override;
-    // The real camera, on a frame of its own when there is no 3D scene.
-    void updateCamera(RaceRecord& race, int phase, int step) override {
-        cameraPhase = phase;
-        RaceServices::updateCamera(race, phase, step);
-    }
-    void flip() override { ++flips; }
-    void fillScreenBlack() override {}
-    void playMusic(const char* name) override { lastMusic = name ? name : ""; }
-    void startMusicFade() override { ++musicFades; }
-    void playMenuSound(int) override {}
-    bool openPauseMenu() override { return false; }
-    void drawPauseMenu(int) override {}
-    void closePauseMenu() override {}
-    void showTimeOverPicture() override {}
-    void renderModel(ModelObject*) override { ++renderedPieces; }
+    void loadCarModels(CarRecord& car, int row) override { gameAssets_.loadCarModels(car, row); }
+    void loadCarSounds(CarRecord& car, int row) override { gameAssets_.loadCarSounds(car, row); }
+    void releaseCarAssets(CarRecord& car) override { gameAssets_.releaseCarAssets(car); }
+    void attachCourseEvent(RaceRecord& race, int event) override { gameAssets_.attachCourseEvent(race, event); }
+    void releaseCourseEvent(RaceRecord& race) override { gameAssets_.releaseCourseEvent(race); }
+    void loadHud(RaceRecord& race, int courseId) override { gameAssets_.loadHud(race, courseId); }
+    void releaseHud(RaceRecord& race) override { gameAssets_.releaseHud(race); }
     // The generated fixtures have no HUD folder; their races still count down (a rolling
     // start), with the signs of a media tree when there is one.
     bool signsAvailable() override {
-        RaceServices::signsAvailable();
+        gameAssets_.signsAvailable();
         return true;
     }
+    void releaseSigns() override { gameAssets_.releaseSigns(); }
+
+    // The real camera, on a frame of its own when there is no 3D scene, and the game's
+    // drawing, with every model counted instead of drawn.
+    void warmUpOrbit(RaceRecord& race) override { gameDrawing_.warmUpOrbit(race); }
+    void updateCamera(RaceRecord& race, int phase, int step) override {
+        cameraPhase = phase;
+        gameDrawing_.updateCamera(race, phase, step);
+    }
+    void updateBackfire(CarRecord& car) override { gameDrawing_.updateBackfire(car); }
+    void beginFrame() override { gameDrawing_.beginFrame(); }
+    void drawCourseEvent(RaceRecord& race) override { gameDrawing_.drawCourseEvent(race); }
+    void renderSky(ModelObject* sky, const CarRecord& player) override { gameDrawing_.renderSky(sky, player); }
+    void renderModel(ModelObject*) override { ++renderedPieces; }
+    void renderCar(CarRecord& car) override { gameDrawing_.renderCar(car); }
+    void drawHud(RaceRecord& race) override { gameDrawing_.drawHud(race); }
+    void drawEndingSign(RaceRecord& race) override { gameDrawing_.drawEndingSign(race); }
+    void drawSign(const RaceSign& sign) override { gameDrawing_.drawSign(sign); }
+    void endFrame() override { gameDrawing_.endFrame(); }
+    void flip() override { ++flips; }
+
+    // Sounds and music: the checksums are taken where the sounds would be updated.
+    void updateSounds(RaceRecord& race) override;
+    void playMusic(const char* name) override { lastMusic = name ? name : ""; }
+    void startMusicFade() override { ++musicFades; }
+
+    // The race's screens: only the records board's outcome is noted.
+    void showRecordsScreen(int, int, int outcome, int) override { recordsOutcome = outcome; }
+
     int preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType) override;
     void tuningScreen() override {}
     int systemMenu() override { return systemChoice; }
     int systemChoice = 1;
-    void showRecordsScreen(int, int, int outcome, int) override { recordsOutcome = outcome; }
 
     std::vector<uint64_t> firstPass;   // checksum per frame of the race pass
     std::vector<uint64_t> replayPass;  // and of the replay pass
@@ -116,6 +139,10 @@ public:
     int musicFades = 0;
     bool failRoad = false;
     bool realCourse = false;  // load the course's model files instead of the generated road
+
+private:
+    RaceAssets& gameAssets_ = platform::Service<RaceAssets>::fallback();
+    RaceDrawing& gameDrawing_ = platform::Service<RaceDrawing>::fallback();
 };
 
 // Steers the player's car of the race in progress toward the road's centre, holding the

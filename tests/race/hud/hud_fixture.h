@@ -1,6 +1,7 @@
 // A 3D scene on the software rasterizer in a temporary program folder, small model files
-// written into it, and race services that note every model drawn with where it was put
-// relative to the camera.
+// written into it, and a race drawing service that notes every model drawn with where it
+// was put relative to the camera (installed as RaceDrawing while the race's own drawing
+// runs).
 #pragma once
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "platform/rm/software_rasterizer.h"
 #include "race/race_services.h"
 #include "render/scene.h"
+#include "support/quiet_race_services.h"
 #include "support/temp_folder.h"
 
 namespace hudfix {
@@ -34,7 +36,7 @@ struct Drawn {
     rm::Vector scale;     // lengths of the frame's axes, relative to the camera
 };
 
-class RecordingServices : public RaceServices {
+class RecordingServices : public QuietRaceServices {
 public:
     void renderModel(ModelObject* model) override {
         Drawn d{model, {}, {}};

@@ -77,10 +77,8 @@ protected:
         rm::Frame* camera = scene3d().camera.get();
         camera->SetPosition(scene3d().scene.get(), 120, 8, -40);
         camera->SetOrientation(scene3d().scene.get(), 0.6f, -0.2f, 0.77f, 0, 1, 0);
-        setRaceServices(&services);
     }
     void TearDown() override {
-        setRaceServices(nullptr);
         auto drop = [](ModelObject*& m) {
             destroyModel(m);
             m = nullptr;
@@ -99,6 +97,7 @@ protected:
 
     hudfix::SceneFolder scene;
     hudfix::RecordingServices services;
+    platform::Install<RaceDrawing> recording{services};
     RaceRecord race{};
 };
 
@@ -134,7 +133,7 @@ TEST_F(HudDrawing, ShowsTheDigitsOfTimeSpeedRankAndBoosts) {
         player.boostsLeft = c.boosts;
         player.boostTimer = c.boostTimer;
         services.drawn.clear();
-        raceServices().drawHud(race);
+        drawHud(race);
         ASSERT_EQ(services.drawn.size(), 13u);
         const auto& d = services.drawn;
         expectAt(d[0], race.timeDigits[c.time[0]], -0.87f, 0.64f, 0.3f, 0.2f);
@@ -159,7 +158,7 @@ TEST_F(HudDrawing, OutOfRangeValuesNeverReadOutsideTheTables) {
     player.rank = 7;
     player.boostsLeft = -2;
     raceWide.lastTime[3] = 12;
-    raceServices().drawHud(race);
+    drawHud(race);
     ASSERT_EQ(services.drawn.size(), 13u);
     EXPECT_EQ(services.drawn[3].model, race.timeDigits[9]);
     EXPECT_EQ(services.drawn[7].model, race.rankSigns[2]);
@@ -169,13 +168,13 @@ TEST_F(HudDrawing, OutOfRangeValuesNeverReadOutsideTheTables) {
 TEST_F(HudDrawing, MissingModelsAreSkipped) {
     destroyModel(race.timeLabel);
     race.timeLabel = nullptr;
-    raceServices().drawHud(race);
+    drawHud(race);
     EXPECT_EQ(services.drawn.size(), 12u);
 }
 
 TEST_F(HudDrawing, EndingSignRisesWithTheClock) {
     raceWide.raceClock = 250;
-    raceServices().drawEndingSign(race);
+    drawEndingSign(race);
     ASSERT_EQ(services.drawn.size(), 1u);
     expectAt(services.drawn[0], race.endingSign, 0, 1.0f, 0.08f, 0.08f);
 }

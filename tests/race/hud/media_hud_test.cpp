@@ -78,7 +78,7 @@ TEST_F(MediaHud, ReadOutsLandInTheirCorners) {
     raceWide.lastTime[2] = 2;
     raceWide.lastTime[3] = 7;
     clearView();
-    raceServices().drawHud(race);
+    raceDrawing().drawHud(race);
     updateDevice();
     if (const char* dir = std::getenv("VELMOR_DEMO_DIR")) {
         platform::CapturedFrame frame;
@@ -121,18 +121,19 @@ TEST_F(MediaHud, HudEventAndSoundsAreReleasedWithTheRace) {
     buildTrigTables();
     racekit::FixtureServices services;
     services.realCourse = true;
-    setRaceServices(&services);
     RaceRecord& session = raceStorage().race;
-    ASSERT_EQ(setupRace(session, 21, 0, 1), 1);  // A02 with its helicopter
-    EXPECT_NE(session.eventObject, nullptr);
-    EXPECT_NE(session.eventSound, nullptr);
-    EXPECT_NE(session.timeDigits[0], nullptr);
-    EXPECT_NE(session.boostGauge, nullptr);
-    EXPECT_TRUE(soundPlaying(session.eventSound));
-    EXPECT_NE(raceStorage().cars[0].sounds[0], nullptr);
-    EXPECT_NE(raceStorage().cars[1].sounds[5], nullptr);
-    releaseRace(session);
-    setRaceServices(nullptr);
+    {
+        InstallRaceServices installed(services);
+        ASSERT_EQ(setupRace(session, 21, 0, 1), 1);  // A02 with its helicopter
+        EXPECT_NE(session.eventObject, nullptr);
+        EXPECT_NE(session.eventSound, nullptr);
+        EXPECT_NE(session.timeDigits[0], nullptr);
+        EXPECT_NE(session.boostGauge, nullptr);
+        EXPECT_TRUE(soundPlaying(session.eventSound));
+        EXPECT_NE(raceStorage().cars[0].sounds[0], nullptr);
+        EXPECT_NE(raceStorage().cars[1].sounds[5], nullptr);
+        releaseRace(session);
+    }
     EXPECT_EQ(session.eventObject, nullptr);
     EXPECT_EQ(session.eventSound, nullptr);
     for (ModelObject* m : session.timeDigits) EXPECT_EQ(m, nullptr);
@@ -150,7 +151,7 @@ TEST_F(MediaHud, SignsFillTheMiddleOfTheView) {
         SCOPED_TRACE(name);
         ASSERT_NE(signModel(name), nullptr);
         clearView();
-        raceServices().drawSign(RaceSign{name, 16});
+        raceDrawing().drawSign(RaceSign{name, 16});
         updateDevice();
         EXPECT_GT(litIn(220, 160, 420, 320), 2000);
         EXPECT_EQ(litIn(0, 0, 100, 60), 0);

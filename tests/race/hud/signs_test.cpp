@@ -40,18 +40,17 @@ protected:
         useProgramFolder(folder.path());
         host.input().release(1 << 20);
         ASSERT_TRUE(racekit::writeCourseLines(folder.path(), 9));
-        setRaceServices(&services);
         clearRaceRecords();
         ASSERT_EQ(setupRace(race, 9, 0, 2), 1);
     }
     void TearDown() override {
         releaseRace(race);
-        setRaceServices(nullptr);
         platform::resetProcessState();
     }
     TempFolder folder;
     platform::TestHost host;
     SignServices services;
+    InstallRaceServices installed{services};
     RaceRecord& race = raceStorage().race;
 };
 
@@ -107,10 +106,11 @@ TEST(SignModels, LoadedFromTheHudFolderAndReleased) {
     EXPECT_EQ(signModel("x0.x"), nullptr);
 
     hudfix::RecordingServices services;
-    setRaceServices(&services);
-    raceServices().drawSign(RaceSign{"xg.x", 28});
-    raceServices().drawSign(RaceSign{"x2.x", -0.5f});  // shrunk away: not drawn
-    setRaceServices(nullptr);
+    {
+        platform::Install<RaceDrawing> recording(services);
+        drawSign(RaceSign{"xg.x", 28});
+        drawSign(RaceSign{"x2.x", -0.5f});  // shrunk away: not drawn
+    }
     ASSERT_EQ(services.drawn.size(), 1u);
     EXPECT_EQ(services.drawn[0].model, signModel("xg.x"));
     EXPECT_NEAR(services.drawn[0].position.z, 1.5f, 1e-3);

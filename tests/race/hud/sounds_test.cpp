@@ -278,9 +278,10 @@ TEST_F(CourseEvents, EventIsLoadedLoopingAndStartsSilent) {
     EXPECT_EQ(volumeOf(race.eventSound), -10000);
 
     hudfix::RecordingServices services;
-    setRaceServices(&services);
-    for (int i = 0; i < 3; ++i) raceServices().drawCourseEvent(race);
-    setRaceServices(nullptr);
+    {
+        platform::Install<RaceDrawing> recording(services);
+        for (int i = 0; i < 3; ++i) drawCourseEvent(race);
+    }
     ASSERT_EQ(services.drawn.size(), 3u);
     EXPECT_EQ(services.drawn[0].model, race.eventObject->model);
     EXPECT_EQ(race.eventObject->sequences[0].current, 3);

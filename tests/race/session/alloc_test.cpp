@@ -21,27 +21,27 @@ TEST(RaceAllocation, FramesAllocateNothing) {
     platform::TestHost host;
     host.input().hold({platform::Key::Z, platform::Key::Right}, 1 << 20);
     racekit::FixtureServices services;
-    setRaceServices(&services);
+    InstallRaceServices installed(services);
     clearRaceRecords();
     RaceRecord& race = raceStorage().race;
     ASSERT_EQ(setupRace(race, 9, 0, 2), 1);
     raceWide.inputEnabled = 1;
     raceWide.inputCursor = 0;
-    struct Quiet : racekit::FixtureServices {
-        void updateSounds(RaceRecord&) override {}
-    } quiet;
-    setRaceServices(&quiet);
-    long before = allocationCount();
-    for (int frame = 0; frame < 300; ++frame) {
-        stepCars(race);
-        updatePieceVisibility(*race.course, race.cars[kPlayerSlot]->section);
-        drawRaceFrame(race, nullptr);
-        pauseMenu();
+    {
+        struct Quiet : racekit::FixtureServices {
+            void updateSounds(RaceRecord&) override {}
+        } quiet;
+        InstallRaceServices quietly(quiet);
+        long before = allocationCount();
+        for (int frame = 0; frame < 300; ++frame) {
+            stepCars(race);
+            updatePieceVisibility(*race.course, race.cars[kPlayerSlot]->section);
+            drawRaceFrame(race, nullptr);
+            pauseMenu();
+        }
+        EXPECT_EQ(allocationCount() - before, 0);
     }
-    EXPECT_EQ(allocationCount() - before, 0);
-    setRaceServices(&services);
     releaseRace(race);
-    setRaceServices(nullptr);
 }
 
 }  // namespace

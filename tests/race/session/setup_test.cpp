@@ -61,15 +61,14 @@ protected:
         useProgramFolder(folder.path());
         buildEngineCurves();
         buildTrigTables();
-        setRaceServices(&services);
         clearRaceRecords();
     }
-    void TearDown() override { setRaceServices(nullptr); }
     void writeLines(int courseId) { ASSERT_TRUE(racekit::writeCourseLines(folder.path(), courseId)); }
     CarRecord& car(int i) { return raceStorage().cars[i]; }
 
     TempFolder folder;
     racekit::FixtureServices services;
+    InstallRaceServices installed{services};
     RaceRecord& race = raceStorage().race;
 };
 

@@ -14,6 +14,7 @@
 #include "race/race_services.h"
 #include "race/race_setup.h"
 #include "render/scene.h"
+#include "support/quiet_race_services.h"
 
 namespace {
 
@@ -232,7 +233,7 @@ TEST_F(RaceCameraTest, UsesTheSceneCameraWhenThereIsAScene) {
 }
 
 // Counts what the orbit asks the renderer for.
-class OrbitServices : public RaceServices {
+class OrbitServices : public QuietRaceServices {
 public:
     void renderModel(ModelObject* model) override { rendered.push_back(model); }
     void endFrame() override {
@@ -259,9 +260,10 @@ TEST_F(RaceCameraTest, WarmUpOrbitCirclesTheCarAndMeetsEveryPieceWithTheCacheOn)
         SCOPED_TRACE(cache);
         game.cacheOption = cache;
         OrbitServices services;
-        setRaceServices(&services);
-        warmUpOrbit(*race);
-        setRaceServices(nullptr);
+        {
+            platform::Install<RaceDrawing> counting(services);
+            warmUpOrbit(*race);
+        }
         EXPECT_EQ(raceCamera.cameraDistance, -7);
         EXPECT_EQ(raceCamera.cameraHeight, 2);
         ASSERT_EQ(services.updates, 8);

@@ -20,6 +20,7 @@
 #include "race/vehicle.h"
 #include "render/scene.h"
 #include "support/media_scene.h"
+#include "support/quiet_race_services.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -194,42 +195,46 @@ TEST_F(CarAssets, SixSoundsOfTheRowAreLoadedAndReleased) {
     releaseSoundDevice();
 }
 
-// Records the order in which a race loads its parts, then loads them for real.
-class OrderServices : public RaceServices {
+// Records the order in which a race loads its parts, then loads them for real (the
+// game's assets); the music is only noted.
+class OrderServices : public QuietRaceServices {
 public:
     bool loadRoadFaces(const CourseRecord& course, BuildVertex* out, int capacity, int& count) override {
         log.push_back("road");
-        return RaceServices::loadRoadFaces(course, out, capacity, count);
+        return gameAssets.loadRoadFaces(course, out, capacity, count);
     }
     ModelObject* loadCourseModel(const CourseRecord& course, const char* name) override {
         log.push_back(name);
-        return RaceServices::loadCourseModel(course, name);
+        return gameAssets.loadCourseModel(course, name);
     }
     void loadCarModels(CarRecord& c, int row) override {
         log.push_back("car " + std::to_string(row));
-        RaceServices::loadCarModels(c, row);
+        gameAssets.loadCarModels(c, row);
     }
+    void loadCarSounds(CarRecord& c, int row) override { gameAssets.loadCarSounds(c, row); }
     void attachCourseEvent(RaceRecord& race, int event) override {
         log.push_back("event");
-        RaceServices::attachCourseEvent(race, event);
+        gameAssets.attachCourseEvent(race, event);
     }
     void loadHud(RaceRecord& race, int courseId) override {
         log.push_back("hud");
-        RaceServices::loadHud(race, courseId);
+        gameAssets.loadHud(race, courseId);
     }
     void playMusic(const char*) override { log.push_back("music"); }
-    void startMusicFade() override {}
     std::vector<std::string> log;
+    RaceAssets& gameAssets = platform::Service<RaceAssets>::fallback();
 };
 
 TEST_F(CarAssets, RaceLoadsInTheFixedOrderAndReleasesEverything) {
     const size_t before = sceneChildren();
     OrderServices services;
-    setRaceServices(&services);
     clearRaceRecords();
     RaceRecord& race = raceStorage().race;
-    ASSERT_EQ(setupRace(race, 0, 0, 2), 1);  // story race 0: A02, two rivals' worth of cars
-    setRaceServices(nullptr);
+    {
+        platform::Install<RaceAssets> loads(services);
+        platform::Install<RaceAudio> music(services);
+        ASSERT_EQ(setupRace(race, 0, 0, 2), 1);  // story race 0: A02, two rivals' worth of cars
+    }
 
     std::vector<std::string> expected = {"road"};
     const CourseRecord& course = *race.course;

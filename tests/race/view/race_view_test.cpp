@@ -24,14 +24,9 @@
 #include "race/vehicle.h"
 #include "render/scene.h"
 #include "support/media_scene.h"
+#include "support/quiet_race_services.h"
 
 namespace {
-
-class QuietServices : public RaceServices {
-public:
-    void playMusic(const char*) override {}
-    void startMusicFade() override {}
-};
 
 class RaceView : public ::testing::Test {
 protected:
@@ -40,14 +35,12 @@ protected:
         if (!std::filesystem::exists(media + "XXX/A01/A01_miti.X")) GTEST_SKIP() << "no generated media";
         ASSERT_TRUE(scene.open(media));
         raceWide.inputEnabled = 0;
-        setRaceServices(&services);
         seedRaceRandom(1);
         clearRaceRecords();
         race = &raceStorage().race;
     }
     void TearDown() override {
         if (race && race->course) releaseRace(*race);
-        setRaceServices(nullptr);
         scene.close();
         platform::resetProcessState();
     }
@@ -72,16 +65,16 @@ protected:
     CarPixels carPixels(int phase, int step) {
         std::fill(scene.pixels.begin(), scene.pixels.end(), 0);
         updateRaceCamera(*race, phase, step);
-        services.beginFrame();
+        raceDrawing().beginFrame();
         drawCourse(*race->course, *race->cars[kPlayerSlot]);
-        services.endFrame();
+        raceDrawing().endFrame();
         std::vector<uint32_t> course = scene.pixels;
         std::fill(scene.pixels.begin(), scene.pixels.end(), 0);
         updateRaceCamera(*race, phase, step);
-        services.beginFrame();
+        raceDrawing().beginFrame();
         drawCourse(*race->course, *race->cars[kPlayerSlot]);
-        for (int i = 0; i < race->carCount; ++i) services.renderCar(*race->cars[i]);
-        services.endFrame();
+        for (int i = 0; i < race->carCount; ++i) raceDrawing().renderCar(*race->cars[i]);
+        raceDrawing().endFrame();
         CarPixels out;
         long sumX = 0, sumY = 0;
         for (int y = 0; y < 480; ++y)
@@ -107,7 +100,9 @@ protected:
 
     std::string media;
     MediaScene scene;
-    QuietServices services;
+    // No music: the race's sounds stay quiet, everything else is the game's.
+    QuietRaceServices quiet;
+    platform::Install<RaceAudio> noMusic{quiet};
     RaceRecord* race = nullptr;
 };
 

@@ -20,14 +20,9 @@
 #include "race/vehicle.h"
 #include "render/scene.h"
 #include "support/alloc_counter.h"
+#include "support/quiet_race_services.h"
 
 namespace {
-
-class QuietServices : public RaceServices {
-public:
-    void playMusic(const char*) override {}
-    void startMusicFade() override {}
-};
 
 TEST(RaceViewAllocation, DrawnFramesAllocateNothing) {
     const std::string media = std::string(VELMOR_MEDIA_DIR) + "/";
@@ -44,8 +39,9 @@ TEST(RaceViewAllocation, DrawnFramesAllocateNothing) {
     rm::RenderTarget target{pixels, 640, 480, 640 * 4, platform::PixelFormat::Xrgb8888};
     attachDevice3D(engine3d().CreateDevice(rm::makeSoftwareRasterizer(), target));
     ASSERT_EQ(createScene(), 1);
-    QuietServices services;
-    setRaceServices(&services);
+    // No music: the race's sounds stay quiet, everything else is the game's.
+    QuietRaceServices quiet;
+    platform::Install<RaceAudio> noMusic(quiet);
     raceWide.inputEnabled = 0;
     clearRaceRecords();
     RaceRecord& race = raceStorage().race;
@@ -70,7 +66,6 @@ TEST(RaceViewAllocation, DrawnFramesAllocateNothing) {
     EXPECT_EQ(allocationCount() - before, 0);
 
     releaseRace(race);
-    setRaceServices(nullptr);
     releaseScene3D();
     std::filesystem::current_path(workingFolder);
 }

@@ -20,17 +20,12 @@
 #include "race/vehicle.h"
 #include "render/scene.h"
 #include "support/media_scene.h"
+#include "support/quiet_race_services.h"
 #include "tools/mediagen/scenery.h"
 
 using namespace mediagen;
 
 namespace {
-
-class QuietServices : public RaceServices {
-public:
-    void playMusic(const char*) override {}
-    void startMusicFade() override {}
-};
 
 // True when the segment from a to b passes through the box.
 bool segmentCrosses(const BuildingBox& box, Vec3 a, Vec3 b) {
@@ -69,11 +64,9 @@ protected:
         media = std::string(VELMOR_GENERATED_MEDIA) + "/";
         if (!std::filesystem::exists(media + "XXX/A02/A02_MITI.x")) GTEST_SKIP() << "no generated media";
         ASSERT_TRUE(scene.open(media));
-        setRaceServices(&services);
         seedRaceRandom(1);
     }
     void TearDown() override {
-        setRaceServices(nullptr);
         scene.close();
         platform::resetProcessState();
     }
@@ -82,15 +75,15 @@ protected:
     int carPixels(RaceRecord& race) {
         const CarRecord& player = *race.cars[kPlayerSlot];
         std::fill(scene.pixels.begin(), scene.pixels.end(), 0);
-        services.beginFrame();
+        raceDrawing().beginFrame();
         drawCourse(*race.course, player);
-        services.endFrame();
+        raceDrawing().endFrame();
         std::vector<uint32_t> course = scene.pixels;
         std::fill(scene.pixels.begin(), scene.pixels.end(), 0);
-        services.beginFrame();
+        raceDrawing().beginFrame();
         drawCourse(*race.course, player);
-        for (int i = 0; i < race.carCount; ++i) services.renderCar(*race.cars[i]);
-        services.endFrame();
+        for (int i = 0; i < race.carCount; ++i) raceDrawing().renderCar(*race.cars[i]);
+        raceDrawing().endFrame();
         int changed = 0;
         for (size_t i = 0; i < scene.pixels.size(); ++i) changed += (scene.pixels[i] & 0xFFFFFF) != (course[i] & 0xFFFFFF);
         return changed;
@@ -101,7 +94,9 @@ protected:
 
     std::string media;
     MediaScene scene;
-    QuietServices services;
+    // No music: the race's sounds stay quiet, everything else is the game's.
+    QuietRaceServices quiet;
+    platform::Install<RaceAudio> noMusic{quiet};
 };
 
 TEST_F(CountdownView, NoBuildingHidesThePlayersCarAtAnyStart) {
