@@ -13,7 +13,7 @@
 #include "platform/window/process.h"
 #include "platform/surface/surface.h"
 #include "platform/window/window.h"
-#include "render/display.h"
+#include "render/display2d.h"
 #include "render/surfaces.h"
 
 namespace {

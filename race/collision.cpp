@@ -1,8 +1,10 @@
 // Walls and car-to-car contact.
+#include "race/collision.h"
+
 #include <cmath>
 
-#include "race/course.h"
 #include "race/course_math.h"
+#include "race/sections.h"
 #include "race/vehicle.h"
 
 void wallResponse(CarRecord& car) {

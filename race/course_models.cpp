@@ -1,7 +1,9 @@
 // Loading the course (road sections, pieces, sky), piece visibility and drawing.
+#include "race/course_models.h"
+
 #include "core/game_state.h"
-#include "race/course.h"
 #include "race/race_services.h"
+#include "race/sections.h"
 
 namespace {
 // Corners of the road faces while the section table is built (one road at a time).

@@ -3,7 +3,7 @@
 #include "race/race_screens.h"
 
 #include "core/media_paths.h"
-#include "render/display.h"
+#include "render/display2d.h"
 #include "render/surfaces.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "race/race_screens.h"
 #include "race/race_sounds.h"
 #include "race/records_screen.h"
-#include "render/display.h"
+#include "render/display2d.h"
 #include "render/scene.h"
 
 namespace {

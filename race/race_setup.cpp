@@ -11,9 +11,10 @@
 #include "l10n/file_ops.h"
 #include "platform/process_state.h"
 #include "race/car_assets.h"
-#include "race/course.h"
 #include "race/course_data.h"
+#include "race/course_models.h"
 #include "race/race_services.h"
+#include "race/sections.h"
 #include "race/vehicle.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "core/media_paths.h"
 #include "race/race_records.h"
 #include "render/cross_fade.h"
-#include "render/display.h"
+#include "render/display2d.h"
 #include "render/draw_text.h"
 #include "render/surfaces.h"
 #include "texts/story_texts.h"

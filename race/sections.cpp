@@ -1,9 +1,10 @@
 // Building the section table from the road faces, and locating points in it.
+#include "race/sections.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "race/course.h"
 #include "race/course_math.h"
 
 namespace {

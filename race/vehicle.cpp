@@ -6,10 +6,11 @@
 #include <cstring>
 
 #include "core/input.h"
-#include "race/course.h"
+#include "race/collision.h"
 #include "race/course_math.h"
 #include "race/power_curves.h"
 #include "race/race_services.h"
+#include "race/sections.h"
 
 const CarBase kCarBase[kCarRows] = {
     // decel max brake steer return maxSteer bonus tilt curve drift halfW halfL traffic lean

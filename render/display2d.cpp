@@ -1,7 +1,6 @@
 #include "render/display2d.h"
 
 #include "platform/surface/surface.h"
-#include "render/display.h"
 
 namespace {
 

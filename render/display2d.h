@@ -31,3 +31,12 @@ int startDirectDraw(int bitDepth, int flipChain);
 int displayReady();
 // The back buffer (the 3D target) while a mode is active, else none.
 Surface* backBufferSurface();
+// The screen's primary surface while a mode is active, else none.
+Surface* primarySurface();
+
+// The 2D mode: full screen 640 x 480 at 16 bits. 1 on success.
+int startDisplay2D();
+// Brings the finished frame on screen.
+void presentFrame();
+// Ends the display mode; its surfaces are gone.
+void releaseDisplay();

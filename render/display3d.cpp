@@ -1,4 +1,6 @@
 // Display drivers, modes and 3D devices; the 3D mode's start-up and release.
+#include "render/display3d.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +13,7 @@
 #include "platform/rm/software_rasterizer.h"
 #include "platform/surface/surface.h"
 #include "platform/window/window.h"
-#include "render/display.h"
-#include "render/display_setup.h"
+#include "render/display2d.h"
 #include "render/error_texts.h"
 #include "render/scene.h"
 #include "render/surfaces.h"

@@ -6,8 +6,7 @@
 #include "core/input.h"
 #include "l10n/window_adapt.h"
 #include "media/program_pictures.h"
-#include "render/display.h"
-#include "render/display_setup.h"
+#include "render/display3d.h"
 #include "render/scene.h"
 
 OptionsDialog::OptionsDialog() {

@@ -8,6 +8,9 @@
 #include "platform/dialog/dialog.h"
 #include "render/directx_check.h"
 
+// Shows the dialog: 1 when the player pressed the start button, 0 when it was ended.
+int runOptionsDialog();
+
 // Control identifiers.
 enum OptionControl {
     kStartButton = 1,

@@ -7,7 +7,7 @@
 #include "core/pacing.h"
 #include "platform/clock/clock.h"
 #include "render/cross_fade.h"
-#include "render/display.h"
+#include "render/display2d.h"
 #include "render/surfaces.h"
 #include "story/script_engine.h"
 

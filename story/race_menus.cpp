@@ -1,7 +1,7 @@
 #include "story/race_menus.h"
 
 #include "story/info_screens.h"
-#include "story/system_menu.h"
+#include "story/save_slots.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include "render/surfaces.h"
 #include "story/menu_common.h"
 #include "story/save_files.h"
-#include "story/system_menu.h"
 #include "texts/story_texts.h"
 
 namespace {

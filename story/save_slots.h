@@ -1,5 +1,6 @@
-// The twelve save slots and the slot list the system menu and the title menu draw (the
-// system menu itself: story/system_menu.h).
+// The twelve save slots, the slot list the system menu and the title menu draw, and the
+// in-story system menu (return, save, load, quit to the title), opened from a choice and
+// from the pre-race menu.
 #pragma once
 
 #include "platform/service.h"
@@ -43,3 +44,7 @@ public:
 // The system's local time, unless another source is installed (tests: a fixed time).
 template <>
 LocalTimeSource& platform::Service<LocalTimeSource>::fallback();
+
+// The system menu: 0 back to the story, 1 quit to the title, 2 a slot has been loaded into
+// game.story.
+int systemMenu();

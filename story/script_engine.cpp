@@ -10,7 +10,7 @@
 #include "core/media_paths.h"
 #include "l10n/file_ops.h"
 #include "render/cross_fade.h"
-#include "render/display.h"
+#include "render/display2d.h"
 #include "render/surfaces.h"
 #include "story/text_window.h"
 

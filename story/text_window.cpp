@@ -8,11 +8,11 @@
 #include "core/media_paths.h"
 #include "core/pacing.h"
 #include "render/cross_fade.h"
-#include "render/display.h"
+#include "render/display2d.h"
 #include "render/draw_text.h"
 #include "render/surfaces.h"
+#include "story/save_slots.h"
 #include "story/script_engine.h"
-#include "story/system_menu.h"
 
 namespace {
 

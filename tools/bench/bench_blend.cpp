@@ -11,7 +11,7 @@
 #include "platform/surface/surface.h"
 #include "render/blend_rows.h"
 #include "render/cross_fade.h"
-#include "render/display.h"
+#include "render/display2d.h"
 #include "render/surfaces.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "core/media_paths.h"
 #include "l10n/virtual_drive.h"
 #include "platform/testhost/test_host.h"
-#include "render/display.h"
+#include "render/display2d.h"
 #include "render/surfaces.h"
 #include "story/save_slots.h"
 

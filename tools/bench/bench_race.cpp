@@ -9,9 +9,9 @@
 
 #include "l10n/virtual_drive.h"
 #include "platform/testhost/test_host.h"
-#include "race/course.h"
 #include "race/race_setup.h"
 #include "race/race_tables.h"
+#include "race/sections.h"
 #include "race/vehicle.h"
 #include "tools/race_runner/race_testkit.h"
 

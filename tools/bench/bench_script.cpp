@@ -13,7 +13,7 @@
 
 #include "l10n/text_bridge.h"
 #include "platform/testhost/test_host.h"
-#include "render/display.h"
+#include "render/display2d.h"
 #include "render/surfaces.h"
 #include "story/script_engine.h"
 #include "story/text_window.h"

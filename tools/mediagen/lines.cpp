@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "race/course.h"
 #include "race/race_records.h"
 #include "race/race_tables.h"
+#include "race/sections.h"
 #include "race/vehicle.h"
 #include "tools/mediagen/output.h"
 #include "tools/race_runner/race_testkit.h"

@@ -1,3 +1,4 @@
+#include "race/sections.h"
 #include "race_testkit.h"
 
 #include <sys/stat.h>
@@ -15,7 +16,6 @@
 #include "platform/process_state.h"
 #include "platform/rm/software_rasterizer.h"
 #include "platform/testhost/test_host.h"
-#include "race/course.h"
 #include "race/course_math.h"
 #include "race/race_loop.h"
 #include "race/race_session.h"

@@ -9,7 +9,7 @@
 #include "audio/wav_fixture.h"
 #include "platform/sound/sound_capture.h"
 #include "platform/testhost/test_host.h"
-#include "render/display.h"
+#include "render/display2d.h"
 #include "render/surfaces.h"
 #include "support/temp_folder.h"
 

@@ -8,10 +8,11 @@
 
 #include "core/game_state.h"
 #include "platform/rm/software_rasterizer.h"
-#include "race/course.h"
 #include "race/course_data.h"
+#include "race/course_models.h"
 #include "race/race_services.h"
 #include "race/race_tables.h"
+#include "race/sections.h"
 #include "render/scene.h"
 #include "support/temp_folder.h"
 #include "tools/race_runner/race_testkit.h"

@@ -6,10 +6,11 @@
 #include <filesystem>
 
 #include "core/game_state.h"
-#include "race/course.h"
 #include "race/course_data.h"
+#include "race/course_models.h"
 #include "race/race_setup.h"
 #include "race/race_tables.h"
+#include "race/sections.h"
 #include "render/scene.h"
 #include "support/media_scene.h"
 #include "tools/race_runner/race_testkit.h"

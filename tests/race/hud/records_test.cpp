@@ -14,7 +14,7 @@
 #include "race/race_tables.h"
 #include "race/records_screen.h"
 #include "render/cross_fade.h"
-#include "render/display.h"
+#include "render/display2d.h"
 #include "support/temp_folder.h"
 
 namespace {

@@ -9,9 +9,10 @@
 #include "l10n/virtual_drive.h"
 #include "platform/process_state.h"
 #include "platform/rm/software_rasterizer.h"
-#include "race/course.h"
 #include "race/course_data.h"
+#include "race/course_models.h"
 #include "race/race_tables.h"
+#include "race/sections.h"
 #include "render/scene.h"
 
 TEST(CourseCameras, A01KeepsItsPlacedRows) {

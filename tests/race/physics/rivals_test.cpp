@@ -5,10 +5,10 @@
 #include <cstring>
 #include <memory>
 
-#include "race/course.h"
 #include "race/course_data.h"
 #include "race/race_setup.h"
 #include "race/race_tables.h"
+#include "race/sections.h"
 #include "race/vehicle.h"
 #include "tools/race_runner/race_testkit.h"
 

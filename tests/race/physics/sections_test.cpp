@@ -4,10 +4,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "race/course.h"
+#include "race/collision.h"
 #include "race/course_math.h"
 #include "race/race_setup.h"
 #include "race/race_tables.h"
+#include "race/sections.h"
 #include "race/vehicle.h"
 #include "tools/race_runner/race_testkit.h"
 

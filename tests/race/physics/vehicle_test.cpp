@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "platform/process_state.h"
-#include "race/course.h"
 #include "race/power_curves.h"
 #include "race/race_setup.h"
 #include "race/race_tables.h"
+#include "race/sections.h"
 #include "race/vehicle.h"
 #include "tools/race_runner/race_testkit.h"
 

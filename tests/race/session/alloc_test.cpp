@@ -3,7 +3,7 @@
 
 #include "l10n/virtual_drive.h"
 #include "platform/testhost/test_host.h"
-#include "race/course.h"
+#include "race/course_models.h"
 #include "race/race_loop.h"
 #include "race/race_setup.h"
 #include "race/race_tables.h"

@@ -10,8 +10,8 @@
 
 #include "core/game_state.h"
 #include "l10n/virtual_drive.h"
-#include "race/course.h"
 #include "race/course_data.h"
+#include "race/course_models.h"
 #include "race/race_setup.h"
 #include "race/race_tables.h"
 #include "race/vehicle.h"

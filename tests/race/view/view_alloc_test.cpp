@@ -11,7 +11,6 @@
 #include "platform/rm/software_rasterizer.h"
 #include "platform/testhost/test_host.h"
 #include "race/car_assets.h"
-#include "race/course.h"
 #include "race/race_camera.h"
 #include "race/race_loop.h"
 #include "race/race_services.h"

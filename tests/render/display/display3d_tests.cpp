@@ -5,14 +5,14 @@
 #include <cstring>
 #include <fstream>
 
+#include "render/display2d.h"
+#include "render/display3d.h"
 #include "support/temp_folder.h"
 
 #include "core/game_state.h"
 #include "platform/process_state.h"
 #include "platform/rm/software_rasterizer.h"
 #include "platform/testhost/test_host.h"
-#include "render/display.h"
-#include "render/display_setup.h"
 #include "render/options_dialog.h"
 #include "render/scene.h"
 

@@ -11,7 +11,7 @@
 #include "platform/surface/surface.h"
 #include "platform/testhost/test_host.h"
 #include "render/cross_fade.h"
-#include "render/display.h"
+#include "render/display2d.h"
 #include "render/draw_text.h"
 #include "render/surfaces.h"
 #include "support/temp_folder.h"

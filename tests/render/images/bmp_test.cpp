@@ -8,7 +8,7 @@
 
 #include "platform/surface/surface.h"
 #include "platform/testhost/test_host.h"
-#include "render/display.h"
+#include "render/display2d.h"
 #include "render/surfaces.h"
 #include "support/temp_folder.h"
 

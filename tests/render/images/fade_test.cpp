@@ -8,7 +8,7 @@
 #include "platform/testhost/test_host.h"
 #include "render/blend_rows.h"
 #include "render/cross_fade.h"
-#include "render/display.h"
+#include "render/display2d.h"
 #include "render/surfaces.h"
 
 namespace {

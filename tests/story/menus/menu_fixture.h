@@ -16,7 +16,7 @@
 #include "l10n/virtual_drive.h"
 #include "platform/testhost/test_host.h"
 #include "render/cross_fade.h"
-#include "render/display.h"
+#include "render/display2d.h"
 #include "support/temp_folder.h"
 
 using platform::Key;

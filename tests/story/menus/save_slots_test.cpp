@@ -5,7 +5,6 @@
 #include "menu_fixture.h"
 #include "story/save_files.h"
 #include "story/save_slots.h"
-#include "story/system_menu.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/sound/sound_capture.h"
 #include "platform/testhost/test_host.h"
 #include "render/cross_fade.h"
-#include "render/display.h"
+#include "render/display2d.h"
 #include "story/text_window.h"
 #include "support/temp_folder.h"
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 
-#include "race/course.h"
 #include "race/course_math.h"
+#include "race/sections.h"
 #include "render/xfile.h"
 #include "race/race_records.h"
 #include "race/race_setup.h"

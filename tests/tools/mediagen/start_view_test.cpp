@@ -12,7 +12,7 @@
 #include "core/game_state.h"
 #include "platform/process_state.h"
 #include "platform/testhost/test_host.h"
-#include "race/course.h"
+#include "race/course_models.h"
 #include "race/race_camera.h"
 #include "race/race_services.h"
 #include "race/race_setup.h"

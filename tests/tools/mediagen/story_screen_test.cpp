@@ -11,7 +11,7 @@
 #include "l10n/text_bridge.h"
 #include "platform/testhost/test_host.h"
 #include "render/cross_fade.h"
-#include "render/display.h"
+#include "render/display2d.h"
 #include "render/draw_text.h"
 #include "render/surfaces.h"
 #include "tools/mediagen/story_scripts.h"

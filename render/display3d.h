@@ -1,5 +1,6 @@
 // Display drivers, their 640 x 480 modes and 3D devices as the settings dialog lists them,
-// the options the dialog writes, and the seams through which tests replace the platform.
+// the options the dialog writes, the seams through which tests replace the platform, and
+// the 3D mode's start-up and release.
 #pragma once
 
 #include <cstdint>
@@ -92,3 +93,7 @@ DisplayPlatform& platform::Service<DisplayPlatform>::fallback();
 std::vector<int> renderableModes(const DisplayDriver& driver, const Device3DEntry& device);
 
 int display3DReady();
+
+int enumerateDisplayDrivers();
+int startDisplay3D();
+void releaseDisplay3D();
