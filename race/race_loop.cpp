@@ -148,20 +148,20 @@ int pauseMenu() {
     RaceScreens& screens = raceScreens();
     InputState state{};
     pollInput(state);
-    if (!state.escape) return 0;
+    if (!state.escape) return kPauseGoOn;
     audio.playMenuSound(1);
     screens.openPauseMenu();
-    int selection = 0;
+    int selection = kPauseGoOn;
     for (;;) {
         pollInput(state);
         if (state.vertical == 1) {
             audio.playMenuSound(0);
             waitAllReleased();
-            selection = selection + 1 > 1 ? 0 : selection + 1;
+            selection = selection == kPauseQuit ? kPauseGoOn : kPauseQuit;
         } else if (state.vertical == -1) {
             audio.playMenuSound(0);
             waitAllReleased();
-            selection = selection - 1 < 0 ? 1 : selection - 1;
+            selection = selection == kPauseGoOn ? kPauseQuit : kPauseGoOn;
         }
         if (state.buttons[0]) break;
         screens.drawPauseMenu(selection);
@@ -197,7 +197,7 @@ int runRace(RaceRecord& race) {
 
     RaceRecord* current = &race;
     bool onBackup = false;
-    int outcome = 0;
+    int outcome = kRaceAborted;
     for (;;) {
         raceWide.inputCursor = 0;
         raceWide.raceClock = 0;
@@ -210,7 +210,7 @@ int runRace(RaceRecord& race) {
         countdownSequence(*current);
 
         CourseRecord& course = *current->course;
-        outcome = 0;
+        outcome = kRaceAborted;
         for (uint32_t frame = 1;; ++frame) {
             CarRecord& player = playerOf(*current);
             armDeadline(kFrameMs);
@@ -224,21 +224,21 @@ int runRace(RaceRecord& race) {
             waitDeadline();
             if (frame % 20 == 0) platform::clock().sleepMs(10);
             drawing.flip();
-            if (pauseMenu() == 1 || raceWide.raceAborted) {
-                outcome = 0;
+            if (pauseMenu() == kPauseQuit || raceWide.raceAborted) {
+                outcome = kRaceAborted;
                 break;
             }
             if (course.finishSection == player.section) {
-                outcome = player.rank == 0 ? 1 : 2;
+                outcome = player.rank == 0 ? kRaceFirst : kRaceNotFirst;
                 finishSequence(*current);
                 break;
             }
         }
         if (raceWide.replayMode) {
-            outcome = 1;
+            outcome = kRaceFirst;
             break;
         }
-        if (outcome != 1 || raceWide.endingDemo || onBackup) break;
+        if (outcome != kRaceFirst || raceWide.endingDemo || onBackup) break;
 
         raceWide.replayMode = 1;
         current = &storage.backupRace;

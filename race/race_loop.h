@@ -4,9 +4,17 @@
 #include "race/race_records.h"
 #include "race/race_services.h"
 
-// 0 aborted, 1 finished first, 2 finished but not first.
+// What runRace returns.
+enum RaceOutcome {
+    kRaceAborted = 0,  // quit from the pause menu, or the time ran out
+    kRaceFirst = 1,
+    kRaceNotFirst = 2,  // finished, but not first
+};
 int runRace(RaceRecord& race);
-// Every frame: 1 when the player chose to quit the race.
+
+// The pause menu's rows, and what pauseMenu returns.
+enum PauseChoice { kPauseGoOn = 0, kPauseQuit = 1 };
+// Every frame: opens the menu on Escape; kPauseQuit when the player chose to quit the race.
 int pauseMenu();
 void countdownSequence(RaceRecord& race);
 void finishSequence(RaceRecord& race);

@@ -83,9 +83,9 @@ public:
 // No menus: a session without the story's menus leaves at once.
 class NoRaceMenus final : public RaceMenus {
 public:
-    int preRaceMenu(int, int, int&, int&) override { return 1; }
+    int preRaceMenu(int, int, int&, int&) override { return kPreRaceBack; }
     void tuningScreen() override {}
-    int systemMenu() override { return 0; }
+    int systemMenu() override { return kSystemMenuBack; }
 };
 
 }  // namespace

@@ -94,11 +94,26 @@ public:
 class RaceMenus {
 public:
     virtual ~RaceMenus() = default;
-    // Returns 0 race, 1 back, 2 solo run, 3 car settings, and sets the course and car chosen.
+    // Returns a PreRaceChoice and sets the course and car chosen.
     virtual int preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType) = 0;
     virtual void tuningScreen() = 0;
-    // 0 back to the menu, 1 quit to the title, 2 a game was loaded.
+    // Returns a SystemMenuResult.
     virtual int systemMenu() = 0;
+};
+
+// What the pre-race menu returns.
+enum PreRaceChoice {
+    kPreRaceStart = 0,
+    kPreRaceBack = 1,
+    kPreRaceSoloRun = 2,
+    kPreRaceCarSettings = 3,
+};
+
+// What the system menu returns.
+enum SystemMenuResult {
+    kSystemMenuBack = 0,    // back to the story (or the pre-race menu)
+    kSystemMenuQuit = 1,    // quit to the title
+    kSystemMenuLoaded = 2,  // a saved game was loaded into game.story
 };
 
 template <>

@@ -19,37 +19,37 @@ int raceSession(int freePlay, int storyCourse) {
             courseId = storyCourse;
             carType = 0;
         }
-        if (choice == 3) {
+        if (choice == kPreRaceCarSettings) {
             raceMenus().tuningScreen();
-        } else if (choice == 1) {
-            if (freePlay) return -1;
+        } else if (choice == kPreRaceBack) {
+            if (freePlay) return kSessionLeft;
             int system = raceMenus().systemMenu();
-            if (system == 1) {
+            if (system == kSystemMenuQuit) {
                 audio.startMusicFade();
-                return -1;
+                return kSessionLeft;
             }
-            if (system == 2) {
+            if (system == kSystemMenuLoaded) {
                 audio.startMusicFade();
-                return 0;
+                return kSessionLoaded;
             }
-        } else if (choice == 2) {
+        } else if (choice == kPreRaceSoloRun) {
             // A course that cannot be loaded is not raced: its cars were never set up.
             if (setupRace(race, courseId, carType, 0)) runRace(race);
             else releaseRace(race);
             audio.playMusic("BGM020.wav");
-        } else if (choice == 0) {
+        } else if (choice == kPreRaceStart) {
             for (auto& entry : raceStorage().inputLog) entry[0] = entry[1] = entry[2] = entry[3] = 0;
             int ready = setupRace(race, courseId, carType, freePlay ? 1 : 2);
             for (auto& digit : raceWide.lastTime) digit = 0;
-            int outcome = 0;
+            int outcome = kRaceAborted;
             if (ready)
                 outcome = runRace(race);
             else
                 releaseRace(race);
             raceScreens().showRecordsScreen(courseId, carType, outcome, freePlay);
-            if (outcome == 1 || outcome == 2) {
+            if (outcome == kRaceFirst || outcome == kRaceNotFirst) {
                 audio.startMusicFade();
-                return outcome;
+                return outcome == kRaceFirst ? kSessionWon : kSessionNotFirst;
             }
         }
     }

@@ -7,6 +7,7 @@
 #include "core/game_state.h"
 #include "core/input.h"
 #include "core/media_paths.h"
+#include "race/race_loop.h"
 #include "race/race_records.h"
 #include "render/cross_fade.h"
 #include "render/display2d.h"
@@ -48,7 +49,7 @@ int checkRecord(int entryIndex, int carType, int outcome) {
     int32_t* entry = recordEntry(entryIndex);
     if (!entry) return 0;
     int improved = 0;
-    if (outcome == 1 && recordTenths(raceWide.lastTime) < recordTenths(entry)) {
+    if (outcome == kRaceFirst && recordTenths(raceWide.lastTime) < recordTenths(entry)) {
         for (int i = 0; i < 4; ++i) entry[i] = raceWide.lastTime[i];
         entry[kRecordCar] = carType;
         improved = 1;
@@ -80,7 +81,7 @@ void showRecordsScreen(int courseId, int carType, int outcome, int freePlay) {
         std::snprintf(text, sizeof(text), "%s%s", time, recordCarTag(legend[kRecordCar]));
         drawText(picture, 20, 224, 128 + 32 * i, text);
     }
-    if (outcome == 1 || outcome == 2)
+    if (outcome == kRaceFirst || outcome == kRaceNotFirst)
         formatRecordTime(raceWide.lastTime, text, sizeof(text));
     else
         std::snprintf(text, sizeof(text), "RaceExit...");

@@ -61,8 +61,7 @@ namespace {
 // possibly another chapter loaded inside the story).
 void chapterDispatch(FlowScreens& s, int chapter, int resumePoint) {
     for (;;) {
-        int result = s.runChapter(chapter, resumePoint);
-        if (result != 1) return;
+        if (s.runChapter(chapter, resumePoint) != kChapterLoaded) return;
         chapter = game.story.chapter;
         resumePoint = game.story.resumePoint;
         if (chapter < 1 || chapter > 6) return;
@@ -74,18 +73,18 @@ void titleLoop(FlowScreens& s) {
     for (;;) {
         s.writeExtrasFile();
         int code = s.titleMenu();
-        if (code == 2) {
+        if (code == kTitleContinue) {
             int chapter = game.story.chapter;
             if (chapter < 1 || chapter > 6) return;
             chapterDispatch(s, chapter, game.story.resumePoint);
-        } else if (code >= 11 && code <= 16) {
+        } else if (code >= kTitleChapter1 && code <= kTitleChapter6) {
             game.story.resumePoint = 0;
-            chapterDispatch(s, code - 10, 0);
-        } else if (code == 3) {
-            while (s.raceSession(1, 0) != -1) {
+            chapterDispatch(s, code - kTitleChapter1 + 1, 0);
+        } else if (code == kTitleFreePlay) {
+            while (s.raceSession(1, 0) != kSessionLeft) {
             }
         } else {
-            return;  // 1, 17 and anything unknown: quit
+            return;  // kTitleQuit and any unknown code
         }
     }
 }

@@ -15,11 +15,7 @@
 
 namespace {
 
-// Results of a chapter.
-constexpr int kLoaded = 1;
-constexpr int kFinished = 0;
-constexpr int kQuit = -1;
-// A step that lets the chapter go on.
+// A step that lets the chapter go on (not a ChapterResult).
 constexpr int kGoOn = 2;
 
 constexpr int kFirstRace = 21;
@@ -69,11 +65,11 @@ void black() { act().showPicture("S000.bmp"); }
 void unlock(int replay) { game.extras.replayUnlock[replay] = 1; }
 void enterBlock(int block) { game.story.resumePoint = block; }
 
-// The chapter's result when a choice or a race ended it: a loaded slot or quitting.
-int stopOf(int result) { return result == 0 ? kLoaded : kQuit; }
+// The chapter's result when a choice ended it: a loaded slot or quitting.
+int stopOf(int choice) { return choice == kChoiceLoaded ? kChapterLoaded : kChapterQuit; }
 
 // Ask: the script with its options, then the reaction of the chosen option (none for an
-// option without one). The option chosen (1 ..), or 0 (a slot was loaded) or -1 (quit).
+// option without one). The option chosen (1 ..), or a ChoiceStop.
 int ask(const char* file, int count, std::initializer_list<const char*> reactions = {},
         int nameType = 0) {
     act().runScript(file, 0, nameType);
@@ -91,13 +87,13 @@ int race(int block, int course) {
     game.story.resumePoint = block;
     for (;;) {
         const int result = act().raceSession(0, course);
-        if (result == 1) return kGoOn;
-        if (result == 2) {
+        if (result == kSessionWon) return kGoOn;
+        if (result == kSessionNotFirst) {
             act().showPicture("S011.bmp");
             act().waitForButton();
             continue;
         }
-        return result == 0 ? kLoaded : kQuit;
+        return result == kSessionLoaded ? kChapterLoaded : kChapterQuit;
     }
 }
 
@@ -114,7 +110,7 @@ int chapterEnd(int chapter) {
     act().showPictureNow(kChapters[chapter - 1].endPicture);
     act().wait(3000);
     game.extras.chapterProgress[chapter - 1] = 2;
-    return kFinished;
+    return kChapterFinished;
 }
 
 // Blocks are numbered; a resume point a chapter does not have starts it from block 0.
@@ -352,9 +348,9 @@ int chapter4(int block) {
                 break;
             default: {  // 22: one run only; a race not won tells another ending of the chapter
                 const int result = act().raceSession(0, 6);
-                if (result == 0) return kLoaded;
-                if (result == -1) return kQuit;
-                if (result == 1) {
+                if (result == kSessionLoaded) return kChapterLoaded;
+                if (result == kSessionLeft) return kChapterQuit;
+                if (result == kSessionWon) {
                     texts({"tx4390.txt", "tx4400.txt"});
                     black();
                     unlock(4);
@@ -443,7 +439,7 @@ int chapter6Ending() {
     act().wait(3000);
     act().endingDrive();
     game.extras.chapterProgress[5] = 2;
-    return kFinished;
+    return kChapterFinished;
 }
 
 int chapter6(int block) {
@@ -512,7 +508,7 @@ ChapterActions& platform::Service<ChapterActions>::fallback() {
 }
 
 int runChapter(int chapter, int resumePoint) {
-    if (chapter < 1 || chapter > 6) return kQuit;
+    if (chapter < 1 || chapter > 6) return kChapterQuit;
     black();
     int& progress = game.extras.chapterProgress[chapter - 1];
     if (progress != 2) progress = 1;

@@ -1,11 +1,18 @@
-// One story chapter from a resume point: 1 a slot was loaded inside the chapter (dispatch
-// again on the chapter now in the story state), 0 finished, -1 quit to the title.
+// The six story chapters and the actions they are made of.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/service.h"
 
+// What runChapter returns.
+enum ChapterResult {
+    kChapterQuit = -1,     // the player quit to the title
+    kChapterFinished = 0,
+    kChapterLoaded = 1,    // a slot was loaded inside the chapter: dispatch again on the
+};                         // chapter now in the story state
+
+// One story chapter from a resume point.
 int runChapter(int chapter, int resumePoint);
 
 // Everything a chapter does to the screen, the sound and the races, so tests can follow a

@@ -120,7 +120,8 @@ struct PreRaceMenu {
         }
         if (b1 && (item == 0 || item >= 3)) {
             menus::confirmSound();
-            static constexpr int kResults[6] = {0, -1, -1, 3, 2, 1};
+            static constexpr int kResults[6] = {kPreRaceStart, -1, -1, kPreRaceCarSettings,
+                                                kPreRaceSoloRun, kPreRaceBack};
             return kResults[item];
         }
         if (freePlay && (b1 || right) && (item == 1 || item == 2)) {
@@ -253,7 +254,7 @@ int preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType) {
         courseId = 20 + game.freeCourse;
         carType = game.freeCar;
     }
-    if (result == 0 || result == 2) {
+    if (result == kPreRaceStart || result == kPreRaceSoloRun) {
         // The loading picture stays while the race is built.
         if (courseId == 20) courseInfo(0);
         else menus::copyToScreen(menu.loading);

@@ -212,7 +212,7 @@ struct SystemMenu {
                 item = 0;
             } else if (b1 && item == 0) {
                 menus::confirmSound();
-                return 0;
+                return kSystemMenuBack;
             } else if ((b1 || right) && item != 0) {
                 menus::confirmSound();
                 page = item;
@@ -226,7 +226,7 @@ struct SystemMenu {
         if (page == kQuitPage) {
             if (b1) {
                 menus::confirmSound();
-                return 1;
+                return kSystemMenuQuit;
             }
             if (b2 || left) {
                 menus::cursorSound();
@@ -256,7 +256,7 @@ struct SystemMenu {
                 menus::confirmSound();
                 loadSlot(r);
                 confirm();
-                return 2;
+                return kSystemMenuLoaded;
             }
             break;
         }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/service.h"
+#include "race/race_services.h"
 
 struct Surface;
 
@@ -45,6 +46,5 @@ public:
 template <>
 LocalTimeSource& platform::Service<LocalTimeSource>::fallback();
 
-// The system menu: 0 back to the story, 1 quit to the title, 2 a slot has been loaded into
-// game.story.
+// The system menu; returns a SystemMenuResult (race/race_services.h).
 int systemMenu();

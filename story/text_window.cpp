@@ -212,19 +212,19 @@ int chooseOption(int count) {
             break;
         }
         const int menu = systemMenu();
-        if (menu == 2) {
-            result = 0;
+        if (menu == kSystemMenuLoaded) {
+            result = kChoiceLoaded;
             break;
         }
-        if (menu == 1) {
-            result = -1;
+        if (menu == kSystemMenuQuit) {
+            result = kChoiceQuit;
             break;
         }
         waitButton1Released();
         copyWholeScreen(screen, savedScreenSurface());
     }
     releaseSurface(mark);
-    if (result != 0 && result != -1 && screen && backgroundSurface()) {
+    if (result != kChoiceLoaded && result != kChoiceQuit && screen && backgroundSurface()) {
         crossFade(screen, 0, 0, backgroundSurface(), 0, 0, kScreenWidth, kScreenHeight,
                   kFadeStepMs, 1);
     }

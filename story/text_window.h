@@ -34,9 +34,14 @@ void scrollBack(const char* text, int length, Surface* textLayer, Surface* compo
 // The reading loop of one block; returns once every line has been shown.
 void playBlock(ScriptLine* lines, int count);
 
+// What chooseOption returns when no option was chosen.
+enum ChoiceStop {
+    kChoiceQuit = -1,   // the player quit to the title from the system menu
+    kChoiceLoaded = 0,  // a slot was loaded from the system menu
+};
+
 // The choice over the last lines of a script played with clear-after 0. count is 3, 4 or 6.
-// Returns the chosen option 1 .. count - 1, 0 when a slot was loaded from the system menu,
-// -1 when the player quit to the title.
+// Returns the chosen option 1 .. count - 1, or a ChoiceStop.
 int chooseOption(int count);
 
 // Polls until horizontal, vertical, button 1 and button 2 are all released.

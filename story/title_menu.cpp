@@ -144,7 +144,7 @@ struct TitleMenu {
                 menus::cursorSound();
             } else if (b1 && item == 3) {
                 menus::confirmSound();
-                return 3;
+                return kTitleFreePlay;
             } else if ((b1 || right) && item != 0 && item != 3) {
                 menus::confirmSound();
                 page = item;
@@ -158,7 +158,7 @@ struct TitleMenu {
         if (page == kQuit) {
             if (b1) {
                 menus::confirmSound();
-                return 1;
+                return kTitleQuit;
             }
             if (b2 || left) {
                 menus::cursorSound();
@@ -175,7 +175,7 @@ struct TitleMenu {
         if (turn != menus::ListTurn::Act) return 0;
         if (page == kChapters) {
             menus::confirmSound();
-            return 11 + r;
+            return kTitleChapter1 + r;
         }
         if (page == kLoad) {
             if (!game.slotUsed[r]) return 0;
@@ -184,7 +184,7 @@ struct TitleMenu {
             loadSlot(r);
             redraw();
             menus::showSlotDone(canvas, labels, r, start);
-            return 2;
+            return kTitleContinue;
         }
         menus::confirmSound();
         if (r < 9) {

@@ -1,5 +1,14 @@
-// The title menu: returns 1 quit, 2 a slot was loaded, 3 free play, 11-16 chapter 1-6.
+// The title menu with its chapter, load and extras pages.
 #pragma once
+
+// What titleMenu returns. Any other code ends the game as kTitleQuit does.
+enum TitleCode {
+    kTitleQuit = 1,
+    kTitleContinue = 2,  // a save slot has been loaded into game.story
+    kTitleFreePlay = 3,
+    kTitleChapter1 = 11,  // 11-16: chapter 1-6 from its beginning
+    kTitleChapter6 = 16,
+};
 
 int titleMenu();
 

@@ -378,7 +378,7 @@ void FixtureServices::updateSounds(RaceRecord& race) {
 int FixtureServices::preRaceMenu(int, int, int& courseId, int& carType) {
     courseId = freeCourse;
     carType = freeCar;
-    if (menuChoices.empty()) return 1;
+    if (menuChoices.empty()) return kPreRaceBack;
     int choice = menuChoices.front();
     menuChoices.erase(menuChoices.begin());
     return choice;

@@ -118,11 +118,11 @@ public:
     int preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType) override;
     void tuningScreen() override {}
     int systemMenu() override { return systemChoice; }
-    int systemChoice = 1;
+    int systemChoice = kSystemMenuQuit;
 
     std::vector<uint64_t> firstPass;   // checksum per frame of the race pass
     std::vector<uint64_t> replayPass;  // and of the replay pass
-    std::vector<int> menuChoices;      // pre-race menu answers, in order (then 1)
+    std::vector<int> menuChoices;      // pre-race menu answers, in order (then kPreRaceBack)
     // One entry per frame of either pass: what the player's car and the clock did.
     struct Frame {
         int replay, phase, raceClock, section, wallHit, rank;
@@ -134,7 +134,7 @@ public:
     int loadedModels = 0, releasedModels = 0;
     long flips = 0;
     long renderedPieces = 0;
-    int recordsOutcome = -9;
+    int recordsOutcome = -9;  // -9: no records screen
     std::string lastMusic;
     int musicFades = 0;
     bool failRoad = false;

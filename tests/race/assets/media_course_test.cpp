@@ -8,6 +8,7 @@
 #include "core/game_state.h"
 #include "race/course_data.h"
 #include "race/course_models.h"
+#include "race/race_loop.h"
 #include "race/race_setup.h"
 #include "race/race_tables.h"
 #include "race/sections.h"
@@ -66,7 +67,7 @@ TEST_F(MediaCourses, LongestCourseIsWonAndReplayedExactly) {
     options.realCourse = true;
     racekit::RunResult result = racekit::runFixtureRace(options, media);
     ASSERT_TRUE(result.setUp);
-    EXPECT_EQ(result.outcome, 1);
+    EXPECT_EQ(result.outcome, kRaceFirst);
     EXPECT_EQ(result.replayPass, result.firstPass);
     racekit::RunResult again = racekit::runFixtureRace(options, media);
     EXPECT_EQ(again.firstPass, result.firstPass);

@@ -9,6 +9,7 @@
 #include "core/game_state.h"
 #include "platform/process_state.h"
 #include "platform/testhost/test_host.h"
+#include "race/race_loop.h"
 #include "race/race_records.h"
 #include "race/race_services.h"
 #include "race/race_tables.h"
@@ -64,8 +65,11 @@ TEST_F(Records, OnlyAFasterWinBecomesTheRecordButEveryRaceCounts) {
         bool improved;
     };
     const Case cases[] = {
-        {"faster win", 1, 1500, true},  {"slower win", 1, 1700, false}, {"equal win", 1, 1684, false},
-        {"faster second place", 2, 1000, false}, {"quit", 0, 0, false},
+        {"faster win", kRaceFirst, 1500, true},
+        {"slower win", kRaceFirst, 1700, false},
+        {"equal win", kRaceFirst, 1684, false},
+        {"faster second place", kRaceNotFirst, 1000, false},
+        {"quit", kRaceAborted, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -166,7 +170,7 @@ protected:
 
 TEST_F(RecordsScreen, FreeRaceWinIsStoredAndTheCourseRowMarked) {
     setLastTime(1500);
-    ASSERT_GT(show(22, 3, 1, 1), 0u);
+    ASSERT_GT(show(22, 3, kRaceFirst, 1), 0u);
     EXPECT_EQ(recordTenths(recordEntry(2)), 1500);
     EXPECT_EQ(recordEntry(2)[kRecordCar], 3);
     EXPECT_EQ(recordEntry(2)[kRecordRaces], 1);
@@ -179,7 +183,7 @@ TEST_F(RecordsScreen, FreeRaceWinIsStoredAndTheCourseRowMarked) {
 }
 
 TEST_F(RecordsScreen, SecondPlaceAndQuitsOnlyCount) {
-    for (int outcome : {2, 0}) {
+    for (int outcome : {kRaceNotFirst, kRaceAborted}) {
         setLastTime(100);
         show(20, 0, outcome, 1);
     }
@@ -191,7 +195,7 @@ TEST_F(RecordsScreen, SecondPlaceAndQuitsOnlyCount) {
 
 TEST_F(RecordsScreen, StoryRacesShowNothingAndKeepTheRecords) {
     setLastTime(100);
-    EXPECT_EQ(show(20, 0, 1, 0), 0u);
+    EXPECT_EQ(show(20, 0, kRaceFirst, 0), 0u);
     EXPECT_EQ(recordTenths(recordEntry(0)), 1684);
     EXPECT_EQ(recordEntry(0)[kRecordRaces], 0);
 }
@@ -199,7 +203,7 @@ TEST_F(RecordsScreen, StoryRacesShowNothingAndKeepTheRecords) {
 TEST_F(RecordsScreen, WithoutItsPictureTheRecordIsStillKept) {
     std::filesystem::remove(folder.path() + "SYS/sys38.bmp");
     setLastTime(1000);
-    EXPECT_EQ(show(21, 2, 1, 1), 0u);
+    EXPECT_EQ(show(21, 2, kRaceFirst, 1), 0u);
     EXPECT_EQ(recordTenths(recordEntry(1)), 1000);
 }
 

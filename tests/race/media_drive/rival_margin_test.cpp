@@ -10,6 +10,7 @@
 
 #include "core/game_state.h"
 #include "platform/process_state.h"
+#include "race/race_loop.h"
 #include "race/race_setup.h"
 #include "tools/race_runner/race_testkit.h"
 
@@ -26,8 +27,8 @@ TEST(MediaRivals, StoryRivalsFinishCloseToAGoodPlayer) {
         racekit::RunResult r = racekit::runFixtureRace(options, media);
         SCOPED_TRACE("story course " + std::to_string(course));
         ASSERT_TRUE(r.setUp);
-        ASSERT_TRUE(r.outcome == 1 || r.outcome == 2) << r.outcome;
-        (r.outcome == 1 ? wins : losses) += 1;
+        ASSERT_TRUE(r.outcome == kRaceFirst || r.outcome == kRaceNotFirst) << r.outcome;
+        (r.outcome == kRaceFirst ? wins : losses) += 1;
         const int finish = courseForId(course)->finishSection;
         racekit::FinishMargin m = racekit::finishMargin(r, finish);
         ASSERT_GE(m.playerFrame, 0);

@@ -1,6 +1,8 @@
 // Whole races on the generated roads: penalties, results, the replay and determinism.
 #include <gtest/gtest.h>
 
+#include "race/race_loop.h"
+#include "race/race_session.h"
 #include "support/temp_folder.h"
 #include "tools/race_runner/race_testkit.h"
 
@@ -45,7 +47,7 @@ TEST_F(RaceLoop, WallContactCostsSeventyTwoTicksAFrame) {
     }
     EXPECT_GT(walls, 100);
     // Time runs out at 1000 seconds: the race is aborted and shows 999.9.
-    EXPECT_EQ(result.outcome, 0);
+    EXPECT_EQ(result.outcome, kRaceAborted);
     EXPECT_EQ(result.raceAborted, 1);
     EXPECT_EQ(result.lastTime[0] * 1000 + result.lastTime[1] * 100 + result.lastTime[2] * 10 +
                   result.lastTime[3],
@@ -55,7 +57,7 @@ TEST_F(RaceLoop, WallContactCostsSeventyTwoTicksAFrame) {
 
 TEST_F(RaceLoop, WinIsReplayedAndReproducesTheRace) {
     RunResult result = run(RunOptions{});
-    ASSERT_EQ(result.outcome, 1);
+    ASSERT_EQ(result.outcome, kRaceFirst);
     EXPECT_EQ(result.carCount, 2);
     ASSERT_FALSE(result.replayPass.empty());
     EXPECT_EQ(result.replayPass, result.firstPass);
@@ -69,7 +71,7 @@ TEST_F(RaceLoop, QuittingTheReplayStillCountsTheWin) {
     RunOptions options;
     options.quitOnReplayFrame = 100;
     RunResult result = run(options);
-    EXPECT_EQ(result.outcome, 1);
+    EXPECT_EQ(result.outcome, kRaceFirst);
     ASSERT_FALSE(result.replayPass.empty());
     EXPECT_LT(result.replayPass.size(), result.firstPass.size());
 }
@@ -79,7 +81,7 @@ TEST_F(RaceLoop, SecondPlaceIsNotReplayed) {
     options.story[0] = 0;  // the weakest engine and no power
     options.story[1] = 0;
     RunResult result = run(options);
-    EXPECT_EQ(result.outcome, 2);
+    EXPECT_EQ(result.outcome, kRaceNotFirst);
     EXPECT_TRUE(result.replayPass.empty());
     EXPECT_GT(racingFrames(result).back().rank, 0);
 }
@@ -91,11 +93,11 @@ TEST_F(RaceLoop, EndingCourseFinishesAtSection360) {
     auto frames = racingFrames(result);
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames.back().section, 360);
-    EXPECT_EQ(result.outcome, 1);
+    EXPECT_EQ(result.outcome, kRaceFirst);
     EXPECT_FALSE(result.replayPass.empty());
     options.endingDemo = true;  // the ending's demonstration is never replayed
     result = run(options);
-    EXPECT_EQ(result.outcome, 1);
+    EXPECT_EQ(result.outcome, kRaceFirst);
     EXPECT_TRUE(result.replayPass.empty());
 }
 
@@ -117,9 +119,9 @@ TEST_F(RaceLoop, FullFieldWithTrafficRunsToTheFinish) {
     options.courseId = 9;  // five cars: player, rival, two trucks and a van
     RunResult result = run(options);
     EXPECT_EQ(result.carCount, 5);
-    EXPECT_TRUE(result.outcome == 1 || result.outcome == 2) << result.outcome;
+    EXPECT_TRUE(result.outcome == kRaceFirst || result.outcome == kRaceNotFirst) << result.outcome;
     EXPECT_EQ(racingFrames(result).back().section, 455);
-    if (result.outcome == 1) {
+    if (result.outcome == kRaceFirst) {
         EXPECT_EQ(result.replayPass, result.firstPass);
     }
 }
@@ -143,14 +145,19 @@ TEST_F(RaceLoop, SessionResults) {
         int records;
     };
     const Case cases[] = {
-        {0, {0}, 1, 1, 1},           // a story race won
-        {0, {3, 2, 0}, 1, 1, 1},     // car settings, a solo run, then the race
-        {0, {1}, 1, -1, -9},         // system menu: quit to the title
-        {0, {1}, 2, 0, -9},          // system menu: a saved game was loaded
-        {1, {1}, 1, -1, -9},         // free play: back to the title
+        // a story race won
+        {0, {kPreRaceStart}, kSystemMenuQuit, kSessionWon, kRaceFirst},
+        // car settings, a solo run, then the race
+        {0, {kPreRaceCarSettings, kPreRaceSoloRun, kPreRaceStart}, kSystemMenuQuit, kSessionWon, kRaceFirst},
+        // system menu: quit to the title
+        {0, {kPreRaceBack}, kSystemMenuQuit, kSessionLeft, -9},
+        // system menu: a saved game was loaded
+        {0, {kPreRaceBack}, kSystemMenuLoaded, kSessionLoaded, -9},
+        // free play: back to the title
+        {1, {kPreRaceBack}, kSystemMenuQuit, kSessionLeft, -9},
     };
     for (const Case& c : cases) {
-        int records = -9;
+        int records = -9;  // no records screen
         EXPECT_EQ(racekit::runFixtureSession(c.freePlay, 8, c.choices, c.system, folder.path(), &records),
                   c.result);
         EXPECT_EQ(records, c.records);

@@ -12,6 +12,7 @@
 #include "platform/window/single_instance.h"
 #include "shell/entry.h"
 #include "shell/main_flow.h"
+#include "story/title_menu.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -27,7 +28,7 @@ public:
     void locateMediaAndSaveFolder() override { game.startAborted = 0; }
     int runOptionsDialog() override { return 1; }
     void playOpening() override {}
-    int titleMenu() override { return 1; }
+    int titleMenu() override { return kTitleQuit; }
 };
 
 class EntryTest : public ::testing::Test {

@@ -12,7 +12,10 @@
 #include "core/input.h"
 #include "platform/testhost/test_host.h"
 #include "shell/main_flow.h"
+#include "race/race_session.h"
+#include "story/chapter_flow.h"
 #include "story/save_files.h"
+#include "story/title_menu.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -20,7 +23,7 @@ namespace {
 // What the fake screens return and what they saw.
 struct Fakes {
     std::deque<int> titleCodes;
-    // Each chapter run returns the next result; a result of 1 loads `loadChapter`/`loadResume`.
+    // Each chapter run returns the next result; kChapterLoaded loads `loadChapter`/`loadResume`.
     struct ChapterRun {
         int result;
         int loadChapter = 0;
@@ -69,7 +72,7 @@ public:
         ExtrasRecord onDisk{};
         readSaveFile("OMAKE.DAT", &onDisk);
         fakes->progressOnDiskAtTitle.push_back(onDisk.chapterProgress[0]);
-        int code = fakes->titleCodes.empty() ? 1 : fakes->titleCodes.front();
+        int code = fakes->titleCodes.empty() ? kTitleQuit : fakes->titleCodes.front();
         if (!fakes->titleCodes.empty()) fakes->titleCodes.pop_front();
         call("title -> " + std::to_string(code));
         return code;
@@ -77,17 +80,17 @@ public:
     int runChapter(int chapter, int resume) override {
         call("chapter " + std::to_string(chapter) + "@" + std::to_string(resume));
         game.extras.chapterProgress[0] = 2;  // progress made inside the story
-        auto run = fakes->chapterResults.empty() ? Fakes::ChapterRun{0}
+        auto run = fakes->chapterResults.empty() ? Fakes::ChapterRun{kChapterFinished}
                                                  : fakes->chapterResults.front();
         if (!fakes->chapterResults.empty()) fakes->chapterResults.pop_front();
-        if (run.result == 1) {
+        if (run.result == kChapterLoaded) {
             game.story.chapter = run.loadChapter;
             game.story.resumePoint = run.loadResume;
         }
         return run.result;
     }
     int raceSession(int freePlay, int course) override {
-        int result = fakes->raceResults.empty() ? -1 : fakes->raceResults.front();
+        int result = fakes->raceResults.empty() ? kSessionLeft : fakes->raceResults.front();
         if (!fakes->raceResults.empty()) fakes->raceResults.pop_front();
         call("race " + std::to_string(freePlay) + "/" + std::to_string(course) + " -> " +
              std::to_string(result));
@@ -131,7 +134,7 @@ protected:
 using Calls = std::vector<std::string>;
 
 TEST_F(MainFlowTest, StartUpOrderThenQuit) {
-    f.titleCodes = {1};
+    f.titleCodes = {kTitleQuit};
     Calls expected = {"joystick", "ime",     "locate",       "drivers", "dialog",
                       "place",    "opening", "3d",           "blends",  "sound",
                       "startup",  "read extras", "records",  "write extras",
@@ -150,16 +153,19 @@ TEST_F(MainFlowTest, TitleCodeDispatch) {
         Calls expected;
     };
     const Case cases[] = {
-        {"1 quits", {1}, 0, {"title -> 1"}},
+        {"1 quits", {kTitleQuit}, 0, {"title -> 1"}},
+        // Codes the menu does not give end the game as kTitleQuit does.
         {"17 quits like 1", {17}, 0, {"title -> 17"}},
         {"19 quits", {19}, 0, {"title -> 19"}},
         {"0 quits", {0}, 0, {"title -> 0"}},
-        {"11 starts chapter 1 from its beginning", {11, 1}, 0, {"title -> 11", "chapter 1@0", "title -> 1"}},
-        {"16 starts chapter 6", {16, 1}, 0, {"title -> 16", "chapter 6@0", "title -> 1"}},
-        {"2 continues the loaded chapter", {2, 1}, 4, {"title -> 2", "chapter 4@9", "title -> 1"}},
-        {"2 with no valid chapter quits", {2, 1}, 7, {"title -> 2"}},
-        {"2 with chapter 0 quits", {2, 1}, 0, {"title -> 2"}},
-        {"3 is free play", {3, 1}, 0, {"title -> 3", "race 1/0 -> -1", "title -> 1"}},
+        {"11 starts chapter 1 from its beginning", {kTitleChapter1, kTitleQuit}, 0,
+         {"title -> 11", "chapter 1@0", "title -> 1"}},
+        {"16 starts chapter 6", {kTitleChapter6, kTitleQuit}, 0, {"title -> 16", "chapter 6@0", "title -> 1"}},
+        {"2 continues the loaded chapter", {kTitleContinue, kTitleQuit}, 4,
+         {"title -> 2", "chapter 4@9", "title -> 1"}},
+        {"2 with no valid chapter quits", {kTitleContinue, kTitleQuit}, 7, {"title -> 2"}},
+        {"2 with chapter 0 quits", {kTitleContinue, kTitleQuit}, 0, {"title -> 2"}},
+        {"3 is free play", {kTitleFreePlay, kTitleQuit}, 0, {"title -> 3", "race 1/0 -> -1", "title -> 1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,46 +182,46 @@ TEST_F(MainFlowTest, TitleCodeDispatch) {
 
 TEST_F(MainFlowTest, NewChapterStartsAtResumePointZero) {
     game.story.resumePoint = 21;
-    f.titleCodes = {13, 1};
+    f.titleCodes = {kTitleChapter1 + 2, kTitleQuit};
     run();
     EXPECT_EQ(titleLoop(), (Calls{"title -> 13", "chapter 3@0", "title -> 1"}));
 }
 
 TEST_F(MainFlowTest, FreePlayRepeatsUntilTheRaceReturnsMinusOne) {
-    f.titleCodes = {3, 1};
-    f.raceResults = {0, 1, 2, -1};
+    f.titleCodes = {kTitleFreePlay, kTitleQuit};
+    f.raceResults = {kSessionLoaded, kSessionWon, kSessionNotFirst, kSessionLeft};
     run();
     EXPECT_EQ(titleLoop(), (Calls{"title -> 3", "race 1/0 -> 0", "race 1/0 -> 1", "race 1/0 -> 2",
                                   "race 1/0 -> -1", "title -> 1"}));
 }
 
 TEST_F(MainFlowTest, ChapterResultOneDispatchesOnTheLoadedSlot) {
-    f.titleCodes = {11, 1};
+    f.titleCodes = {kTitleChapter1, kTitleQuit};
     // Chapter 1 loads a slot of chapter 5 at block 7; chapter 5 then loads chapter 2 at 21;
     // chapter 2 finishes.
-    f.chapterResults = {{1, 5, 7}, {1, 2, 21}, {0}};
+    f.chapterResults = {{kChapterLoaded, 5, 7}, {kChapterLoaded, 2, 21}, {kChapterFinished}};
     run();
     EXPECT_EQ(titleLoop(), (Calls{"title -> 11", "chapter 1@0", "chapter 5@7", "chapter 2@21",
                                   "title -> 1"}));
 }
 
 TEST_F(MainFlowTest, ChapterResultOneWithInvalidChapterReturnsToTitle) {
-    f.titleCodes = {11, 1};
-    f.chapterResults = {{1, 9, 0}};
+    f.titleCodes = {kTitleChapter1, kTitleQuit};
+    f.chapterResults = {{kChapterLoaded, 9, 0}};
     run();
     EXPECT_EQ(titleLoop(), (Calls{"title -> 11", "chapter 1@0", "title -> 1"}));
 }
 
 TEST_F(MainFlowTest, OtherChapterResultsReturnToTitle) {
-    f.titleCodes = {11, 12, 1};
-    f.chapterResults = {{0}, {-1}};
+    f.titleCodes = {kTitleChapter1, kTitleChapter1 + 1, kTitleQuit};
+    f.chapterResults = {{kChapterFinished}, {kChapterQuit}};
     run();
     EXPECT_EQ(titleLoop(),
               (Calls{"title -> 11", "chapter 1@0", "title -> 12", "chapter 2@0", "title -> 1"}));
 }
 
 TEST_F(MainFlowTest, ExtrasFileIsOnDiskBeforeEveryTitleMenu) {
-    f.titleCodes = {11, 3, 1};
+    f.titleCodes = {kTitleChapter1, kTitleFreePlay, kTitleQuit};
     run();
     // Before every title menu, and once more when quitting.
     EXPECT_EQ(f.extrasWrites, 4);
@@ -254,7 +260,7 @@ TEST_F(MainFlowTest, QuitMessageInsideAScreenEndsAtOnceWithoutWriting) {
             call("title polls");
             InputState state{};
             for (;;) pollInput(state);
-            return 1;
+            return kTitleQuit;
         }
     } screens;
     platform::Install<FlowScreens> installed(screens);

@@ -25,9 +25,11 @@
 #include "platform/testhost/test_host.h"
 #include "platform/window/process.h"
 #include "race/race_records.h"
+#include "race/race_session.h"
 #include "shell/entry.h"
 #include "shell/main_flow.h"
 #include "story/chapter_flow.h"
+#include "story/title_menu.h"
 #include "support/temp_folder.h"
 #include "tools/race_runner/race_testkit.h"
 
@@ -223,7 +225,7 @@ int raceAsPlayer(int freePlay, int storyCourse) {
     const int result = seen.actions.raceSession(freePlay, storyCourse);
     seen.raceResults.push_back(result);
     seen.racedCourses.push_back(storyCourse);
-    if (result == 0) {
+    if (result == kSessionLoaded) {
         seen.chapterAtLoad = game.story.chapter;
         seen.resumeAtLoad = game.story.resumePoint;
     }
@@ -363,14 +365,14 @@ TEST_F(Playthrough, ChapterOneWithASaveThenALoadAtItsRaceThenQuit) {
     EXPECT_EQ(play(false, 60000), 0);
 
     // Title twice: chapter 1, then quit once the loaded chapter was left for it.
-    EXPECT_EQ(seen.titleCodes, (std::vector<int>{11, 1}));
+    EXPECT_EQ(seen.titleCodes, (std::vector<int>{kTitleChapter1, kTitleQuit}));
     // The chapter from its first script up to its race, every choice answered.
     ASSERT_FALSE(seen.scripts.empty());
     EXPECT_EQ(seen.scripts.front(), "tx1000.txt");
     EXPECT_NE(std::find(seen.scripts.begin(), seen.scripts.end(), "tx1260.txt"), seen.scripts.end());
     EXPECT_EQ(seen.choiceCalls, 6);  // five in the chapter, one after the load
     // At the pre-race menu a slot was loaded from its system menu instead of racing.
-    EXPECT_EQ(seen.raceResults, (std::vector<int>{0}));
+    EXPECT_EQ(seen.raceResults, (std::vector<int>{kSessionLoaded}));
 
     // On disk when the title came back: chapter 1 entered, not finished.
     EXPECT_EQ(extrasSeen().chapterProgress[0], 1);
@@ -395,13 +397,17 @@ TEST_F(Playthrough, TheWholeStoryFromTheOpeningToTheEndingDrive) {
     EXPECT_EQ(play(true, 250000), 0);
 
     // Each chapter started from the title in turn, then quit.
-    EXPECT_EQ(seen.titleCodes, (std::vector<int>{11, 12, 13, 14, 15, 16, 1}));
+    EXPECT_EQ(seen.titleCodes, (std::vector<int>{kTitleChapter1, kTitleChapter1 + 1, kTitleChapter1 + 2,
+                                                kTitleChapter1 + 3, kTitleChapter1 + 4, kTitleChapter6,
+                                                kTitleQuit}));
     // Every story race, in the story's order, with the car tuned before the first; each
     // race that must be won was won at the first try (chapter 4's second may go either way).
     EXPECT_EQ(seen.racedCourses, (std::vector<int>{0, 2, 3, 1, 4, 5, 6, 7, 8, 9}));
     for (size_t i = 0; i < seen.raceResults.size() && i < seen.racedCourses.size(); ++i) {
-        if (seen.racedCourses[i] == 6) EXPECT_TRUE(seen.raceResults[i] == 1 || seen.raceResults[i] == 2);
-        else EXPECT_EQ(seen.raceResults[i], 1) << "story race " << seen.racedCourses[i];
+        if (seen.racedCourses[i] == 6)
+            EXPECT_TRUE(seen.raceResults[i] == kSessionWon || seen.raceResults[i] == kSessionNotFirst);
+        else
+            EXPECT_EQ(seen.raceResults[i], kSessionWon) << "story race " << seen.racedCourses[i];
     }
     EXPECT_EQ(game.story.engineClass, 1);
     EXPECT_EQ(game.story.unspentPoints, 2);

@@ -18,19 +18,23 @@ TEST_F(PreRaceTest, ResultsAndTheCourseAndCarRacedWith) {
         std::vector<Key> keys;
         int result, courseId, carType;
     } cases[] = {
-        {"story race", 0, 5, {kIdle, Key::Z}, 0, 5, 0},
-        {"story back", 0, 5, {kIdle, Key::Up, Key::Z}, 1, 5, 0},
-        {"story car settings", 0, 9, {kIdle, Key::Down, Key::Down, Key::Down, Key::Z}, 3, 9, 0},
-        {"story solo run", 0, 2, {kIdle, Key::Down, Key::Down, Key::Down, Key::Down, Key::Z}, 2, 2, 0},
+        {"story race", 0, 5, {kIdle, Key::Z}, kPreRaceStart, 5, 0},
+        {"story back", 0, 5, {kIdle, Key::Up, Key::Z}, kPreRaceBack, 5, 0},
+        {"story car settings", 0, 9, {kIdle, Key::Down, Key::Down, Key::Down, Key::Z}, kPreRaceCarSettings, 9, 0},
+        {"story solo run", 0, 2, {kIdle, Key::Down, Key::Down, Key::Down, Key::Down, Key::Z}, kPreRaceSoloRun, 2,
+         0},
         {"story course and car pictures first", 0, 1,
          {kIdle, Key::Down, Key::Z, Key::Z, kIdle, Key::Down, Key::Z, Key::Z, Key::Up, Key::Up, Key::Z},
-         0, 1, 0},
-        {"button 2 brings the cursor home", 0, 3, {kIdle, Key::Down, Key::Down, Key::X, Key::Z}, 0, 3, 0},
+         kPreRaceStart, 1, 0},
+        {"button 2 brings the cursor home", 0, 3, {kIdle, Key::Down, Key::Down, Key::X, Key::Z}, kPreRaceStart, 3,
+         0},
         {"free course 2", 1, 0,
-         {kIdle, Key::Down, Key::Z, Key::Down, Key::Down, Key::Right, Key::Left, Key::Up, Key::Z}, 0, 22, 0},
+         {kIdle, Key::Down, Key::Z, Key::Down, Key::Down, Key::Right, Key::Left, Key::Up, Key::Z}, kPreRaceStart,
+         22, 0},
         {"free car 7 by wrapping", 1, 0,
-         {kIdle, Key::Down, Key::Down, Key::Right, Key::Up, Key::X, Key::Up, Key::Up, Key::Z}, 0, 20, 7},
-        {"free back", 1, 0, {kIdle, Key::Up, Key::Z}, 1, 20, 0},
+         {kIdle, Key::Down, Key::Down, Key::Right, Key::Up, Key::X, Key::Up, Key::Up, Key::Z}, kPreRaceStart, 20,
+         7},
+        {"free back", 1, 0, {kIdle, Key::Up, Key::Z}, kPreRaceBack, 20, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -69,14 +73,14 @@ TEST_F(PreRaceTest, RaceSessionActsOnTheMenusResults) {
     press({kIdle, Key::Up, Key::Z});
     int session = 99;
     EXPECT_FALSE(run([&] { session = raceSession(1, 0); }));
-    EXPECT_EQ(session, -1);
+    EXPECT_EQ(session, kSessionLeft);
 
     // Back -> system menu, return (item 0) -> pre-race menu again, back -> system menu,
     // quit page, quit.
     press({kIdle, Key::Up, Key::Z, Key::Z, kIdle, Key::Up, Key::Z, Key::Up, Key::Z, Key::Z});
     session = 99;
     EXPECT_FALSE(run([&] { session = raceSession(0, 4); }));
-    EXPECT_EQ(session, -1);
+    EXPECT_EQ(session, kSessionLeft);
 }
 
 class TuningTest : public MenuTest {

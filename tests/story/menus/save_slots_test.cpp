@@ -65,8 +65,8 @@ TEST_F(SystemMenuTest, CursorSkipsTheMissingItems) {
         int steps;
         int expected;
     } cases[] = {
-        {Key::Down, 0, 0}, {Key::Down, 3, 1}, {Key::Down, 4, 0},
-        {Key::Up, 1, 1},   {Key::Up, 4, 0},
+        {Key::Down, 0, kSystemMenuBack}, {Key::Down, 3, kSystemMenuQuit}, {Key::Down, 4, kSystemMenuBack},
+        {Key::Up, 1, kSystemMenuQuit},   {Key::Up, 4, kSystemMenuBack},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.steps << (c.move == Key::Down ? " down" : " up"));
@@ -80,10 +80,10 @@ TEST_F(SystemMenuTest, CursorSkipsTheMissingItems) {
 TEST_F(SystemMenuTest, ButtonTwoBringsTheCursorHomeAndBacksOutOfPages) {
     // Down twice (load), button 2: item 0, button 1 returns.
     press({Key::Down, Key::Down, Key::X, Key::Z});
-    EXPECT_EQ(runMenu(), 0);
+    EXPECT_EQ(runMenu(), kSystemMenuBack);
     // Quit page, backed out with left, opened again: button 1 quits.
     press({Key::Up, Key::Z, Key::Left, Key::Z, Key::Z});
-    EXPECT_EQ(runMenu(), 1);
+    EXPECT_EQ(runMenu(), kSystemMenuQuit);
 }
 
 TEST_F(SystemMenuTest, SaveThenLoadRoundTripWithTheTimeText) {
@@ -95,7 +95,7 @@ TEST_F(SystemMenuTest, SaveThenLoadRoundTripWithTheTimeText) {
     game.extras.chapterProgress[2] = 1;
     // Save page, slot 2 (two down), mark, save; then item 0 returns to the story.
     press({Key::Down, Key::Z, Key::Down, Key::Down, Key::Z, Key::Z, Key::Z});
-    EXPECT_EQ(runMenu(), 0);
+    EXPECT_EQ(runMenu(), kSystemMenuBack);
 
     std::string bytes = readFileBytes(saveFile("Save03.dat"));
     ASSERT_EQ(bytes.size(), 1024u);
@@ -116,7 +116,7 @@ TEST_F(SystemMenuTest, SaveThenLoadRoundTripWithTheTimeText) {
     game.story.resumePoint = 2;
     game.story.powerLevel = 0;
     press({Key::Down, Key::Down, Key::Z, Key::Down, Key::Down, Key::Z, Key::Z});
-    EXPECT_EQ(runMenu(), 2);
+    EXPECT_EQ(runMenu(), kSystemMenuLoaded);
     EXPECT_EQ(game.story.chapter, 3);
     EXPECT_EQ(game.story.resumePoint, 21);
     EXPECT_EQ(game.story.powerLevel, 4);
@@ -130,7 +130,7 @@ TEST_F(SystemMenuTest, LoadingAnEmptySlotDoesNothingUntilBackedOut) {
     // Load page, mark slot 0 (empty), button 1 twice: nothing; button 2 unmarks, button 2
     // backs out, up twice reaches item 0.
     press({Key::Down, Key::Down, Key::Z, Key::Z, Key::Z, Key::X, Key::X, Key::Up, Key::Up, Key::Z});
-    EXPECT_EQ(runMenu(), 0);
+    EXPECT_EQ(runMenu(), kSystemMenuBack);
     EXPECT_EQ(game.story.chapter, 4);
     EXPECT_EQ(game.story.resumePoint, 7);
     EXPECT_FALSE(fileExistsAt(saveFile("Save01.dat")));
@@ -142,7 +142,7 @@ TEST_F(SystemMenuTest, ALongOrDamagedSlotFileNeverBreaksTheList) {
     writeFileBytes(saveFile("Save01.dat"), bytes);
     writeFileBytes(saveFile("Save02.dat"), std::string(10, '\x01'));
     press({Key::Down, Key::Down, Key::Z, Key::Z, Key::Z});
-    EXPECT_EQ(runMenu(), 2);
+    EXPECT_EQ(runMenu(), kSystemMenuLoaded);
     EXPECT_EQ(game.story.chapter, -1);
     EXPECT_EQ(game.slotUsed[1], 0);  // too short to hold a month
 }

@@ -46,15 +46,16 @@ TEST_F(TitleMenuTest, CodesForEachChoice) {
         std::vector<Key> keys;
         int code;
     } cases[] = {
-        {"quit from item 5", 0, {Key::Up, Key::Z, Key::Z}, 1},
-        {"quit page entered with right", 0, {Key::Up, Key::Right, Key::Z}, 1},
-        {"chapter 4, never entered", 0, {Key::Down, Key::Z, Key::Down, Key::Down, Key::Down, Key::Z, Key::Z}, 14},
-        {"chapter 1", 0, {Key::Down, Key::Right, Key::Right, Key::Z}, 11},
-        {"chapter 6 by wrapping up", 0, {Key::Down, Key::Z, Key::Up, Key::Z, Key::Z}, 16},
-        {"free play", 6, {Key::Down, Key::Down, Key::Down, Key::Z}, 3},
-        {"picture page, then quit", 0, {Key::Z, Key::Z, Key::Up, Key::Z, Key::Z}, 1},
+        {"quit from item 5", 0, {Key::Up, Key::Z, Key::Z}, kTitleQuit},
+        {"quit page entered with right", 0, {Key::Up, Key::Right, Key::Z}, kTitleQuit},
+        {"chapter 4, never entered", 0, {Key::Down, Key::Z, Key::Down, Key::Down, Key::Down, Key::Z, Key::Z},
+         kTitleChapter1 + 3},
+        {"chapter 1", 0, {Key::Down, Key::Right, Key::Right, Key::Z}, kTitleChapter1},
+        {"chapter 6 by wrapping up", 0, {Key::Down, Key::Z, Key::Up, Key::Z, Key::Z}, kTitleChapter6},
+        {"free play", 6, {Key::Down, Key::Down, Key::Down, Key::Z}, kTitleFreePlay},
+        {"picture page, then quit", 0, {Key::Z, Key::Z, Key::Up, Key::Z, Key::Z}, kTitleQuit},
         {"a chapter unmarked, backed out, then quit", 0,
-         {Key::Down, Key::Z, Key::Z, Key::X, Key::X, Key::Up, Key::Up, Key::Z, Key::Z}, 1},
+         {Key::Down, Key::Z, Key::Z, Key::X, Key::X, Key::Up, Key::Up, Key::Z, Key::Z}, kTitleQuit},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -70,13 +71,13 @@ TEST_F(TitleMenuTest, FreePlayAndExtrasOnlyWhenAllChaptersAreFinished) {
         int finished;
         Key move;
         int steps;
-        int code;  // button 1 on the item reached: 3 free play, else the quit page's 1
+        int code;  // button 1 on the item reached: free play, else the quit page's quit
     } cases[] = {
-        {5, Key::Down, 3, 1},  // from 2 down lands on 5
-        {5, Key::Up, 2, -1},   // 0 -> 5 -> 2: the load page opens, nothing returns
-        {6, Key::Down, 3, 3},
-        {6, Key::Up, 3, 3},    // 0 -> 5 -> 4 -> 3
-        {0, Key::Up, 1, 1},
+        {5, Key::Down, 3, kTitleQuit},  // from 2 down lands on 5
+        {5, Key::Up, 2, -1},            // 0 -> 5 -> 2: the load page opens, nothing returns
+        {6, Key::Down, 3, kTitleFreePlay},
+        {6, Key::Up, 3, kTitleFreePlay},  // 0 -> 5 -> 4 -> 3
+        {0, Key::Up, 1, kTitleQuit},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.finished << " finished, " << c.steps << " steps");
@@ -96,7 +97,7 @@ TEST_F(TitleMenuTest, LoadsAUsedSlotAndIgnoresAnEmptyOne) {
     writeSaveFile("Save02.dat", &saved, sizeof(saved));
     // Slot 0 is empty: marked, button 1 does nothing, unmarked; slot 1 loads.
     press({Key::Down, Key::Down, Key::Z, Key::Z, Key::Z, Key::X, Key::Down, Key::Z, Key::Z});
-    EXPECT_EQ(runMenu(), 2);
+    EXPECT_EQ(runMenu(), kTitleContinue);
     EXPECT_EQ(game.story.chapter, 2);
     EXPECT_EQ(game.story.resumePoint, 22);
     EXPECT_EQ(game.loadRow, 1);  // remembered, and shared with the system menu
@@ -110,7 +111,7 @@ TEST_F(TitleMenuTest, MusicRowsStepThroughTheThirteenTracks) {
     // track twice (0 -> 12 -> 11); back out and quit from item 5.
     press({Key::Down, Key::Down, Key::Down, Key::Down, Key::Z, Key::Up, Key::Up, Key::Z, Key::Z});
     press({Key::Down, Key::Z, Key::Z, Key::Z, Key::Z, Key::X, Key::Down, Key::Z, Key::Z});
-    EXPECT_EQ(runMenu(), 1);
+    EXPECT_EQ(runMenu(), kTitleQuit);
     EXPECT_EQ(game.musicIndex, 11);
     EXPECT_STREQ(titleMusicName(0), "BGM000.wav");
     EXPECT_STREQ(titleMusicName(11), "BGM011.wav");
@@ -123,7 +124,7 @@ TEST_F(TitleMenuTest, LockedReplayCannotBeMarkedUnlockedOnePlaysItsScripts) {
     // its scripts, then the page is still open: button 2 backs out, up to item 3, free play.
     press({Key::Down, Key::Down, Key::Down, Key::Down, Key::Z, Key::Z, Key::Z});
     press({Key::Down, Key::Down, Key::Down, Key::Z, Key::Z, Key::X, Key::Up, Key::Z});
-    EXPECT_EQ(runMenu(), 3);
+    EXPECT_EQ(runMenu(), kTitleFreePlay);
     ASSERT_EQ(g_played.size(), 2u);
     EXPECT_EQ(g_played[0], "tx4310.txt/1/0");
     EXPECT_EQ(g_played[1], "tx4320.txt/1/0");

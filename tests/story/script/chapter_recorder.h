@@ -9,7 +9,9 @@
 
 #include "core/game_state.h"
 #include "platform/process_state.h"
+#include "race/race_session.h"
 #include "story/chapter_flow.h"
+#include "story/text_window.h"
 
 namespace chapters {
 
@@ -37,7 +39,7 @@ inline void note(const std::string& entry) { current()->log.push_back(entry); }
 inline int next(std::deque<int>& results) {
     if (results.empty()) {
         note("(no result left)");
-        return -1;
+        return -1;  // kChoiceQuit, kSessionLeft
     }
     int r = results.front();
     results.pop_front();
@@ -58,7 +60,7 @@ public:
         if (count == 3 && current()->threeWayOption) return current()->threeWayOption;
         if (current()->alwaysOption) return std::min(current()->alwaysOption, count - 1);
         int r = next(current()->choices);
-        if (r == 0) game.story = current()->loadedState;
+        if (r == kChoiceLoaded) game.story = current()->loadedState;
         return r;
     }
     void showPicture(const char* name) override { note(std::string("picture ") + name); }

@@ -97,7 +97,7 @@ TEST(DemoStory, TheChaptersPlayEveryScriptOfTheTreeAndNoOther) {
         r.recorder.threeWayOption = threeWay;
         r.recorder.raceResult = raceResult;
         setUp();
-        EXPECT_EQ(runChapter(chapter, resume), 0) << chapter << " option " << option;
+        EXPECT_EQ(runChapter(chapter, resume), kChapterFinished) << chapter << " option " << option;
         for (const auto& entry : r.recorder.log) {
             if (entry.rfind("text ", 0) == 0 || entry.rfind("ask ", 0) == 0) {
                 std::string name = entry.substr(entry.find(' ') + 1);
@@ -108,13 +108,13 @@ TEST(DemoStory, TheChaptersPlayEveryScriptOfTheTreeAndNoOther) {
     auto nothing = [] {};
     for (threeWay = 1; threeWay <= 2; ++threeWay)
         for (int chapter = 1; chapter <= 5; ++chapter)
-            for (int option = 1; option <= 3; ++option) walk(chapter, 0, option, 1, nothing);
+            for (int option = 1; option <= 3; ++option) walk(chapter, 0, option, kSessionWon, nothing);
     threeWay = 0;
-    walk(4, 22, 1, 2, nothing);
+    walk(4, 22, 1, kSessionNotFirst, nothing);
     for (int option = 1; option <= 5; ++option)
         for (int boost : {0, 1})
             for (int bond : {1, 2}) {
-                walk(6, 0, option, 1, [&] {
+                walk(6, 0, option, kSessionWon, [&] {
                     game.story.bond = bond;
                     chapters::current()->boost = boost;
                 });
@@ -170,14 +170,14 @@ TEST(DemoStory, TheEndOfChapterOneOnTheGamesOwnSteps) {
     ASSERT_TRUE(initSoundDevice());
     host.window().keepFrames = 1;
     struct RaceWon final : GameChapterActions {
-        int raceSession(int, int) override { return 1; }
+        int raceSession(int, int) override { return kSessionWon; }
     } actions;
     platform::Install<ChapterActions> installed(actions);
     host.input().hold({platform::Key::Down}, 40);
     int result = -2;
     auto ended = host.run([&] { result = runChapter(1, 21); });
     EXPECT_FALSE(ended.has_value());
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, kChapterFinished);
     EXPECT_EQ(game.extras.chapterProgress[0], 2);
     const auto& frame = host.window().frames().back();
     std::string dir = std::getenv("VELMOR_DEMO_DIR") ? std::getenv("VELMOR_DEMO_DIR") : ".";
