@@ -7,10 +7,12 @@
 
 // What runChapter returns.
 enum ChapterResult {
-    kChapterQuit = -1,     // the player quit to the title
+    kChapterQuit = -1,  // the player quit to the title
     kChapterFinished = 0,
-    kChapterLoaded = 1,    // a slot was loaded inside the chapter: dispatch again on the
-};                         // chapter now in the story state
+    // A slot was loaded inside the chapter: dispatch again on the chapter now in the story
+    // state.
+    kChapterLoaded = 1,
+};
 
 // One story chapter from a resume point.
 int runChapter(int chapter, int resumePoint);
