@@ -9,16 +9,18 @@
 #include "platform/clock/clock.h"
 #include "platform/input/input.h"
 #include "platform/movie/movie_reader.h"
+#include "platform/screen.h"
 #include "platform/sound/sound_device.h"
-#include "platform/window/process.h"
 #include "platform/surface/surface.h"
+#include "platform/window/process.h"
 #include "platform/window/window.h"
 #include "render/display2d.h"
 #include "render/surfaces.h"
 
 namespace {
 
-constexpr int kScreenWidth = 640, kScreenHeight = 480;
+using platform::kScreenHeight;
+using platform::kScreenWidth;
 constexpr int kMovieX = 80, kMovieY = 60, kMovieWidth = 480, kMovieHeight = 360;
 
 constexpr int kSoundRate = platform::MovieReader::kSoundRate;

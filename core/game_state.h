@@ -7,12 +7,13 @@
 #include "core/records.h"
 #include "platform/clock/clock.h"
 #include "platform/input/input.h"
+#include "platform/screen.h"
 
 struct Surface;      // an off-screen picture in the screen's pixel format
 struct SoundBuffer;  // one loaded or streaming sound
 
 struct ViewRect {
-    int x = 0, y = 0, width = 640, height = 480;
+    int x = 0, y = 0, width = platform::kScreenWidth, height = platform::kScreenHeight;
 };
 
 struct GameState {

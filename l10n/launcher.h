@@ -3,6 +3,8 @@
 // archive. On any failure it shows one message and the program ends with code 1.
 #pragma once
 
+#include "l10n/game_title.h"
+
 #include <string>
 
 // The SHA-256 of the "VELMOR-RES.CAB" that ships with the game; the build compiles it in.
@@ -10,7 +12,7 @@ extern const unsigned char archiveDigest[32];
 
 // The resource library beside the program, loaded by its full path.
 inline constexpr const char* kResourceLibraryName = "VELMOR-RES.so";
-inline constexpr const char* kLauncherCaption = "岚屿NOVRA";
+inline constexpr const char* kLauncherCaption = kGameTitle;
 inline constexpr const char* kResourceMessage =
     "找不到游戏资源，或者游戏路径过长。\n请把游戏的全部文件解压到游戏程序所在的文件夹中。";
 inline constexpr const char* kArchiveMessage =

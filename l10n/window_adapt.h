@@ -2,6 +2,8 @@
 // the work area, the mouse cursor left visible.
 #pragma once
 
+#include "l10n/game_title.h"
+
 // Switches the input method off for the main window, so keys reach the game as keys.
 void disableInputMethod();
 
@@ -19,4 +21,4 @@ int showGameCursor(int show);
 inline constexpr const char* kFullScreenHint = "Alt+Enter 切换全屏";
 
 // The main window's title.
-inline constexpr const char* kMainWindowTitle = "岚屿NOVRA";
+inline constexpr const char* kMainWindowTitle = kGameTitle;

@@ -3,6 +3,7 @@
 #include "race/race_screens.h"
 
 #include "core/media_paths.h"
+#include "core/menu_sheets.h"
 #include "render/display2d.h"
 #include "render/surfaces.h"
 
@@ -26,11 +27,15 @@ bool openPauseMenu() {
 void drawPauseMenu(int selection) {
     Surface* screen = primarySurface();
     if (!g_pauseSource || !g_pauseWork || !screen) return;
-    copySurfaceRect(g_pauseWork, 0, 0, g_pauseSource, 0, 0, 160, 64, 0);
-    int row = selection == 1 ? 32 : 0;
-    copySurfaceRect(g_pauseWork, 0, row, g_pauseSource, 160, row, 160, 32, 0);
+    // Both items in their normal form, the selected one lit over it.
+    const sheet::Region items = sheet::pauseItem(0).normal;
+    copySurfaceRect(g_pauseWork, 0, 0, g_pauseSource, items.x, items.y, items.w, 2 * items.h, 0);
+    const sheet::Label lit = sheet::pauseItem(selection == 1 ? 1 : 0);
+    const sheet::Region high = lit.high();
+    copySurfaceRect(g_pauseWork, lit.normal.x, lit.normal.y, g_pauseSource, high.x, high.y, high.w,
+                    high.h, 0);
     // Straight onto the visible screen, over the race picture.
-    copySurfaceRect(screen, 240, 208, g_pauseWork, 0, 0, 160, 64, 0);
+    copySurfaceRect(screen, 240, 208, g_pauseWork, 0, 0, items.w, 2 * items.h, 0);
 }
 
 void closePauseMenu() {

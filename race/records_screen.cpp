@@ -7,6 +7,7 @@
 #include "core/game_state.h"
 #include "core/input.h"
 #include "core/media_paths.h"
+#include "platform/screen.h"
 #include "race/race_loop.h"
 #include "race/race_records.h"
 #include "render/cross_fade.h"
@@ -92,7 +93,9 @@ void showRecordsScreen(int courseId, int carType, int outcome, int freePlay) {
 
     // Without the picture the record is still kept; there is just nothing to look at.
     if (!picture) return;
-    if (Surface* screen = primarySurface()) crossFade(screen, 0, 0, picture, 0, 0, 640, 480, 10, 1);
+    if (Surface* screen = primarySurface())
+        crossFade(screen, 0, 0, picture, 0, 0, platform::kScreenWidth, platform::kScreenHeight, 10,
+                  1);
     releaseSurface(picture);
     InputState state{};
     do {

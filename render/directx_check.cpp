@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "l10n/game_title.h"
 #include "platform/window/window.h"
 #include "render/error_texts.h"
 
@@ -11,7 +12,7 @@ const char* const kDialogNames[] = {"DirectX ?", "DirectX1", "DirectX2", "Direct
                                     "DirectX5", "DirectX6", "DirectX7", "DirectX6.1"};
 const char* const kInstallerNames[] = {"DirectX ?", "DirectX 1", "DirectX 2", "DirectX 3", "DirectX 4",
                                        "DirectX 5", "DirectX 6", "DirectX 7", "DirectX 6.1"};
-const char* kNeeds = "《岚屿NOVRA》需要DirectX6.1以上版本。";
+const char* kNeeds = "《" VELMOR_GAME_TITLE "》需要DirectX6.1以上版本。";
 const char* kInstallHint = "请按下方的“DirectX安装”按钮安装DirectX。";
 constexpr uint32_t kInstallFlags = 0x10010018;
 
@@ -112,7 +113,9 @@ int installDirectX(const std::string& caption, const std::string& rootFolder, in
             else if (r == kDirectX61Revision)
                 question = format("相同版本 %s 已安装。", kInstallerNames[8]);
             else
-                question = format("已安装旧版本 %s。\n《岚屿NOVRA》需要DirectX(TM) 6.1以上版本，请按“DirectX安装”按钮安装。", name);
+                question = format("已安装旧版本 %s。\n《" VELMOR_GAME_TITLE
+                                  "》需要DirectX(TM) 6.1以上版本，请按“DirectX安装”按钮安装。",
+                                  name);
             if (!p.askYesNo(caption, question)) return kInstallCancelled;
         }
         int result = p.install(rootFolder, kInstallFlags);

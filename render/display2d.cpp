@@ -1,5 +1,6 @@
 #include "render/display2d.h"
 
+#include "platform/screen.h"
 #include "platform/surface/surface.h"
 
 namespace {
@@ -70,8 +71,8 @@ void presentFrame() {
         platform::flipScreen();
         return;
     }
-    platform::copyRect(platform::screenPrimary(), 0, 0, platform::screenBack(), 0, 0, 640, 480,
-                       false);
+    platform::copyRect(platform::screenPrimary(), 0, 0, platform::screenBack(), 0, 0,
+                       platform::kScreenWidth, platform::kScreenHeight, false);
 }
 
 void releaseDisplay() {

@@ -11,6 +11,7 @@
 #include "platform/gl/gl_rasterizer.h"
 #include "platform/process_state.h"
 #include "platform/rm/software_rasterizer.h"
+#include "platform/screen.h"
 #include "platform/surface/surface.h"
 #include "platform/window/window.h"
 #include "render/display2d.h"
@@ -169,7 +170,9 @@ int enumerateDisplayDrivers() {
             code = p.modes(i, bits, modes);
             if (code != 0) return enumerationFailed("显示模式枚举", code);
             for (const auto& m : modes) {
-                if (m.width != 640 || m.height != 480 || m.bits != bits || driver.modeCount >= 8) continue;
+                if (m.width != platform::kScreenWidth || m.height != platform::kScreenHeight ||
+                    m.bits != bits || driver.modeCount >= 8)
+                    continue;
                 DisplayModeEntry& e = driver.modes[driver.modeCount++];
                 e.width = m.width;
                 e.height = m.height;
@@ -227,7 +230,7 @@ bool startUp3D() {
             break;
         }
     if (!startDirectDraw(bits, 1) || zDepth == 0) return fail("DirectDraw初始化");
-    workSurface3D = createSurface(640, 480, 1);
+    workSurface3D = createSurface(platform::kScreenWidth, platform::kScreenHeight, 1);
     Surface* back = backBufferSurface();
     if (!workSurface3D || !back) return fail("3D缓冲区的创建");
     auto rasterizer = platform::Service<DisplayPlatform>::get().rasterizer(device);

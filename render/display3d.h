@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/rm/rm.h"
+#include "platform/screen.h"
 #include "platform/service.h"
 
 // Bit-depth flags of a device's render and z-buffer depths.
@@ -61,7 +62,8 @@ struct PlatformDriver {
     std::string name, description;
 };
 struct PlatformMode {
-    int width = 640, height = 480, bits = 16, refreshRate = 60;
+    int width = platform::kScreenWidth, height = platform::kScreenHeight, bits = 16,
+        refreshRate = 60;
 };
 struct PlatformDevice {
     bool hasGuid = true;

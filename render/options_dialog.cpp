@@ -4,6 +4,7 @@
 
 #include "core/game_state.h"
 #include "core/input.h"
+#include "l10n/game_title.h"
 #include "l10n/window_adapt.h"
 #include "media/program_pictures.h"
 #include "render/display3d.h"
@@ -124,7 +125,8 @@ int OptionsDialog::click(int id) {
         case kSizeSmall: game.viewSizeOption = 3; break;
         case kInstallButton: {
             std::error_code ec;
-            onInstallButton("《岚屿NOVRA》", std::filesystem::current_path(ec).string());
+            onInstallButton("《" VELMOR_GAME_TITLE "》",
+                            std::filesystem::current_path(ec).string());
             break;
         }
         case kStartButton: return startEnabled_ ? 1 : -1;

@@ -8,6 +8,7 @@
 #include "core/media_paths.h"
 #include "core/pacing.h"
 #include "l10n/window_adapt.h"
+#include "platform/screen.h"
 #include "platform/window/window.h"
 #include "race/race_session.h"
 #include "race/race_tables.h"
@@ -21,6 +22,9 @@
 #include "story/save_folder_setup.h"
 #include "story/text_window.h"
 #include "story/title_menu.h"
+
+using platform::kScreenHeight;
+using platform::kScreenWidth;
 
 int GameFlowScreens::initJoystick() { return ::initJoystick(); }
 void GameFlowScreens::disableInputMethod() { ::disableInputMethod(); }
@@ -49,7 +53,9 @@ FlowScreens& platform::Service<FlowScreens>::fallback() {
 
 void setViewRect(int viewSizeOption) {
     switch (viewSizeOption) {
-        case 1: game.view = {0, 0, 640, 480}; break;
+        case 1:
+            game.view = {0, 0, kScreenWidth, kScreenHeight};
+            break;
         case 2: game.view = {80, 60, 480, 360}; break;
         default: game.view = {160, 120, 320, 240}; break;
     }
@@ -106,9 +112,9 @@ void mainFlow() {
         window.destroy();
         return;
     }
-    game.screenWidth = 640;
-    game.screenHeight = 480;
-    s.placeMainWindow(0, 0, 640, 480);
+    game.screenWidth = kScreenWidth;
+    game.screenHeight = kScreenHeight;
+    s.placeMainWindow(0, 0, kScreenWidth, kScreenHeight);
     // The settings dialog had the keyboard; give it back to the game's window.
     window.raise();
     window.setCursorVisible(true);
@@ -130,16 +136,18 @@ void mainFlow() {
 void playOpening() {
     if (!startDisplay2D()) return;
     prepareBlends(1);
-    game.openingSurface = createSurface(640, 480, 1);
+    game.openingSurface = createSurface(kScreenWidth, kScreenHeight, 1);
     if (!game.openingSurface) {
         releaseDisplay();
         return;
     }
     drawBmpFile(buildMediaPath(kSystemFolder, "BG.bmp"), game.openingSurface, 0, 0, 0, 0, 0, 0);
-    crossFade(primarySurface(), 0, 0, game.openingSurface, 0, 0, 640, 480, 100, 1);
+    crossFade(primarySurface(), 0, 0, game.openingSurface, 0, 0, kScreenWidth, kScreenHeight, 100,
+              1);
     playMovie(buildMediaPath(kSystemFolder, "OP.avi"));
     fillSurface(game.openingSurface, 0);
-    crossFade(primarySurface(), 0, 0, game.openingSurface, 0, 0, 640, 480, 100, 1);
+    crossFade(primarySurface(), 0, 0, game.openingSurface, 0, 0, kScreenWidth, kScreenHeight, 100,
+              1);
     releaseSurface(game.openingSurface);
     game.openingSurface = nullptr;
     releaseDisplay();

@@ -76,19 +76,20 @@ struct PreRaceMenu {
         if (!canvas) return;
         if (panel) copySurfaceRect(canvas, 224, 80, panel, 0, 0, 384, 384, 0);
         for (int i = 0; i < 5; ++i)
-            copySurfaceRect(canvas, 32, 32 + 48 * i, labels, 0, 32 * i + (i == item ? 192 : 0), 160, 32, 0);
-        int backX = freePlay ? (item == 5 ? 352 : 160) : 0;
-        int backY = item == 5 ? 352 : (freePlay ? 352 : 160);
-        copySurfaceRect(canvas, 32, 432, labels, backX, backY, 160, 32, 0);
+            menus::copyRegion(canvas, 32, 32 + 48 * i, labels,
+                              sheet::preRaceItem(i).form(i == item), 0);
+        const sheet::Label& back = freePlay ? sheet::kFreeBack : sheet::kStoryBack;
+        menus::copyRegion(canvas, 32, 432, labels, back.form(item == 5), 0);
         int n = wrap(g_courseNumber, 8), car = carType();
         copySurfaceRect(canvas, 352, 80, courses, thumbX(n), thumbY(n), 256, 160, 0);
         copySurfaceRect(canvas, 352, 272, cars, thumbX(car), thumbY(car), 256, 160, 0);
-        if (page == kCoursePage) {
-            copySurfaceRect(canvas, 224, 80, labels, 352, 0, 96, 256, 0);
-            copySurfaceRect(canvas, 224, 80 + 32 * n, labels, 448, 32 * n, 96, 32, 0);
-        } else if (page == kCarPage) {
-            copySurfaceRect(canvas, 224, 80, labels, 160, 0, 96, 256, 0);
-            copySurfaceRect(canvas, 224, 80 + 32 * car, labels, 256, 32 * car, 96, 32, 0);
+        // The eight rows of the open list, with the chosen one lit.
+        if (page == kCoursePage || page == kCarPage) {
+            sheet::Label (*rowLabel)(int) = page == kCoursePage ? sheet::courseRow : sheet::carRow;
+            const int chosen = page == kCoursePage ? n : car;
+            const sheet::Region first = rowLabel(0).normal;
+            copySurfaceRect(canvas, 224, 80, labels, first.x, first.y, first.w, first.h * 8, 0);
+            menus::copyRegion(canvas, 224, 80 + 32 * chosen, labels, rowLabel(chosen).high(), 0);
         }
     }
 
@@ -146,7 +147,7 @@ struct PreRaceMenu {
 // The tuning screen's rows 1-5: engine class, power, steering, brake, body.
 struct Tuning {
     Surface* canvas = nullptr;
-    Surface* sheet = nullptr;
+    Surface* labels = nullptr;  // the rows, classes and pips
     int row = 0;
 
     static int& word(int r) {
@@ -163,21 +164,20 @@ struct Tuning {
         if (!canvas) return;
         static constexpr int kRowY[6] = {32, 176, 224, 272, 320, 368};
         for (int r = 0; r < 6; ++r)
-            copySurfaceRect(canvas, 32, kRowY[r], sheet, r == row ? 160 : 0, 32 * r, 160, 32, 0);
-        for (int c = 0; c < 3; ++c) {
-            int x = c == game.story.engineClass ? 96 : 0;
-            copySurfaceRect(canvas, 260 + 108 * c, 180, sheet, x, 280 + 24 * c, 96, 24, 0);
-        }
+            menus::copyRegion(canvas, 32, kRowY[r], labels, sheet::tuningRow(r).form(r == row), 0);
+        for (int c = 0; c < 3; ++c)
+            menus::copyRegion(canvas, 260 + 108 * c, 180, labels,
+                              sheet::engineClass(c).form(c == game.story.engineClass), 0);
         static constexpr int kLevelY[4] = {228, 276, 324, 372};
         for (int l = 0; l < 4; ++l) {
             int value = word(2 + l);
             for (int i = 0; i < 5; ++i)
-                copySurfaceRect(canvas, 260 + 64 * i, kLevelY[l], sheet, i < value ? 56 : 0, 256, 56, 24, 0);
+                menus::copyRegion(canvas, 260 + 64 * i, kLevelY[l], labels,
+                                  sheet::kLevelPip.form(i < value), 0);
         }
-        for (int i = 0; i < 10; ++i) {
-            int x = i < game.story.unspentPoints ? 136 : 112;
-            copySurfaceRect(canvas, 260 + 32 * i, 420, sheet, x, 256, 24, 24, 0);
-        }
+        for (int i = 0; i < 10; ++i)
+            menus::copyRegion(canvas, 260 + 32 * i, 420, labels,
+                              sheet::kPointPip.form(i < game.story.unspentPoints), 0);
     }
 
     void valueStep(int horizontal) {
@@ -290,7 +290,7 @@ void carInfo(int freePlay) {
 void tuningScreen() {
     Tuning tuning;
     tuning.canvas = menus::loadSystemPicture("sys01.bmp");
-    tuning.sheet = menus::loadSystemPicture("sys02.bmp");
+    tuning.labels = menus::loadSystemPicture("sys02.bmp");
     tuning.draw();
     menus::fadeToScreen(tuning.canvas);
     for (;;) {
@@ -314,5 +314,5 @@ void tuningScreen() {
     }
     menus::confirmSound();
     menus::release(tuning.canvas);
-    menus::release(tuning.sheet);
+    menus::release(tuning.labels);
 }

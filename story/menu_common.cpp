@@ -6,6 +6,7 @@
 #include "core/media_paths.h"
 #include "core/pacing.h"
 #include "platform/clock/clock.h"
+#include "platform/screen.h"
 #include "render/cross_fade.h"
 #include "render/display2d.h"
 #include "render/surfaces.h"
@@ -60,22 +61,33 @@ void release(Surface*& surface) {
 
 void copyToScreen(Surface* picture) {
     if (Surface* screen = primarySurface(); screen && picture)
-        copySurfaceRect(screen, 0, 0, picture, 0, 0, 640, 480, 0);
+        copySurfaceRect(screen, 0, 0, picture, 0, 0, platform::kScreenWidth,
+                        platform::kScreenHeight, 0);
 }
 
 void fadeToScreen(Surface* picture) {
     if (Surface* screen = primarySurface(); screen && picture)
-        crossFade(screen, 0, 0, picture, 0, 0, 640, 480, 10, 1);
+        crossFade(screen, 0, 0, picture, 0, 0, platform::kScreenWidth, platform::kScreenHeight, 10,
+                  1);
 }
 
-void drawListPage(Surface* canvas, Surface* labels, Surface* list, int rows, int labelX, int row,
-                  bool marked, bool refused) {
-    copySurfaceRect(canvas, 320, 80, list, 0, 0, 128, 32 * rows, 0);
-    copySurfaceRect(canvas, 224, 80, labels, labelX, 0, 96, 32 * rows, 0);
-    copySurfaceRect(canvas, 224, 80 + 32 * row, labels, labelX + 96, 32 * row, 96, 32, 0);
-    copySurfaceRect(canvas, 448, 80 + 32 * row, list, 128, 32 * row, 32, 32, 0);
+void copyRegion(Surface* target, int x, int y, Surface* sheet, const sheet::Region& r, int keyed) {
+    copySurfaceRect(target, x, y, sheet, r.x, r.y, r.w, r.h, keyed);
+}
+
+void drawListPage(Surface* canvas, Surface* labels, Surface* list, int rows,
+                  sheet::Label (*rowLabel)(int), int row, bool marked, bool refused) {
+    // The rows lie one under the other on both sheets: each column is copied whole.
+    const sheet::Region texts = sheet::listText(0);
+    copySurfaceRect(canvas, 320, 80, list, texts.x, texts.y, texts.w, texts.h * rows, 0);
+    const sheet::Region first = rowLabel(0).normal;
+    copySurfaceRect(canvas, 224, 80, labels, first.x, first.y, first.w, first.h * rows, 0);
+    const int y = 80 + 32 * row;
+    copyRegion(canvas, 224, y, labels, rowLabel(row).high(), 0);
+    copyRegion(canvas, 448, y, list, sheet::listCap(row), 0);
     if (marked)
-        copySurfaceRect(canvas, 480, 80 + 32 * row, labels, refused ? 128 : 0, 384, 128, 32, 1);
+        copyRegion(canvas, 480, y, labels, refused ? sheet::kMarkEmptySlot : sheet::kMarkConfirm,
+                   1);
 }
 
 ListTurn listPageTurn(const InputState& in, int& row, int rows, bool& marked, bool markable) {
@@ -109,7 +121,7 @@ ListTurn listPageTurn(const InputState& in, int& row, int rows, bool& marked, bo
 
 void showSlotDone(Surface* canvas, Surface* labels, int row, uint32_t start) {
     waitMilliseconds(500);
-    if (canvas) copySurfaceRect(canvas, 480, 80 + 32 * row, labels, 0, 416, 128, 32, 1);
+    if (canvas) copyRegion(canvas, 480, 80 + 32 * row, labels, sheet::kMarkDone, 1);
     copyToScreen(canvas);
     platform::clock().waitUntil(start + 1500);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/menu_sheets.h"
 #include "platform/service.h"
 
 struct Surface;
@@ -31,12 +32,15 @@ void copyToScreen(Surface* picture);
 // Cross-fades the screen to a 640 x 480 picture (10 ms steps).
 void fadeToScreen(Surface* picture);
 
+// Copies a region of a sheet to (x, y) of `target`; `keyed` leaves the sheet's black out.
+void copyRegion(Surface* target, int x, int y, Surface* sheet, const sheet::Region& r, int keyed);
+
 // A list page (the slot list, the chapters, the extras) on `canvas`: the list sheet's texts,
-// the rows' labels from column `labelX` of the label sheet with the lit label of `row` beside
-// them, the row's arrow, and when `marked` the mark, or the refusal mark when `refused` (an
-// empty slot to load from).
-void drawListPage(Surface* canvas, Surface* labels, Surface* list, int rows, int labelX, int row,
-                  bool marked, bool refused);
+// the rows' labels (`rowLabel` of the label sheet) with the lit label of `row`, the row's
+// arrow, and when `marked` the mark, or the refusal mark when `refused` (an empty slot to
+// load from).
+void drawListPage(Surface* canvas, Surface* labels, Surface* list, int rows,
+                  sheet::Label (*rowLabel)(int), int row, bool marked, bool refused);
 
 enum class ListTurn { Stay, Back, Act };
 // One turn of a list page's controls. Unmarked: button 1 or right marks the row when it is

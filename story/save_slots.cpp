@@ -99,9 +99,14 @@ const char* chapterLabel(int chapter) {
 }
 
 void drawSlotList(Surface* labelSheet, Surface* listSheet, Surface* cleanList) {
-    if (listSheet && cleanList) copySurfaceRect(listSheet, 0, 0, cleanList, 0, 0, 128, 384, 0);
+    if (listSheet && cleanList)
+        copySurfaceRect(listSheet, 0, 0, cleanList, 0, 0, sheet::listText(0).w, sheet::kListHeight,
+                        0);
     for (int s = 0; s < 12; ++s) {
-        const int y = 32 * s;
+        // Chapter and time on both forms of the slot's row; the scene on the list sheet.
+        const sheet::Label row = sheet::slotRow(s);
+        const int x = row.normal.x, highX = row.highX, y = row.normal.y,
+                  textX = sheet::listText(s).x;
         StoryState record{};
         char name[16];
         slotFileName(s, name);
@@ -109,17 +114,17 @@ void drawSlotList(Surface* labelSheet, Surface* listSheet, Surface* cleanList) {
             char time[12];
             formatSaveTime(&record.saveMonth, time);
             const char* label = chapterLabel(record.chapter);
-            drawText(labelSheet, 12, 164, y + 4, label);
-            drawText(labelSheet, 12, 260, y + 4, label);
-            drawText(labelSheet, 12, 184, y + 18, time);
-            drawText(labelSheet, 12, 280, y + 18, time);
+            drawText(labelSheet, 12, x + 4, y + 4, label);
+            drawText(labelSheet, 12, highX + 4, y + 4, label);
+            drawText(labelSheet, 12, x + 24, y + 18, time);
+            drawText(labelSheet, 12, highX + 24, y + 18, time);
             game.slotUsed[s] = 1;
             SceneCaption caption = sceneCaption(record.chapter, record.resumePoint);
-            drawText(listSheet, 12, 4, y + 4, caption.place);
-            drawText(listSheet, 12, 4, y + 18, caption.situation);
+            drawText(listSheet, 12, textX + 4, y + 4, caption.place);
+            drawText(listSheet, 12, textX + 4, y + 18, caption.situation);
         } else {
-            drawText(labelSheet, 12, 184, y + 18, "--/-- --:--");
-            drawText(labelSheet, 12, 280, y + 18, "--/-- --:--");
+            drawText(labelSheet, 12, x + 24, y + 18, "--/-- --:--");
+            drawText(labelSheet, 12, highX + 24, y + 18, "--/-- --:--");
             game.slotUsed[s] = 0;
         }
     }
@@ -150,8 +155,10 @@ struct SystemMenu {
         labels = menus::loadSystemPicture("sys04.bmp");
         list = menus::loadSystemPicture("sys05.bmp");
         listClean = menus::loadSystemPicture("sys05.bmp");
-        labelsCopy = createSurface(352, 448, 1);
-        if (labelsCopy && labels) copySurfaceRect(labelsCopy, 0, 0, labels, 0, 0, 352, 448, 0);
+        labelsCopy = createSurface(sheet::kSystemLabelsWidth, sheet::kLabelsHeight, 1);
+        if (labelsCopy && labels)
+            copySurfaceRect(labelsCopy, 0, 0, labels, 0, 0, sheet::kSystemLabelsWidth,
+                            sheet::kLabelsHeight, 0);
         panel = createSurface(384, 384, 1);
         if (panel && screen) copySurfaceRect(panel, 0, 0, screen, 224, 80, 384, 384, 0);
     }
@@ -161,26 +168,25 @@ struct SystemMenu {
     }
 
     void refreshSheets() {
-        if (labels && labelsCopy) copySurfaceRect(labels, 0, 0, labelsCopy, 0, 0, 352, 448, 0);
+        if (labels && labelsCopy)
+            copySurfaceRect(labels, 0, 0, labelsCopy, 0, 0, sheet::kSystemLabelsWidth,
+                            sheet::kLabelsHeight, 0);
         drawSlotList(labels, list, listClean);
     }
 
-    static int itemRow(int i) { return i == 5 ? 160 : 32 * i; }
     static int itemY(int i) { return i == 5 ? 432 : 32 + 48 * i; }
 
     void draw() {
         if (!screen) return;
         if (panel) copySurfaceRect(screen, 224, 80, panel, 0, 0, 384, 384, 0);
-        for (int i : {0, 1, 2, 5}) {
-            int sheetY = itemRow(i) + (i == item ? 192 : 0);
-            copySurfaceRect(screen, 32, itemY(i), labels, 0, sheetY, 160, 32, 0);
-        }
+        for (int i : {0, 1, 2, 5})
+            menus::copyRegion(screen, 32, itemY(i), labels, sheet::menuItem(i).form(i == item), 0);
         if (page == kSavePage || page == kLoadPage) {
             const int r = row();
-            menus::drawListPage(screen, labels, list, 12, 160, r, marked,
+            menus::drawListPage(screen, labels, list, 12, sheet::slotRow, r, marked,
                                 page == kLoadPage && !game.slotUsed[r]);
         } else if (page == kQuitPage) {
-            copySurfaceRect(screen, 240, 432, labels, 0, 384, 128, 32, 1);
+            menus::copyRegion(screen, 240, 432, labels, sheet::kMarkConfirm, 1);
         }
     }
 

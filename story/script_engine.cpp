@@ -9,6 +9,7 @@
 #include "core/game_state.h"
 #include "core/media_paths.h"
 #include "l10n/file_ops.h"
+#include "platform/screen.h"
 #include "render/cross_fade.h"
 #include "render/display2d.h"
 #include "render/surfaces.h"
@@ -16,8 +17,8 @@
 
 namespace {
 
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
+using platform::kScreenHeight;
+using platform::kScreenWidth;
 constexpr int kFadeStepMs = 10;
 
 // "#N" names by name type, in code page 932. Type 2 is the localized partner name (阿杰).

@@ -7,6 +7,7 @@
 #include "core/input.h"
 #include "core/media_paths.h"
 #include "core/pacing.h"
+#include "platform/screen.h"
 #include "render/cross_fade.h"
 #include "render/display2d.h"
 #include "render/draw_text.h"
@@ -16,8 +17,8 @@
 
 namespace {
 
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
+using platform::kScreenHeight;
+using platform::kScreenWidth;
 constexpr int kScrollSteps = 3;
 constexpr int kScrollPixels = 8;
 constexpr int kCursorSize = 24;

@@ -60,24 +60,27 @@ struct TitleMenu {
     // The list sheet's texts for the open page.
     void fillList() {
         if (page == kLoad) {
-            if (labels && labelsClean) copySurfaceRect(labels, 0, 0, labelsClean, 0, 0, 736, 448, 0);
+            if (labels && labelsClean)
+                copySurfaceRect(labels, 0, 0, labelsClean, 0, 0, sheet::kTitleLabelsWidth,
+                                sheet::kLabelsHeight, 0);
             drawSlotList(labels, list, listClean);
             return;
         }
         if (page != kChapters && page != kExtras) return;
-        if (list && listClean) copySurfaceRect(list, 0, 0, listClean, 0, 0, 160, 384, 0);
+        if (list && listClean)
+            copySurfaceRect(list, 0, 0, listClean, 0, 0, sheet::kListWidth, sheet::kListHeight, 0);
         if (page == kChapters) {
             for (int r = 0; r < 6; ++r) {
                 int progress = game.extras.chapterProgress[r];
                 const char* text = progress == 2 ? "Complete !" : progress == 1 ? "Selection " : "----------";
-                drawText(list, 20, 4, 32 * r + 6, text);
+                drawText(list, 20, sheet::listText(r).x + 4, sheet::listText(r).y + 6, text);
             }
         } else {
             for (int r = 0; r < 11; ++r) {
                 const char* text = r >= 9 ? "BGM Select"
                                    : game.extras.replayUnlock[r] == 1 ? "Complete !"
                                                                       : "No Select ";
-                drawText(list, 20, 4, 32 * r + 6, text);
+                drawText(list, 20, sheet::listText(r).x + 4, sheet::listText(r).y + 6, text);
             }
         }
     }
@@ -87,19 +90,20 @@ struct TitleMenu {
         if (panel) copySurfaceRect(canvas, 224, 80, panel, 0, 0, 384, 384, 0);
         for (int i = 0; i < 6; ++i) {
             if ((i == 3 || i == 4) && !open) continue;
-            int sheetY = (i == 5 ? 160 : 32 * i) + (i == item ? 192 : 0);
-            copySurfaceRect(canvas, 32, i == 5 ? 432 : 32 + 48 * i, labels, 0, sheetY, 160, 32, 0);
+            menus::copyRegion(canvas, 32, i == 5 ? 432 : 32 + 48 * i, labels,
+                              sheet::menuItem(i).form(i == item), 0);
         }
         if (page == kQuit) {
-            copySurfaceRect(canvas, 240, 432, labels, 0, 384, 128, 32, 1);
+            menus::copyRegion(canvas, 240, 432, labels, sheet::kMarkConfirm, 1);
             return;
         }
         if (page == kMain) return;
-        int rows = 6, labelX = 352;
-        if (page == kLoad) rows = 12, labelX = 160;
-        if (page == kExtras) rows = 11, labelX = 544;
+        int rows = 6;
+        sheet::Label (*rowLabel)(int) = sheet::chapterRow;
+        if (page == kLoad) rows = 12, rowLabel = sheet::slotRow;
+        if (page == kExtras) rows = 11, rowLabel = sheet::extrasRow;
         const int r = row();
-        menus::drawListPage(canvas, labels, list, rows, labelX, r, marked,
+        menus::drawListPage(canvas, labels, list, rows, rowLabel, r, marked,
                             page == kLoad && !game.slotUsed[r]);
     }
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/screen.h"
+
 namespace platform {
 
 namespace {
@@ -246,9 +248,6 @@ void blendCoverage(Surface* surface, int x, int y, const uint8_t* coverage, int 
 // Screen
 
 namespace {
-
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
 
 struct Screen {
     Surface* primary = nullptr;

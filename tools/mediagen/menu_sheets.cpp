@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "core/menu_sheets.h"
 #include "tools/mediagen/bmp_writer.h"
 #include "tools/mediagen/label_text.h"
 #include "tools/mediagen/rng.h"
@@ -31,35 +32,43 @@ struct SheetLayout {
     std::vector<SheetCell> cells;
 };
 
-void labelPair(SheetLayout& s, int x, int y, int hx, int hy, int w, const std::string& text, int height = 16) {
-    s.cells.push_back({x, y, w, 32, Cell::Normal, text, height});
-    s.cells.push_back({hx, hy, w, 32, Cell::High, text, height, x, y});
+void cell(SheetLayout& s, const sheet::Region& r, Cell kind, const std::string& text = "",
+          int height = 16, const sheet::Region* normal = nullptr) {
+    SheetCell c{r.x, r.y, r.w, r.h, kind, text, height};
+    if (normal) {
+        c.normalX = normal->x;
+        c.normalY = normal->y;
+    }
+    s.cells.push_back(c);
+}
+
+// Both forms of a label: `normal` and `high` drawn as a plain and a highlighted cell.
+void label(SheetLayout& s, const sheet::Label& l, const std::string& text, int height = 16,
+           Cell normal = Cell::Normal, Cell high = Cell::High) {
+    cell(s, l.normal, normal, text, height);
+    cell(s, l.high(), high, text, height, &l.normal);
 }
 
 // The marks of the slot lists: a row marked once, an empty slot marked, a finished save or
 // load. Both the title's label sheet and the system menu's share them.
 void slotMarks(SheetLayout& s) {
-    s.cells.push_back({0, 384, 128, 32, Cell::Mark, "再按一次确定", 16});
-    s.cells.push_back({128, 384, 128, 32, Cell::Mark, "空白存档", 16});
-    s.cells.push_back({0, 416, 128, 32, Cell::Mark, "完成！", 20});
+    cell(s, sheet::kMarkConfirm, Cell::Mark, "再按一次确定", 16);
+    cell(s, sheet::kMarkEmptySlot, Cell::Mark, "空白存档", 16);
+    cell(s, sheet::kMarkDone, Cell::Mark, "完成！", 20);
 }
 
-// The twelve slot rows: the game writes chapter and time on them, normal at x 160 and
-// highlighted at x 256.
+// The twelve slot rows: the game writes chapter and time on both forms.
 void slotRows(SheetLayout& s) {
-    for (int r = 0; r < 12; ++r) {
-        s.cells.push_back({160, 32 * r, 96, 32, Cell::Blank, ""});
-        s.cells.push_back({256, 32 * r, 96, 32, Cell::BlankHigh, "", 16, 160, 32 * r});
-    }
+    for (int r = 0; r < 12; ++r) label(s, sheet::slotRow(r), "", 16, Cell::Blank, Cell::BlankHigh);
 }
 
 // A list sheet: the texts column (the game writes in it) and the cap drawn beside a
 // highlighted row.
 SheetLayout listSheet(const std::string& name) {
-    SheetLayout s{name, 160, 384, {}};
+    SheetLayout s{name, sheet::kListWidth, sheet::kListHeight, {}};
     for (int r = 0; r < 12; ++r) {
-        s.cells.push_back({0, 32 * r, 128, 32, Cell::Blank, ""});
-        s.cells.push_back({128, 32 * r, 32, 32, Cell::Cap, "←", 20});
+        cell(s, sheet::listText(r), Cell::Blank);
+        cell(s, sheet::listCap(r), Cell::Cap, "←", 20);
     }
     return s;
 }
@@ -71,14 +80,14 @@ std::vector<SheetLayout> sheetLayouts() {
     std::vector<SheetLayout> all;
     {
         // Title menu labels: items, chapters, load rows, extras, marks.
-        SheetLayout s{"SYS/sys09.bmp", 736, 448, {}};
+        SheetLayout s{"SYS/sys09.bmp", sheet::kTitleLabelsWidth, sheet::kLabelsHeight, {}};
         const char* items[6] = {"画廊", "章节选择", "读取进度", "自由模式", "特别收录", "退出游戏"};
-        for (int i = 0; i < 6; ++i) labelPair(s, 0, 32 * i, 0, 192 + 32 * i, 160, items[i], 20);
+        for (int i = 0; i < 6; ++i) label(s, sheet::menuItem(i), items[i], 20);
         const char* chapters[6] = {"第一章", "第二章", "第三章", "第四章", "第五章", "第六章"};
-        for (int r = 0; r < 6; ++r) labelPair(s, 352, 32 * r, 448, 32 * r, 96, chapters[r]);
+        for (int r = 0; r < 6; ++r) label(s, sheet::chapterRow(r), chapters[r]);
         const char* extras[11] = {"回放一", "回放二", "回放三", "回放四", "回放五", "回放六",
                                   "回放七", "回放八", "回放九", "下一首", "上一首"};
-        for (int r = 0; r < 11; ++r) labelPair(s, 544, 32 * r, 640, 32 * r, 96, extras[r]);
+        for (int r = 0; r < 11; ++r) label(s, sheet::extrasRow(r), extras[r]);
         slotRows(s);
         slotMarks(s);
         all.push_back(s);
@@ -86,47 +95,42 @@ std::vector<SheetLayout> sheetLayouts() {
     all.push_back(listSheet("SYS/sys10.bmp"));
     {
         // System menu labels: return, save, load, quit (items 3 and 4 do not exist here).
-        SheetLayout s{"SYS/sys04.bmp", 352, 448, {}};
+        SheetLayout s{"SYS/sys04.bmp", sheet::kSystemLabelsWidth, sheet::kLabelsHeight, {}};
         const std::pair<int, const char*> items[4] = {{0, "返回故事"}, {1, "保存进度"}, {2, "读取进度"}, {5, "返回标题"}};
-        for (auto [i, text] : items) labelPair(s, 0, 32 * i, 0, 192 + 32 * i, 160, text, 20);
+        for (auto [i, text] : items) label(s, sheet::menuItem(i), text, 20);
         slotRows(s);
         slotMarks(s);
         all.push_back(s);
     }
     all.push_back(listSheet("SYS/sys05.bmp"));
     {
-        SheetLayout s{"SYS/sys06.bmp", 320, 64, {}};
-        labelPair(s, 0, 0, 160, 0, 160, "继续比赛", 20);
-        labelPair(s, 0, 32, 160, 32, 160, "放弃比赛", 20);
+        SheetLayout s{"SYS/sys06.bmp", sheet::kPauseWidth, sheet::kPauseHeight, {}};
+        label(s, sheet::pauseItem(0), "继续比赛", 20);
+        label(s, sheet::pauseItem(1), "放弃比赛", 20);
         all.push_back(s);
     }
     {
         // Pre-race menu labels, the car and course lists, the two forms of "back".
-        SheetLayout s{"SYS/sys14.bmp", 544, 384, {}};
+        SheetLayout s{"SYS/sys14.bmp", sheet::kPreRaceLabelsWidth, sheet::kPreRaceLabelsHeight, {}};
         const char* items[5] = {"开始比赛", "赛道", "赛车", "车辆设定", "练习行驶"};
-        for (int i = 0; i < 5; ++i) labelPair(s, 0, 32 * i, 0, 192 + 32 * i, 160, items[i], 20);
-        labelPair(s, 0, 160, 0, 352, 160, "返回", 20);
-        labelPair(s, 160, 352, 352, 352, 160, "返回标题", 20);
+        for (int i = 0; i < 5; ++i) label(s, sheet::preRaceItem(i), items[i], 20);
+        label(s, sheet::kStoryBack, "返回", 20);
+        label(s, sheet::kFreeBack, "返回标题", 20);
         for (int n = 0; n < 8; ++n) {
-            labelPair(s, 160, 32 * n, 256, 32 * n, 96, kCarLabels[n], 20);
-            labelPair(s, 352, 32 * n, 448, 32 * n, 96, kCourseNames[n], 16);
+            label(s, sheet::carRow(n), kCarLabels[n], 20);
+            label(s, sheet::courseRow(n), kCourseNames[n], 16);
         }
         all.push_back(s);
     }
     {
         // Tuning screen: row labels, engine classes, level and point pips.
-        SheetLayout s{"SYS/sys02.bmp", 320, 352, {}};
+        SheetLayout s{"SYS/sys02.bmp", sheet::kTuningWidth, sheet::kTuningHeight, {}};
         const char* rows[6] = {"设定完成", "引擎", "动力", "转向", "刹车", "车身"};
-        for (int r = 0; r < 6; ++r) labelPair(s, 0, 32 * r, 160, 32 * r, 160, rows[r], 20);
+        for (int r = 0; r < 6; ++r) label(s, sheet::tuningRow(r), rows[r], 20);
         const char* classes[3] = {"标准型", "强化型", "竞技型"};
-        for (int c = 0; c < 3; ++c) {
-            s.cells.push_back({0, 280 + 24 * c, 96, 24, Cell::Normal, classes[c], 16});
-            s.cells.push_back({96, 280 + 24 * c, 96, 24, Cell::High, classes[c], 16, 0, 280 + 24 * c});
-        }
-        s.cells.push_back({0, 256, 56, 24, Cell::PipOff, ""});
-        s.cells.push_back({56, 256, 56, 24, Cell::PipOn, "", 16, 0, 256});
-        s.cells.push_back({112, 256, 24, 24, Cell::PipOff, ""});
-        s.cells.push_back({136, 256, 24, 24, Cell::PipOn, "", 16, 112, 256});
+        for (int c = 0; c < 3; ++c) label(s, sheet::engineClass(c), classes[c], 16);
+        label(s, sheet::kLevelPip, "", 16, Cell::PipOff, Cell::PipOn);
+        label(s, sheet::kPointPip, "", 16, Cell::PipOff, Cell::PipOn);
         all.push_back(s);
     }
     return all;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "l10n/game_title.h"
 #include "tools/mediagen/label_text.h"
 #include "tools/mediagen/rng.h"
 
@@ -43,7 +44,7 @@ RgbImage setupWindowPicture() {
     LabelStyle head;
     head.height = 20;
     head.outlined = false;
-    drawLabel(img, 16, 8, "岚屿NOVRA", head);
+    drawLabel(img, 16, 8, kGameTitle, head);
     LabelStyle body;
     body.height = 16;
     body.colour = 0x303840;
