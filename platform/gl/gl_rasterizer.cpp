@@ -292,25 +292,29 @@ private:
         auto it = textures_.find(&texture);
         if (it != textures_.end() && it->second.version == texture.version()) return it->second.id;
         if (it == textures_.end()) {
-            if (textures_.size() >= 1024) {
-                // Textures of finished races pile up; start afresh now and then.
-                for (auto& [key, t] : textures_) glDeleteTextures(1, &t.id);
-                textures_.clear();
+            // The copies of textures that are gone (a finished race's) are given back now
+            // and then; a live texture keeps its copy, however long it goes unseen.
+            if (textures_.size() >= sweepAt_) {
+                for (auto e = textures_.begin(); e != textures_.end();) {
+                    if (!e->second.owner.expired()) {
+                        ++e;
+                        continue;
+                    }
+                    glDeleteTextures(1, &e->second.id);
+                    e = textures_.erase(e);
+                }
+                sweepAt_ = std::max<size_t>(64, textures_.size() * 2);
             }
             Uploaded u;
             glGenTextures(1, &u.id);
             it = textures_.emplace(&texture, u).first;
         }
-        rm::prepareTexels(texture, texels_);
-        if (texture.GetDecalTransparency()) {
-            for (size_t i = 0; i < texels_.size(); ++i)
-                texels_[i] = texture.isTransparentTexel(texture.pixels()[i]) ? (texels_[i] & 0xFFFFFFu)
-                                                                              : (texels_[i] | 0xFF000000u);
-        }
+        // Versions are never given twice: a new texture at a dead one's address uploads afresh.
+        it->second.owner = texture.weak_from_this();
         glBindTexture(GL_TEXTURE_2D, it->second.id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width(), texture.height(), 0, GL_BGRA,
-                     GL_UNSIGNED_INT_8_8_8_8_REV, texels_.data());
+                     GL_UNSIGNED_INT_8_8_8_8_REV, texture.texels().data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
         it->second.version = texture.version();
@@ -320,6 +324,7 @@ private:
     struct Uploaded {
         GLuint id = 0;
         uint64_t version = 0;
+        std::weak_ptr<const rm::Object> owner;
     };
     GlContext context_;
     GLuint program_ = 0, vao_ = 0, vbo_ = 0;
@@ -327,9 +332,10 @@ private:
     GLuint fbo_ = 0, colour_ = 0, depth_ = 0;
     int width_ = 0, height_ = 0;
     std::unordered_map<const rm::Texture*, Uploaded> textures_;
+    size_t sweepAt_ = 64;
     std::vector<Vertex> vertices_;
     std::vector<rm::RasterTriangle> sorted_;
-    std::vector<uint32_t> readPixels_, flipped_, texels_;
+    std::vector<uint32_t> readPixels_, flipped_;
 };
 
 struct Probe {

@@ -57,12 +57,42 @@ Texture::Texture(std::shared_ptr<NameRegistry> registry, int width, int height,
 
 void Texture::SetDecalTransparency(bool on) {
     decal_ = on;
-    version_ = nextVersion();
+    changed();
 }
 
 void Texture::SetDecalTransparentColor(uint32_t rgb) {
     keyColour_ = rgb;
+    changed();
+}
+
+void Texture::changed() {
     version_ = nextVersion();
+    keyed_.clear();
+    if (!decal_) return;
+    const int w = width_, h = height_;
+    keyed_.resize(pixels_.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            size_t at = static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
+            uint32_t t = pixels_[at];
+            if (!isTransparentTexel(t)) {
+                keyed_[at] = t | 0xFF000000u;
+                continue;
+            }
+            // The mean of the visible neighbours (the picture repeats round its edges).
+            unsigned r = 0, g = 0, b = 0, n = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    int nx = (x + dx + w) % w, ny = (y + dy + h) % h;
+                    uint32_t s = pixels_[static_cast<size_t>(ny) * static_cast<size_t>(w) + static_cast<size_t>(nx)];
+                    if (isTransparentTexel(s)) continue;
+                    r += (s >> 16) & 0xFF;
+                    g += (s >> 8) & 0xFF;
+                    b += s & 0xFF;
+                    ++n;
+                }
+            keyed_[at] = n ? ((r / n) << 16 | (g / n) << 8 | (b / n)) : 0u;
+        }
 }
 
 int MeshBuilder::AddFaces(int vertexCount, const Vector* vertices, int normalCount,
@@ -297,7 +327,9 @@ std::string findFileNoCase(const std::string& folder, const std::string& name) {
 }
 
 std::shared_ptr<Texture> Engine::LoadTexture(const std::string& name) {
-    if (name.empty() || !loader_) return nullptr;
+    if (name.empty()) return nullptr;
+    if (callback_) return callback_(name);
+    if (!loader_) return nullptr;
     std::string file = name;
     for (auto& c : file)
         if (c == '\\') c = '/';

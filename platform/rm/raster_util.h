@@ -33,8 +33,4 @@ inline void storePixel(uint8_t* p, PixelFormat format, uint32_t rgb) {
 // Copies 0x00RRGGBB rows (top first) into a rectangle of the target.
 void storeRows(const RenderTarget& target, const Rect& rect, const uint32_t* rows, int rowPitchPixels);
 
-// Texels of a texture prepared for filtering: keyed texels get alpha 0 and the colour of
-// their visible neighbours, so filtering never pulls the key colour into edges.
-void prepareTexels(const Texture& texture, std::vector<uint32_t>& out);
-
 }  // namespace platform::rm

@@ -78,6 +78,11 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     const std::vector<uint32_t>& pixels() const { return pixels_; }
+    // What the rasterizers sample: the pixels, or with decal transparency the pixels with
+    // keyed texels at alpha 0 in their visible neighbours' colour (others at alpha 255), so
+    // filtering never pulls the key colour into edges. Made when the texture changes, never
+    // while a frame is drawn.
+    const std::vector<uint32_t>& texels() const { return decal_ ? keyed_ : pixels_; }
     // Changes whenever pixels or transparency change, so renderers can cache uploads.
     uint64_t version() const { return version_; }
 
@@ -90,8 +95,11 @@ public:
     }
 
 private:
+    void changed();
+
     int width_, height_;
     std::vector<uint32_t> pixels_;
+    std::vector<uint32_t> keyed_;
     bool decal_ = false;
     uint32_t keyColour_ = 0;
     uint64_t version_;
@@ -435,6 +443,9 @@ private:
 // Reads an image file into ARGB pixels (top row first); false when it cannot.
 using TextureLoader =
     std::function<bool(const std::string& path, int& width, int& height, std::vector<uint32_t>&)>;
+// Gives the texture a file name stands for, from the program instead of a file; none when it
+// has none.
+using TextureCallback = std::function<std::shared_ptr<Texture>(const std::string& name)>;
 
 // The factory of all objects, with the engine-wide name lookup and the texture search path.
 class Engine {
@@ -464,6 +475,9 @@ public:
     void AddSearchPath(const std::string& path);
     const std::string& GetSearchPath() const { return searchPath_; }
     void SetTextureLoader(TextureLoader loader) { loader_ = std::move(loader); }
+    // With a callback, LoadTexture asks it instead of searching folders (tools that draw
+    // models they hold in memory); the game never sets one.
+    void SetLoadTextureCallback(TextureCallback callback) { callback_ = std::move(callback); }
     // Finds the file on the search path (names compared without regard to case when the
     // exact name is missing) and loads it; the same file gives the same texture while that
     // texture lives. None when it cannot be found or read.
@@ -477,6 +491,7 @@ private:
     std::shared_ptr<NameRegistry> registry_;
     std::string searchPath_;
     TextureLoader loader_;
+    TextureCallback callback_;
     std::map<std::string, std::weak_ptr<Texture>> textureCache_;
     int textureColours_ = 16, textureShades_ = 8;
 };

@@ -23,30 +23,6 @@ void storeRows(const RenderTarget& target, const Rect& rect, const uint32_t* row
     }
 }
 
-void prepareTexels(const Texture& texture, std::vector<uint32_t>& out) {
-    int w = texture.width(), h = texture.height();
-    const auto& in = texture.pixels();
-    out.assign(in.begin(), in.end());
-    if (!texture.GetDecalTransparency()) return;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint32_t t = in[static_cast<size_t>(y) * w + x];
-            if (!texture.isTransparentTexel(t)) continue;
-            unsigned r = 0, g = 0, b = 0, n = 0;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    int nx = (x + dx + w) % w, ny = (y + dy + h) % h;
-                    uint32_t s = in[static_cast<size_t>(ny) * w + nx];
-                    if (texture.isTransparentTexel(s)) continue;
-                    r += (s >> 16) & 0xFF;
-                    g += (s >> 8) & 0xFF;
-                    b += s & 0xFF;
-                    ++n;
-                }
-            out[static_cast<size_t>(y) * w + x] = n ? ((r / n) << 16 | (g / n) << 8 | (b / n)) : 0u;
-        }
-}
-
 std::unique_ptr<Rasterizer> makeSoftwareRasterizer() { return std::make_unique<SoftwareRasterizer>(); }
 
 bool SoftwareRasterizer::begin(int width, int height) {
@@ -66,15 +42,6 @@ void SoftwareRasterizer::clear(const Rect& rect, uint32_t rgb) {
             colour_[static_cast<size_t>(y) * width_ + x] = rgb & 0xFFFFFFu;
             depth_[static_cast<size_t>(y) * width_ + x] = 1.0f;
         }
-}
-
-const SoftwareRasterizer::Prepared& SoftwareRasterizer::prepared(const Texture& texture) {
-    auto& p = textures_[&texture];
-    if (p.version != texture.version()) {
-        prepareTexels(texture, p.texels);
-        p.version = texture.version();
-    }
-    return p;
 }
 
 namespace {
@@ -149,7 +116,7 @@ void SoftwareRasterizer::triangle(const Rect& vp, const RasterVertex* v, uint32_
     int tw = 0, th = 0;
     bool decal = false;
     if (texture && texture->width() > 0 && texture->height() > 0) {
-        texels = &prepared(*texture).texels;
+        texels = &texture->texels();
         tw = texture->width();
         th = texture->height();
         decal = texture->GetDecalTransparency();

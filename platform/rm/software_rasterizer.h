@@ -5,7 +5,6 @@
 #pragma once
 
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/rm/rm.h"
@@ -26,18 +25,12 @@ public:
     int height() const { return height_; }
 
 private:
-    struct Prepared {
-        uint64_t version = 0;
-        std::vector<uint32_t> texels;
-    };
-    const Prepared& prepared(const Texture& texture);
     void triangle(const Rect& vp, const RasterVertex* v, uint32_t colour, const Texture* texture,
                   bool blended, bool linear);
 
     int width_ = 0, height_ = 0;
     std::vector<uint32_t> colour_;
     std::vector<float> depth_;
-    std::unordered_map<const Texture*, Prepared> textures_;
 };
 
 std::unique_ptr<Rasterizer> makeSoftwareRasterizer();

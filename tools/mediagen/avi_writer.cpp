@@ -18,7 +18,7 @@ struct Box {
 
 }  // namespace
 
-std::vector<uint32_t> buildPalette(const std::vector<RgbImage>& frames, int colours) {
+std::vector<uint32_t> medianCut(const std::vector<RgbImage>& frames, int colours) {
     std::vector<uint32_t> counts(32768, 0);
     for (const RgbImage& f : frames)
         for (uint32_t p : f.pixels) ++counts[static_cast<size_t>(bin15(p))];
@@ -84,6 +84,11 @@ std::vector<uint32_t> buildPalette(const std::vector<RgbImage>& frames, int colo
         if (n == 0) continue;
         palette.push_back(static_cast<uint32_t>((r / n) << 16 | (g / n) << 8 | (b / n)));
     }
+    return palette;
+}
+
+std::vector<uint32_t> buildPalette(const std::vector<RgbImage>& frames, int colours) {
+    std::vector<uint32_t> palette = medianCut(frames, colours);
     // Pure black stays exact: the night is mostly black.
     if (!palette.empty()) {
         auto darkest = std::min_element(palette.begin(), palette.end(), [](uint32_t a, uint32_t b) {

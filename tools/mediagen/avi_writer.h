@@ -10,8 +10,11 @@
 
 namespace mediagen {
 
-// Up to 256 colours (0x00RRGGBB) for a set of pictures, by median cut over their pixels.
+// Up to `colours` colours (0x00RRGGBB) for a set of pictures, by median cut over their
+// pixels; the darkest becomes pure black and the table is padded to 256 entries.
 std::vector<uint32_t> buildPalette(const std::vector<RgbImage>& frames, int colours = 256);
+// The median cut itself: at most `colours` entries, each the mean of its pixels.
+std::vector<uint32_t> medianCut(const std::vector<RgbImage>& frames, int colours);
 
 // Nearest palette entry for every pixel (through a 15-bit colour lookup).
 class Quantizer {

@@ -55,6 +55,21 @@ std::string encodeBmp24(const RgbImage& image) {
     return out;
 }
 
+std::string encodeBmp16(const RgbImage& image) {
+    uint32_t rowBytes = (static_cast<uint32_t>(image.width) * 2 + 3) & ~3u;
+    std::string out = headers(image.width, image.height, 16, 0, 0, rowBytes);
+    for (int y = image.height - 1; y >= 0; --y) {
+        size_t start = out.size();
+        for (int x = 0; x < image.width; ++x) {
+            uint32_t p = image.at(x, y);
+            uint16_t v = static_cast<uint16_t>(((p >> 19) & 31) << 10 | ((p >> 11) & 31) << 5 | ((p >> 3) & 31));
+            putU16(out, v);
+        }
+        out.resize(start + rowBytes, '\0');
+    }
+    return out;
+}
+
 std::string encodeBmp8(const IndexedImage& image) {
     uint32_t entries = static_cast<uint32_t>(image.palette.size());
     if (entries == 0 || entries > 256) return {};

@@ -30,6 +30,9 @@ struct IndexedImage {
 };
 
 std::string encodeBmp24(const RgbImage& image);
+// 16 bits a pixel, 5-5-5 (the BI_RGB layout of 16-bit pictures): each channel keeps its top
+// five bits.
+std::string encodeBmp16(const RgbImage& image);
 // The colour table holds exactly palette.size() entries and the header's colours-used field
 // says so, unless the palette has all 256 entries (then colours-used is 0, as is usual).
 std::string encodeBmp8(const IndexedImage& image);

@@ -7,22 +7,34 @@
 
 namespace mediagen {
 
-int MeshBuilder::material(Colour c) {
-    uint64_t key = (static_cast<uint64_t>(c.rgb) << 8) | static_cast<uint64_t>(c.alpha & 0xFF);
-    auto it = byColour_.find(key);
-    if (it != byColour_.end()) return it->second;
+int MeshBuilder::material(Colour c) { return material(Paint{c, {}}); }
+
+int MeshBuilder::material(const Paint& paint) {
+    const Colour& c = paint.colour;
+    char colourName[24];
+    std::snprintf(colourName, sizeof colourName, "%06X%02X", c.rgb & 0xFFFFFF, c.alpha & 0xFF);
+    // Textured materials carry the texture's stem in their name: the reader shares a
+    // material by name, texture and all.
+    std::string name = paint.texture.empty()
+                           ? "m" + std::string(colourName)
+                           : "t" + paint.texture.substr(0, paint.texture.find('.')) + "_" + colourName;
+    auto it = byName_.find(name);
+    if (it != byName_.end()) return it->second;
     XMaterial m;
-    char name[24];
-    std::snprintf(name, sizeof name, "m%06X%02X", c.rgb & 0xFFFFFF, c.alpha & 0xFF);
     m.name = name;
     m.r = static_cast<float>((c.rgb >> 16) & 0xFF) / 255.0f;
     m.g = static_cast<float>((c.rgb >> 8) & 0xFF) / 255.0f;
     m.b = static_cast<float>(c.rgb & 0xFF) / 255.0f;
     m.a = static_cast<float>(c.alpha) / 255.0f;
+    m.texture = paint.texture;
     int index = static_cast<int>(mesh_.materials.size());
     mesh_.materials.push_back(m);
-    byColour_[key] = index;
+    byName_[name] = index;
     return index;
+}
+
+void MeshBuilder::padUv() {
+    if (!mesh_.uv.empty()) mesh_.uv.resize(mesh_.vertices.size(), {0, 0});
 }
 
 void MeshBuilder::face(std::initializer_list<Vec3> corners, Colour c) {
@@ -31,8 +43,23 @@ void MeshBuilder::face(std::initializer_list<Vec3> corners, Colour c) {
         f.push_back(static_cast<int>(mesh_.vertices.size()));
         mesh_.vertices.push_back(v);
     }
+    padUv();
     mesh_.faces.push_back(std::move(f));
     mesh_.faceMaterials.push_back(material(c));
+}
+
+void MeshBuilder::face(const std::vector<Vec3>& corners, const std::vector<Uv>& uvs, const Paint& paint) {
+    // Texture coordinates are kept for every vertex once any face has them.
+    mesh_.uv.resize(mesh_.vertices.size(), {0, 0});
+    std::vector<int> f;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        f.push_back(static_cast<int>(mesh_.vertices.size()));
+        mesh_.vertices.push_back(corners[i]);
+        Uv t = i < uvs.size() ? uvs[i] : Uv{};
+        mesh_.uv.push_back({t.u, t.v});
+    }
+    mesh_.faces.push_back(std::move(f));
+    mesh_.faceMaterials.push_back(material(paint));
 }
 
 void MeshBuilder::quadFacing(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 outward, Colour colour) {
@@ -40,6 +67,14 @@ void MeshBuilder::quadFacing(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 outward, Colou
         face({d, c, b, a}, colour);
     else
         face({a, b, c, d}, colour);
+}
+
+void MeshBuilder::quadFacing(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Uv ta, Uv tb, Uv tc, Uv td, Vec3 outward,
+                             const Paint& paint) {
+    if (dot(cross(b - a, c - a), outward) < 0)
+        face({d, c, b, a}, {td, tc, tb, ta}, paint);
+    else
+        face({a, b, c, d}, {ta, tb, tc, td}, paint);
 }
 
 void MeshBuilder::box(Vec3 lo, Vec3 hi, Colour colour, int faces) {
@@ -55,57 +90,37 @@ void MeshBuilder::box(Vec3 lo, Vec3 hi, Colour colour, int faces) {
     if (faces & 32) quadFacing(p(0, 0, 1), p(1, 0, 1), p(1, 1, 1), p(0, 1, 1), {0, 0, 1}, shade(colour, 0.7f));
 }
 
-void MeshBuilder::panel(float x0, float y0, float x1, float y1, float z, Colour colour) {
-    face({{x0, y1, z}, {x1, y1, z}, {x1, y0, z}, {x0, y0, z}}, colour);
+void MeshBuilder::skinnedBox(Vec3 lo, Vec3 hi, const BoxSkin& skin, int faces) {
+    auto p = [&](int x, int y, int z) {
+        return Vec3{x ? hi.x : lo.x, y ? hi.y : lo.y, z ? hi.z : lo.z};
+    };
+    const Paint paint{{0xFFFFFF}, skin.texture};
+    // s runs along the part, t down it; corners listed with their (s, t).
+    auto part = [&](const tex::AtlasRect* r, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Uv ta, Uv tb, Uv tc, Uv td, Vec3 out,
+                    float shadeBy) {
+        if (!r) {
+            quadFacing(a, b, c, d, out, shade(skin.plain, shadeBy));
+            return;
+        }
+        auto at = [&](Uv st) { return partUv(*r, st.u, st.v); };
+        quadFacing(a, b, c, d, at(ta), at(tb), at(tc), at(td), out, paint);
+    };
+    // Bottom and top corners of each face: (s, t) with t 0 at the top.
+    if (faces & 2)
+        part(skin.side, p(1, 0, 0), p(1, 1, 0), p(1, 1, 1), p(1, 0, 1), {0, 1}, {0, 0}, {1, 0}, {1, 1}, {1, 0, 0}, 0.8f);
+    if (faces & 1)
+        part(skin.side, p(0, 0, 0), p(0, 1, 0), p(0, 1, 1), p(0, 0, 1), {1, 1}, {1, 0}, {0, 0}, {0, 1}, {-1, 0, 0}, 0.8f);
+    if (faces & 32)
+        part(skin.front, p(0, 0, 1), p(0, 1, 1), p(1, 1, 1), p(1, 0, 1), {1, 1}, {1, 0}, {0, 0}, {0, 1}, {0, 0, 1}, 0.7f);
+    if (faces & 16)
+        part(skin.rear, p(0, 0, 0), p(0, 1, 0), p(1, 1, 0), p(1, 0, 0), {0, 1}, {0, 0}, {1, 0}, {1, 1}, {0, 0, -1}, 0.9f);
+    if (faces & 8)
+        part(skin.top, p(0, 1, 0), p(1, 1, 0), p(1, 1, 1), p(0, 1, 1), {0, 1}, {1, 1}, {1, 0}, {0, 0}, {0, 1, 0}, 1.0f);
+    if (faces & 4) quadFacing(p(0, 0, 0), p(1, 0, 0), p(1, 0, 1), p(0, 0, 1), {0, -1, 0}, shade(skin.plain, 0.5f));
 }
 
-void MeshBuilder::cylinderX(Vec3 centre, float r, float x0, float x1, int sides, Colour side,
-                            Colour cap, Colour mark) {
-    std::vector<Vec3> ring0, ring1;
-    for (int i = 0; i < sides; ++i) {
-        float a = 2.0f * 3.14159265f * (static_cast<float>(i) + 0.5f) / static_cast<float>(sides);
-        float y = centre.y + r * std::cos(a), z = centre.z + r * std::sin(a);
-        ring0.push_back({x0, y, z});
-        ring1.push_back({x1, y, z});
-    }
-    for (int i = 0; i < sides; ++i) {
-        int j = (i + 1) % sides;
-        Vec3 mid = (ring0[static_cast<size_t>(i)] + ring1[static_cast<size_t>(j)]) * 0.5f;
-        Vec3 out = mid - Vec3{mid.x, centre.y, centre.z};
-        quadFacing(ring0[static_cast<size_t>(i)], ring1[static_cast<size_t>(i)], ring1[static_cast<size_t>(j)],
-                   ring0[static_cast<size_t>(j)], out, i == 0 ? mark : side);
-    }
-    // Caps: one polygon each, and a spoke mark so that turning is visible.
-    std::vector<int> capLo, capHi;
-    XMesh& m = mesh_;
-    for (int i = 0; i < sides; ++i) {
-        capLo.push_back(static_cast<int>(m.vertices.size()));
-        m.vertices.push_back(ring0[static_cast<size_t>(sides - 1 - i)]);
-    }
-    for (int i = 0; i < sides; ++i) {
-        capHi.push_back(static_cast<int>(m.vertices.size()));
-        m.vertices.push_back(ring1[static_cast<size_t>(i)]);
-    }
-    // Orient each cap so that it faces away from the wheel's middle.
-    auto orient = [&](std::vector<int>& f, float outX) {
-        Vec3 a = m.vertices[static_cast<size_t>(f[0])], b = m.vertices[static_cast<size_t>(f[1])],
-             c = m.vertices[static_cast<size_t>(f[2])];
-        if (dot(cross(b - a, c - a), Vec3{outX, 0, 0}) < 0) std::reverse(f.begin(), f.end());
-    };
-    orient(capLo, x0 < x1 ? -1.0f : 1.0f);
-    orient(capHi, x0 < x1 ? 1.0f : -1.0f);
-    m.faces.push_back(capLo);
-    m.faceMaterials.push_back(material(cap));
-    m.faces.push_back(capHi);
-    m.faceMaterials.push_back(material(cap));
-    float w = r * 0.25f;
-    for (float x : {x0, x1}) {
-        float dir = (x == (x0 < x1 ? x0 : x1)) ? -1.0f : 1.0f;
-        float px = x + dir * 0.005f;
-        quadFacing({px, centre.y - w, centre.z - r * 0.8f}, {px, centre.y + w, centre.z - r * 0.8f},
-                   {px, centre.y + w, centre.z + r * 0.8f}, {px, centre.y - w, centre.z + r * 0.8f},
-                   {dir, 0, 0}, mark);
-    }
+void MeshBuilder::panel(float x0, float y0, float x1, float y1, float z, Colour colour) {
+    face({{x0, y1, z}, {x1, y1, z}, {x1, y0, z}, {x0, y0, z}}, colour);
 }
 
 Colour shade(Colour c, float f) {

@@ -55,7 +55,7 @@ const char* const* glyphRows(char c) {
 }
 
 void addText(MeshBuilder& mb, const std::string& text, float cell, Colour colour, bool shadow,
-             float yOffset) {
+             float yOffset, const std::string& texture) {
     const float advance = 6 * cell;
     const float width = static_cast<float>(text.size()) * advance - cell;
     const float left = -width / 2;
@@ -79,7 +79,13 @@ void addText(MeshBuilder& mb, const std::string& text, float cell, Colour colour
                     while (run < 5 && rows[r][run] == '#') ++run;
                     float x0 = gx + static_cast<float>(x) * cell + dx, x1 = gx + static_cast<float>(run) * cell + dx;
                     float y1 = top - static_cast<float>(r) * cell + dy, y0 = y1 - cell;
-                    mb.panel(x0, y0, x1, y1, z, c);
+                    if (pass == 1 && !texture.empty()) {
+                        float v0 = static_cast<float>(r) / 7, v1 = static_cast<float>(r + 1) / 7;
+                        mb.face({{x0, y1, z}, {x1, y1, z}, {x1, y0, z}, {x0, y0, z}},
+                                {{0.5f, v0}, {0.5f, v0}, {0.5f, v1}, {0.5f, v1}}, Paint{c, texture});
+                    } else {
+                        mb.panel(x0, y0, x1, y1, z, c);
+                    }
                     x = run;
                 }
             }

@@ -11,8 +11,10 @@ namespace mediagen {
 const char* const* glyphRows(char c);
 
 // Lays `text` out centred on the origin in the x-y plane facing -z, cell size `cell`, with
-// a darker shadow one cell down-right behind it when `shadow` is set.
+// a darker shadow one cell down-right behind it when `shadow` is set. With a texture the
+// letters show it tinted by `colour`, its picture running from their top (v 0) to their
+// foot (v 1).
 void addText(MeshBuilder& mb, const std::string& text, float cell, Colour colour, bool shadow,
-             float yOffset = 0);
+             float yOffset = 0, const std::string& texture = {});
 
 }  // namespace mediagen

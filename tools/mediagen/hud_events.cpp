@@ -14,7 +14,8 @@ constexpr float kPi = 3.14159265f;
 
 XFile textModel(const std::string& frameName, const std::string& text, float cell, Colour colour) {
     MeshBuilder mb;
-    addText(mb, text, cell, colour, true);
+    // Chrome letters: the texture's light and shade, tinted by the read-out's colour.
+    addText(mb, text, cell, colour, true, 0, tex::kHudLetters);
     XFrame f;
     f.name = frameName;
     f.meshes.push_back(mb.take());
@@ -33,7 +34,9 @@ XFile gaugeModel() {
         float t = static_cast<float>(i) / (steps - 1);
         uint32_t r = static_cast<uint32_t>(40 + 215 * t), g = static_cast<uint32_t>(220 - 150 * t),
                  b = 255;
-        mb.panel(x0, -0.4f, x1, 0.4f, 0, {(r << 16) | (g << 8) | b});
+        // Each step a glossy cell of the gauge picture, tinted along the bar.
+        mb.face({{x0, 0.4f, 0}, {x1, 0.4f, 0}, {x1, -0.4f, 0}, {x0, -0.4f, 0}}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}},
+                Paint{{(r << 16) | (g << 8) | b}, tex::kGauge});
     }
     mb.panel(-16.2f, -0.55f, 0.15f, 0.55f, 0.01f, {0x101018});
     XFrame f;
@@ -68,12 +71,12 @@ XFrame trainFrame(int detail) {
     MeshBuilder mb;
     for (int car = 0; car < 4; ++car) {
         float z1 = -static_cast<float>(car) * 9.0f, z0 = z1 - 8.5f;
-        mb.box({-1.4f, 0.4f, z0}, {1.4f, 3.6f, z1}, {0xD0D4DA});
-        mb.box({-1.42f, 2.0f, z0 + 0.5f}, {1.42f, 2.9f, z1 - 0.5f}, {0xF8E8A8});  // lit windows
-        mb.box({-1.43f, 1.0f, z0}, {1.43f, 1.4f, z1}, {0x1E8040});
+        // Lit windows and the line's green band are in the picture; the leading car's
+        // nose is the cab with its lamps.
+        mb.skinnedBox({-1.4f, 0.4f, z0}, {1.4f, 3.6f, z1},
+                      {tex::kTrain, &tex::kEventSide, car == 0 ? &tex::kEventNose : nullptr, nullptr, nullptr, {0xD0D4DA}});
         if (detail >= 2) mb.box({-0.2f, 3.6f, z0 + 3}, {0.2f, 4.4f, z0 + 3.4f}, {0x404040});
     }
-    mb.box({-1.0f, 1.2f, 0.0f}, {1.0f, 2.2f, 0.05f}, {0xFFFFD0});  // head lamps
     f.meshes.push_back(mb.take());
     return f;
 }
@@ -82,11 +85,11 @@ XFrame helicopterFrame(const std::string& name) {
     XFrame f;
     f.name = name;
     MeshBuilder mb;
-    // A police blue with a white band and lights, so that it shows against the night.
-    mb.box({-1.2f, -1.0f, -2.0f}, {1.2f, 1.0f, 2.0f}, {0x3A5A98});
-    mb.box({-1.22f, -0.3f, -2.02f}, {1.22f, 0.1f, 2.02f}, {0xE8E8F0}, 1 | 2 | 16 | 32);
+    // Police blue with a white band and its name, glass at the nose, a lit belly, so that
+    // it shows against the night.
+    mb.skinnedBox({-1.2f, -1.0f, -2.0f}, {1.2f, 1.0f, 2.0f},
+                  {tex::kHelicopter, &tex::kEventSide, &tex::kEventNose, nullptr, nullptr, {0x3A5A98}});
     mb.box({-0.3f, -0.2f, -7.0f}, {0.3f, 0.4f, -2.0f}, {0x3A5A98});
-    mb.box({-1.0f, -0.2f, 1.6f}, {1.0f, 0.8f, 2.05f}, {0x90B0D0});
     mb.box({-0.15f, -1.3f, -1.5f}, {0.15f, -1.0f, 1.5f}, {0x202020});
     mb.box({-0.25f, 0.2f, -7.3f}, {0.25f, 0.7f, -6.8f}, {0xFF2020});
     mb.box({-0.3f, -1.25f, -0.3f}, {0.3f, -1.0f, 0.3f}, {0xFFFFFF});
@@ -98,10 +101,12 @@ XFrame planeFrame(const std::string& name) {
     XFrame f;
     f.name = name;
     MeshBuilder mb;
-    mb.box({-2.0f, -2.0f, -18.0f}, {2.0f, 2.0f, 18.0f}, {0xC8CCD4});
-    mb.box({-17.0f, -0.3f, -2.0f}, {17.0f, 0.3f, 4.0f}, {0xA8ACB4});
+    // The fuselage with its lit windows, the wings and the tail fin from the airline's
+    // picture.
+    mb.skinnedBox({-2.0f, -2.0f, -18.0f}, {2.0f, 2.0f, 18.0f}, {tex::kPlane, &tex::kEventSide, nullptr, nullptr, nullptr, {0xC8CCD4}});
+    mb.skinnedBox({-17.0f, -0.3f, -2.0f}, {17.0f, 0.3f, 4.0f}, {tex::kPlane, nullptr, nullptr, nullptr, &tex::kEventOther, {0xA8ACB4}});
     mb.box({-6.0f, -0.2f, -18.0f}, {6.0f, 0.2f, -14.0f}, {0xA8ACB4});
-    mb.box({-0.2f, 0.0f, -18.0f}, {0.2f, 7.0f, -13.0f}, {0xB03030});
+    mb.skinnedBox({-0.2f, 0.0f, -18.0f}, {0.2f, 7.0f, -13.0f}, {tex::kPlane, &tex::kEventNose, nullptr, nullptr, nullptr, {0xB03030}});
     mb.box({-17.6f, -0.4f, 0.0f}, {-17.0f, 0.4f, 0.8f}, {0xFF2020});  // port light
     mb.box({17.0f, -0.4f, 0.0f}, {17.6f, 0.4f, 0.8f}, {0x20FF40});    // starboard light
     mb.box({-0.5f, -2.6f, 2.0f}, {0.5f, -2.0f, 3.0f}, {0xFFFFFF});
@@ -134,8 +139,8 @@ std::vector<std::pair<std::string, XFile>> hudModels() {
     out.emplace_back("xf.x", textModel("Frame0_xf", "FINISH", 0.08f, {0xFF5040}));
     {
         MeshBuilder mb;
-        addText(mb, "THE END", 0.6f, {0xF0F0F0}, true, 3.0f);
-        addText(mb, "THANK YOU", 0.35f, {0xFFD040}, true, -3.0f);
+        addText(mb, "THE END", 0.6f, {0xF0F0F0}, true, 3.0f, tex::kHudLetters);
+        addText(mb, "THANK YOU", 0.35f, {0xFFD040}, true, -3.0f, tex::kHudLetters);
         XFrame f;
         f.name = "Frame0_xe";
         f.meshes.push_back(mb.take());

@@ -5,16 +5,20 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <mutex>
 #include <thread>
 
 #include "tools/mediagen/camera_tables.h"
 #include "tools/mediagen/hud_events.h"
+#include "tools/mediagen/label_text.h"
 #include "tools/mediagen/music.h"
 #include "tools/mediagen/output.h"
 #include "tools/mediagen/roads.h"
 #include "tools/mediagen/scenery.h"
 #include "tools/mediagen/sounds.h"
+#include "tools/mediagen/textures.h"
 #include "tools/mediagen/vehicles.h"
 #include "tools/mediagen/wav_writer.h"
 
@@ -62,6 +66,33 @@ void parallel(int threads, int count, Job job) {
     for (auto& th : pool) th.join();
 }
 
+// The models of one folder, and beside them every texture they name (the game loads a
+// model from its own folder and finds its textures there).
+class ModelFolder {
+public:
+    ModelFolder(Sink& sink, std::string folder, int detail) : sink_(sink), folder_(std::move(folder)), detail_(detail) {}
+    void write(const std::string& name, const XFile& file) {
+        sink_.write(folder_ + name, writeXFile(file));
+        std::set<std::string> named = texturesOf(file);
+        textures_.insert(named.begin(), named.end());
+    }
+    void writeTextures() {
+        for (const std::string& name : textures_) {
+            const GeneratedTexture* t = generatedTexture(name, detail_);
+            if (t)
+                sink_.write(folder_ + name, t->bmp);
+            else
+                sink_.error(folder_ + ": no texture " + name);
+        }
+    }
+
+private:
+    Sink& sink_;
+    std::string folder_;
+    int detail_;
+    std::set<std::string> textures_;
+};
+
 void writeModels(Sink& sink, int threads) {
     const auto& courses = courseSpecs();
     // Roads and everything placed along them, for both model sets.
@@ -70,17 +101,28 @@ void writeModels(Sink& sink, int threads) {
         const int detail = job % 2 + 1;
         const std::string set = detail == 1 ? "XXX/" : "XXZ/";
         RoadLayout road = buildRoad(c);
-        sink.write(set + c.id + "/" + c.roadModel, writeXFile(roadModel(road)));
-        for (auto& [name, file] : sceneryPieces(road, detail)) sink.write(set + c.id + "/" + name, writeXFile(file));
-        if (!c.sky.empty()) sink.write(set + c.id + "/" + c.sky, writeXFile(skyModel(road, detail)));
+        ModelFolder folder(sink, set + c.id + "/", detail);
+        folder.write(c.roadModel, roadModel(road));
+        for (auto& [name, file] : sceneryPieces(road, detail)) folder.write(name, file);
+        if (!c.sky.empty()) folder.write(c.sky, skyModel(road, detail));
         for (const EventSpec& e : eventSpecs())
-            if (e.course == c.id) sink.write(set + c.id + "/" + e.model, writeXFile(eventModel(e, road, detail)));
+            if (e.course == c.id) folder.write(e.model, eventModel(e, road, detail));
+        folder.writeTextures();
     });
     for (int detail = 1; detail <= 2; ++detail) {
         const std::string set = detail == 1 ? "XXX/" : "XXZ/";
-        for (auto& [rel, file] : vehicleModels(detail)) sink.write(set + rel, writeXFile(file));
-        for (auto& [name, file] : hudModels()) sink.write(set + "xxx/" + name, writeXFile(file));
+        std::map<std::string, ModelFolder> folders;
+        auto folderOf = [&](const std::string& name) -> ModelFolder& {
+            return folders.try_emplace(name, sink, set + name + "/", detail).first->second;
+        };
+        for (auto& [rel, file] : vehicleModels(detail)) {
+            size_t slash = rel.find('/');
+            folderOf(rel.substr(0, slash)).write(rel.substr(slash + 1), file);
+        }
+        for (auto& [name, file] : hudModels()) folderOf("xxx").write(name, file);
+        for (auto& [name, folder] : folders) folder.writeTextures();
     }
+    for (const std::string& text : takeLabelFailures()) sink.error("a texture cannot show \"" + text + "\" whole");
 }
 
 void writeSounds(Sink& sink) {

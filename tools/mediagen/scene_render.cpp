@@ -6,6 +6,7 @@
 
 #include "platform/rm/software_rasterizer.h"
 #include "tools/mediagen/scenery.h"
+#include "tools/mediagen/textures.h"
 
 namespace mediagen {
 
@@ -13,14 +14,30 @@ namespace {
 constexpr float kRad = 0.01745329f;
 }
 
-SceneRender::SceneRender(int width, int height)
+SceneRender::SceneRender(int width, int height, int detail)
     : scene_(engine_.CreateFrame(nullptr)),
       camera_(engine_.CreateFrame(scene_.get())),
       pixels_(static_cast<size_t>(width) * static_cast<size_t>(height)),
       width_(width),
-      height_(height) {
+      height_(height),
+      detail_(detail) {
+    // The models are drawn from memory, so their textures are too: the pictures the media
+    // tree holds beside them.
+    engine_.SetLoadTextureCallback([this](const std::string& name) -> std::shared_ptr<rm::Texture> {
+        auto known = textures_.find(name);
+        if (known != textures_.end()) return known->second;
+        const GeneratedTexture* t = generatedTexture(name, detail_);
+        if (!t) return nullptr;
+        std::vector<uint32_t> pixels(t->image.pixels.size());
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | t->image.pixels[i];
+        auto texture = engine_.CreateTexture(t->image.width, t->image.height, std::move(pixels));
+        textures_[name] = texture;
+        return texture;
+    });
     rm::RenderTarget target{pixels_.data(), width, height, width * 4, platform::PixelFormat::Xrgb8888};
     device_ = engine_.CreateDevice(std::make_unique<rm::SoftwareRasterizer>(), target);
+    device_->SetTextureQuality(rm::TextureQuality::Linear);
+    device_->SetRenderMode(rm::kRenderModeBlendedTransparency);
     viewport_ = engine_.CreateViewport(*device_, camera_, 0, 0, width, height);
     viewport_->SetFront(1.0f);
     viewport_->SetBack(9999.0f);

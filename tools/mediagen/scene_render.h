@@ -2,6 +2,7 @@
 // rasterizer) into pictures: for the preview tool, the opening background and the movie.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +15,9 @@ namespace mediagen {
 
 class SceneRender {
 public:
-    SceneRender(int width, int height);
+    // Textures come from the generated ones of the model set `detail` (2: "XXZ"), filtered
+    // linearly, as the game draws with smooth display on.
+    SceneRender(int width, int height, int detail = 2);
     ~SceneRender();
 
     rm::Engine& engine() { return engine_; }
@@ -49,6 +52,8 @@ private:
     std::shared_ptr<rm::Device> device_;
     std::shared_ptr<rm::Viewport> viewport_;
     std::vector<XLoadResult> loaded_;
+    int detail_;
+    std::map<std::string, std::shared_ptr<rm::Texture>> textures_;
     std::vector<std::shared_ptr<rm::Frame>> pieces_;
     std::shared_ptr<rm::Frame> sky_;
 };

@@ -10,29 +10,12 @@ namespace mediagen {
 
 namespace {
 
-const Colour kGlass{0x182838};
-const Colour kTyre{0x1A1A1A};
-const Colour kRim{0x9A9AA4};
-const Colour kHead{0xFFF6D0};
-const Colour kTail{0xE01818};
 const Colour kPipe{0x606068};
-
-struct Shape {
-    float width, length, height, wheelR;
-};
-
-Shape shapeOf(const CarSpec& c) {
-    switch (c.kind) {
-        case 1: return {1.9f, 4.2f, 2.3f, 0.38f};
-        case 2: return {1.25f, 2.4f, 1.45f, 0.26f};
-        case 3: return {0.4f, 2.0f, 1.0f, 0.3f};
-        default: return {1.3f, 3.3f, 0.95f, 0.24f};
-    }
-}
+const Colour kUnder{0x202024};
 
 std::string stem(const std::string& file) { return file.substr(0, file.find('.')); }
 
-XFrame exhaustFrame(const CarSpec& c, const Shape& s) {
+XFrame exhaustFrame(const CarSpec& c, const CarShape& s) {
     XFrame f;
     f.name = c.exhaustFrame;
     f.hasMatrix = true;
@@ -57,84 +40,73 @@ const Style kStyles[] = {
     {"sl", 3.5f, 0.92f, -0.6f, 0.3f, 1},        {"wrx", 3.3f, 0.98f, -0.65f, 0.25f, 1},
 };
 
-void carBody(MeshBuilder& mb, const CarSpec& c, const Shape& shape, int detail) {
-    Style style{c.folder.c_str(), shape.length, shape.height, -0.55f, 0.25f, 0};
+const Style& styleOf(const CarSpec& c) {
+    static const Style plain{"", 3.3f, 0.95f, -0.55f, 0.25f, 0};
     for (const Style& st : kStyles)
-        if (c.folder == st.folder) style = st;
-    Shape s = shape;
-    s.length = style.length;
-    s.height = style.height;
-    Colour paint{c.paint};
-    float hw = s.width / 2, hl = s.length / 2;
-    float floorY = s.wheelR * 0.75f, beltY = s.height * 0.58f;
-    mb.box({-hw, floorY, -hl}, {hw, beltY, hl}, paint, 63 - 4);
+        if (c.folder == st.folder) return st;
+    return plain;
+}
+
+// The body: the lower box in the livery (sides, nose, tail, bonnet and boot), a tapered
+// cabin whose windows and roof come from the livery too.
+void carBody(MeshBuilder& mb, const CarSpec& c, int detail) {
+    const CarShape s = carShape(c);
+    const Style& style = styleOf(c);
+    const Colour paint{c.paint};
+    const std::string skin = tex::livery(liveryKind(c));
+    const float hw = s.width / 2, hl = s.length / 2;
+    mb.skinnedBox({-hw, s.floorY, -hl}, {hw, s.beltY, hl},
+                  {skin, &tex::kLiverySide, &tex::kLiveryFront, &tex::kLiveryRear, &tex::kLiveryTop, paint}, 63 - 4);
     // Cabin: a tapered block, narrower and shorter at the roof.
     float rz0 = hl * style.roofBack, rz1 = hl * style.roofFront;
     float bz0 = std::max(-hl * 0.95f, rz0 - hl * 0.25f), bz1 = rz1 + hl * 0.25f;
     float rw = hw * 0.82f;
-    Vec3 b00{-hw * 0.95f, beltY, bz0}, b10{hw * 0.95f, beltY, bz0}, b01{-hw * 0.95f, beltY, bz1},
-        b11{hw * 0.95f, beltY, bz1};
+    Vec3 b00{-hw * 0.95f, s.beltY, bz0}, b10{hw * 0.95f, s.beltY, bz0}, b01{-hw * 0.95f, s.beltY, bz1},
+        b11{hw * 0.95f, s.beltY, bz1};
     Vec3 t00{-rw, s.height, rz0}, t10{rw, s.height, rz0}, t01{-rw, s.height, rz1}, t11{rw, s.height, rz1};
-    mb.quadFacing(t00, t10, t11, t01, {0, 1, 0}, paint);
-    mb.quadFacing(b01, b11, t11, t01, {0, 0.6f, 1}, kGlass);   // windscreen
-    mb.quadFacing(b00, b10, t10, t00, {0, 0.6f, -1}, kGlass);  // rear window
-    mb.quadFacing(b00, b01, t01, t00, {-1, 0.3f, 0}, kGlass);
-    mb.quadFacing(b10, b11, t11, t10, {1, 0.3f, 0}, kGlass);
-    // Lights.
-    for (float side : {-1.0f, 1.0f}) {
-        float x0 = side * hw * 0.85f, x1 = side * hw * 0.45f;
-        mb.quadFacing({x0, beltY - 0.18f, hl + 0.01f}, {x1, beltY - 0.18f, hl + 0.01f},
-                      {x1, beltY - 0.05f, hl + 0.01f}, {x0, beltY - 0.05f, hl + 0.01f}, {0, 0, 1}, kHead);
-        mb.quadFacing({x0, beltY - 0.16f, -hl - 0.01f}, {x1, beltY - 0.16f, -hl - 0.01f},
-                      {x1, beltY - 0.04f, -hl - 0.01f}, {x0, beltY - 0.04f, -hl - 0.01f}, {0, 0, -1}, kTail);
-    }
+    const Paint livery{{0xFFFFFF}, skin};
+    // The roof continues the bonnet's paint where it lies over the body.
+    auto top = [&](Vec3 p) { return partUv(tex::kLiveryTop, (p.x + hw) / (2 * hw), (hl - p.z) / (2 * hl)); };
+    mb.quadFacing(t00, t10, t11, t01, top(t00), top(t10), top(t11), top(t01), {0, 1, 0}, livery);
+    auto glass = [&](float sx, float ty) { return partUv(tex::kLiveryGlass, sx, ty); };
+    mb.quadFacing(b01, b11, t11, t01, glass(1, 1), glass(0, 1), glass(0, 0), glass(1, 0), {0, 0.6f, 1}, livery);
+    mb.quadFacing(b00, b10, t10, t00, glass(0, 1), glass(1, 1), glass(1, 0), glass(0, 0), {0, 0.6f, -1}, livery);
+    mb.quadFacing(b00, b01, t01, t00, glass(1, 1), glass(0, 1), glass(0, 0), glass(1, 0), {-1, 0.3f, 0}, livery);
+    mb.quadFacing(b10, b11, t11, t10, glass(0, 1), glass(1, 1), glass(1, 0), glass(0, 0), {1, 0.3f, 0}, livery);
     // A rear wing on the sportier cars, and mirrors in the high-detail set.
     if (style.wing > 0) {
-        mb.box({-hw * 0.9f, beltY + 0.12f, -hl}, {hw * 0.9f, beltY + 0.16f, -hl + 0.3f}, shade(paint, 0.7f));
+        mb.box({-hw * 0.9f, s.beltY + 0.12f, -hl}, {hw * 0.9f, s.beltY + 0.16f, -hl + 0.3f}, shade(paint, 0.7f));
         for (float side : {-1.0f, 1.0f})
-            mb.box({side * hw * 0.7f - 0.03f, beltY, -hl + 0.1f}, {side * hw * 0.7f + 0.03f, beltY + 0.12f, -hl + 0.2f},
-                   shade(paint, 0.5f));
+            mb.box({side * hw * 0.7f - 0.03f, s.beltY, -hl + 0.1f},
+                   {side * hw * 0.7f + 0.03f, s.beltY + 0.12f, -hl + 0.2f}, shade(paint, 0.5f));
     }
     if (detail >= 2) {
         for (float side : {-1.0f, 1.0f})
-            mb.box({side * (hw + 0.08f) - 0.06f, beltY, bz1 - 0.1f}, {side * (hw + 0.08f) + 0.06f, beltY + 0.1f, bz1},
+            mb.box({side * (hw + 0.08f) - 0.06f, s.beltY, bz1 - 0.1f}, {side * (hw + 0.08f) + 0.06f, s.beltY + 0.1f, bz1},
                    paint);
-        mb.box({-hw * 0.4f, floorY + 0.05f, hl}, {hw * 0.4f, floorY + 0.15f, hl + 0.03f}, {0x202020});
+        mb.box({-hw * 0.4f, s.floorY + 0.05f, hl}, {hw * 0.4f, s.floorY + 0.15f, hl + 0.03f}, kUnder);
     }
 }
 
-void truckBody(MeshBuilder& mb, const Shape& s, uint32_t paint) {
-    float hw = s.width / 2, hl = s.length / 2, floorY = s.wheelR * 0.9f;
-    // Cab at the front, cargo box behind.
-    mb.box({-hw, floorY, hl - 1.1f}, {hw, s.height * 0.7f, hl}, {paint}, 63 - 4);
-    mb.quadFacing({-hw * 0.9f, s.height * 0.45f, hl + 0.01f}, {hw * 0.9f, s.height * 0.45f, hl + 0.01f},
-                  {hw * 0.9f, s.height * 0.66f, hl + 0.01f}, {-hw * 0.9f, s.height * 0.66f, hl + 0.01f},
-                  {0, 0, 1}, kGlass);
-    mb.box({-hw, floorY, -hl}, {hw, s.height, hl - 1.2f}, {0xC8C8C0}, 63 - 4);
-    for (float side : {-1.0f, 1.0f}) {
-        mb.quadFacing({side * hw * 0.9f, floorY + 0.1f, hl + 0.01f}, {side * hw * 0.6f, floorY + 0.1f, hl + 0.01f},
-                      {side * hw * 0.6f, floorY + 0.3f, hl + 0.01f}, {side * hw * 0.9f, floorY + 0.3f, hl + 0.01f},
-                      {0, 0, 1}, kHead);
-        mb.quadFacing({side * hw * 0.9f, floorY + 0.1f, -hl - 0.01f}, {side * hw * 0.6f, floorY + 0.1f, -hl - 0.01f},
-                      {side * hw * 0.6f, floorY + 0.3f, -hl - 0.01f}, {side * hw * 0.9f, floorY + 0.3f, -hl - 0.01f},
-                      {0, 0, -1}, kTail);
-    }
+// Cab at the front, cargo box behind: the cargo box's sides and doors, the cab's face and
+// sides come from the livery.
+void truckBody(MeshBuilder& mb, const CarSpec& c) {
+    const CarShape s = carShape(c);
+    const std::string skin = tex::livery(liveryKind(c));
+    float hw = s.width / 2, hl = s.length / 2;
+    mb.skinnedBox({-hw, s.floorY, hl - 1.1f}, {hw, s.height * 0.7f, hl},
+                  {skin, &tex::kLiveryTop, &tex::kLiveryFront, nullptr, nullptr, {c.paint}}, 63 - 4);
+    mb.skinnedBox({-hw, s.floorY, -hl}, {hw, s.height, hl - 1.2f},
+                  {skin, &tex::kLiverySide, nullptr, &tex::kLiveryRear, nullptr, {0xC8C8C0}}, 63 - 4);
 }
 
-void vanBody(MeshBuilder& mb, const Shape& s, uint32_t paint) {
-    float hw = s.width / 2, hl = s.length / 2, floorY = s.wheelR * 0.8f;
-    mb.box({-hw, floorY, -hl}, {hw, s.height, hl}, {paint}, 63 - 4);
-    mb.quadFacing({-hw * 0.9f, s.height * 0.6f, hl + 0.01f}, {hw * 0.9f, s.height * 0.6f, hl + 0.01f},
-                  {hw * 0.9f, s.height * 0.92f, hl + 0.01f}, {-hw * 0.9f, s.height * 0.92f, hl + 0.01f},
-                  {0, 0, 1}, kGlass);
-    for (float side : {-1.0f, 1.0f}) {
-        mb.quadFacing({side * hw * 0.9f, floorY + 0.1f, hl + 0.01f}, {side * hw * 0.55f, floorY + 0.1f, hl + 0.01f},
-                      {side * hw * 0.55f, floorY + 0.25f, hl + 0.01f}, {side * hw * 0.9f, floorY + 0.25f, hl + 0.01f},
-                      {0, 0, 1}, kHead);
-        mb.quadFacing({side * hw * 0.9f, floorY + 0.1f, -hl - 0.01f}, {side * hw * 0.6f, floorY + 0.1f, -hl - 0.01f},
-                      {side * hw * 0.6f, floorY + 0.3f, -hl - 0.01f}, {side * hw * 0.9f, floorY + 0.3f, -hl - 0.01f},
-                      {0, 0, -1}, kTail);
-    }
+void vanBody(MeshBuilder& mb, const CarSpec& c) {
+    const CarShape s = carShape(c);
+    float hw = s.width / 2, hl = s.length / 2;
+    mb.skinnedBox({-hw, s.floorY, -hl}, {hw, s.height, hl},
+                  {tex::livery(liveryKind(c)), &tex::kLiverySide, &tex::kLiveryFront, &tex::kLiveryRear,
+                   &tex::kLiveryTop, {c.paint}},
+                  63 - 4);
 }
 
 // The leaning car: frame, tank and seat; the rider is a frame of its own so that the lean
@@ -145,29 +117,29 @@ XFrame bikeRider(uint32_t paint) {
     MeshBuilder mb;
     mb.box({-0.16f, 0.75f, -0.35f}, {0.16f, 1.25f, 0.0f}, {0x202028});
     mb.box({-0.13f, 1.25f, -0.25f}, {0.13f, 1.5f, 0.02f}, {paint});
-    mb.box({-0.1f, 1.3f, 0.02f}, {0.1f, 1.42f, 0.05f}, kGlass);
+    mb.box({-0.1f, 1.3f, 0.02f}, {0.1f, 1.42f, 0.05f}, {0x182838});
     rider.meshes.push_back(mb.take());
     return rider;
 }
 
-void bikeBody(MeshBuilder& mb, const Shape& s, uint32_t paint) {
+void bikeBody(MeshBuilder& mb, const CarSpec& c) {
+    const CarShape s = carShape(c);
     float hl = s.length / 2;
-    mb.box({-0.14f, 0.3f, -hl * 0.7f}, {0.14f, 0.62f, hl * 0.75f}, {paint}, 63 - 4);
-    mb.box({-0.17f, 0.62f, -0.05f}, {0.17f, 0.8f, hl * 0.6f}, shade({paint}, 1.2f));
+    mb.skinnedBox({-0.14f, s.floorY, -hl * 0.7f}, {0.14f, s.beltY, hl * 0.75f},
+                  {tex::livery(liveryKind(c)), &tex::kLiverySide, &tex::kLiveryFront, &tex::kLiveryRear,
+                   &tex::kLiveryTop, {c.paint}},
+                  63 - 4);
+    mb.box({-0.17f, 0.62f, -0.05f}, {0.17f, 0.8f, hl * 0.6f}, shade({c.paint}, 1.2f));
     mb.box({-0.12f, 0.6f, -hl * 0.75f}, {0.12f, 0.75f, -0.05f}, {0x202020});
-    mb.quadFacing({-0.08f, 0.6f, hl * 0.76f}, {0.08f, 0.6f, hl * 0.76f}, {0.08f, 0.72f, hl * 0.76f},
-                  {-0.08f, 0.72f, hl * 0.76f}, {0, 0, 1}, kHead);
-    mb.quadFacing({-0.07f, 0.55f, -hl * 0.76f}, {0.07f, 0.55f, -hl * 0.76f}, {0.07f, 0.64f, -hl * 0.76f},
-                  {-0.07f, 0.64f, -hl * 0.76f}, {0, 0, -1}, kTail);
 }
 
 XFile bodyModel(const CarSpec& c, int detail) {
-    Shape s = shapeOf(c);
+    const CarShape s = carShape(c);
     MeshBuilder mb;
-    if (c.kind == 1) truckBody(mb, s, c.paint);
-    else if (c.kind == 2) vanBody(mb, s, c.paint);
-    else if (c.kind == 3) bikeBody(mb, s, c.paint);
-    else carBody(mb, c, s, detail);
+    if (c.kind == 1) truckBody(mb, c);
+    else if (c.kind == 2) vanBody(mb, c);
+    else if (c.kind == 3) bikeBody(mb, c);
+    else carBody(mb, c, detail);
     XFrame body;
     body.name = "Frame0_" + stem(c.body);
     body.meshes.push_back(mb.take());
@@ -200,8 +172,48 @@ XFile bodyModel(const CarSpec& c, int detail) {
     return file;
 }
 
+// A wheel turning about x: the tread round it, the rim on both faces (its spokes show the
+// turn).
+void wheel(MeshBuilder& mb, float r, float x0, float x1, int sides) {
+    const Paint rubber{{0xFFFFFF}, tex::kWheel};
+    std::vector<Vec3> ring0, ring1;
+    std::vector<float> angle;
+    for (int i = 0; i < sides; ++i) {
+        float a = 2.0f * 3.14159265f * (static_cast<float>(i) + 0.5f) / static_cast<float>(sides);
+        angle.push_back(a);
+        ring0.push_back({x0, r * std::cos(a), r * std::sin(a)});
+        ring1.push_back({x1, r * std::cos(a), r * std::sin(a)});
+    }
+    const float lo = std::min(x0, x1), hi = std::max(x0, x1);
+    auto across = [&](float x) { return (x - lo) / (hi - lo); };
+    for (int i = 0; i < sides; ++i) {
+        size_t a = static_cast<size_t>(i), b = static_cast<size_t>((i + 1) % sides);
+        float t0 = static_cast<float>(i) / static_cast<float>(sides), t1 = static_cast<float>(i + 1) / static_cast<float>(sides);
+        Vec3 mid = (ring0[a] + ring1[b]) * 0.5f;
+        mb.quadFacing(ring0[a], ring1[a], ring1[b], ring0[b], partUv(tex::kWheelTread, across(x0), t0),
+                      partUv(tex::kWheelTread, across(x1), t0), partUv(tex::kWheelTread, across(x1), t1),
+                      partUv(tex::kWheelTread, across(x0), t1), {0, mid.y, mid.z}, rubber);
+    }
+    // The faces: the rim picture laid round the axle, turned to face out.
+    for (float x : {x0, x1}) {
+        float out = x == lo ? -1.0f : 1.0f;
+        std::vector<Vec3> corners;
+        std::vector<Uv> uvs;
+        for (int i = 0; i < sides; ++i) {
+            float a = angle[static_cast<size_t>(i)];
+            corners.push_back({x, r * std::cos(a), r * std::sin(a)});
+            uvs.push_back(partUv(tex::kWheelRim, 0.5f + 0.5f * std::sin(a), 0.5f - 0.5f * std::cos(a)));
+        }
+        if (dot(cross(corners[1] - corners[0], corners[2] - corners[0]), Vec3{out, 0, 0}) < 0) {
+            std::reverse(corners.begin(), corners.end());
+            std::reverse(uvs.begin(), uvs.end());
+        }
+        mb.face(corners, uvs, rubber);
+    }
+}
+
 XFile wheelModel(const CarSpec& c, int detail) {
-    Shape s = shapeOf(c);
+    const CarShape s = carShape(c);
     struct Wheel {
         std::string name;
         Vec3 at;
@@ -209,7 +221,7 @@ XFile wheelModel(const CarSpec& c, int detail) {
         float x0, x1;
     };
     std::vector<Wheel> wheels;
-    float tw = s.width / 2 - 0.12f, wz = s.length / 2 - s.wheelR * 2.2f;
+    float tw = s.width / 2 - 0.12f, wz = s.wheelZ;
     float thick = c.kind == 1 ? 0.32f : 0.2f;
     if (c.kind == 3) {
         wheels = {{"Frame_wheel_f", {0, s.wheelR, s.length / 2 - 0.35f}, true, -0.06f, 0.06f},
@@ -238,7 +250,7 @@ XFile wheelModel(const CarSpec& c, int detail) {
         f.hasMatrix = true;
         f.matrix = translationMatrix(w.at);
         MeshBuilder mb;
-        mb.cylinderX({0, 0, 0}, s.wheelR, w.x0, w.x1, sides, kTyre, kRim, {0xE0E0E8});
+        wheel(mb, s.wheelR, w.x0, w.x1, sides);
         f.meshes.push_back(mb.take());
         root.children.push_back(std::move(f));
 
@@ -268,7 +280,7 @@ XFile wheelModel(const CarSpec& c, int detail) {
 }
 
 XFile shadowModel(const CarSpec& c) {
-    Shape s = shapeOf(c);
+    const CarShape s = carShape(c);
     MeshBuilder mb;
     float hw = s.width / 2 + 0.1f, hl = s.length / 2 + 0.1f;
     mb.quadFacing({-hw, 0.04f, -hl}, {hw, 0.04f, -hl}, {hw, 0.04f, hl}, {-hw, 0.04f, hl}, {0, 1, 0}, {0x080808, 150});
@@ -283,7 +295,7 @@ XFile shadowModel(const CarSpec& c) {
 XFile baseModel(const CarSpec& c) {
     XFrame root;
     root.name = "Frame0_" + stem(c.base);
-    Shape s = shapeOf(c);
+    const CarShape s = carShape(c);
     // Twin pipes under the bumper; the backfire comes out of the left one.
     MeshBuilder mb;
     for (float side : {-1.0f, 1.0f})
@@ -297,20 +309,21 @@ XFile baseModel(const CarSpec& c) {
 }
 
 XFile flameModel() {
-    // A star of flame in the x-y plane, seen from both sides; the race scales and spins it.
+    // A star of flame in the x-y plane, seen from both sides; the race scales and spins it
+    // and makes it translucent. The picture is a cut-out of the same star.
     MeshBuilder mb;
-    const float r = 0.06f;
+    const float r = 0.06f, reach = r * 1.8f;
+    const Paint flame{{0xFFFFFF, 220}, tex::kFlame};
+    auto uv = [&](Vec3 p) { return Uv{0.5f + 0.5f * p.x / reach, 0.5f - 0.5f * p.y / reach}; };
     for (int i = 0; i < 6; ++i) {
         float a = static_cast<float>(i) * 3.14159265f / 3.0f, b = a + 3.14159265f / 6.0f;
-        Vec3 tip{r * 1.8f * std::cos(a), r * 1.8f * std::sin(a), 0};
+        Vec3 tip{reach * std::cos(a), reach * std::sin(a), 0};
         Vec3 s1{r * 0.6f * std::cos(b), r * 0.6f * std::sin(b), 0};
         Vec3 s2{r * 0.6f * std::cos(a - 3.14159265f / 6.0f), r * 0.6f * std::sin(a - 3.14159265f / 6.0f), 0};
-        Colour c = i % 2 ? Colour{0xFFB020, 220} : Colour{0xFF6010, 220};
-        mb.quadFacing({0, 0, 0}, s2, tip, s1, {0, 0, -1}, c);
-        mb.quadFacing({0, 0, 0}, s2, tip, s1, {0, 0, 1}, c);
+        Vec3 o{0, 0, 0};
+        mb.quadFacing(o, s2, tip, s1, uv(o), uv(s2), uv(tip), uv(s1), {0, 0, -1}, flame);
+        mb.quadFacing(o, s2, tip, s1, uv(o), uv(s2), uv(tip), uv(s1), {0, 0, 1}, flame);
     }
-    mb.quadFacing({-r * 0.5f, -r * 0.5f, -0.001f}, {r * 0.5f, -r * 0.5f, -0.001f}, {r * 0.5f, r * 0.5f, -0.001f},
-                  {-r * 0.5f, r * 0.5f, -0.001f}, {0, 0, -1}, {0xFFF0C0, 240});
     XFrame f;
     f.name = "Frame0_backF";
     f.meshes.push_back(mb.take());
@@ -320,6 +333,40 @@ XFile flameModel() {
 }
 
 }  // namespace
+
+CarShape carShape(const CarSpec& c) {
+    CarShape s;
+    switch (c.kind) {
+        case 1: s = {1.9f, 4.2f, 2.3f, 0.38f, 0, 0, 0}; break;
+        case 2: s = {1.25f, 2.4f, 1.45f, 0.26f, 0, 0, 0}; break;
+        case 3: s = {0.4f, 2.0f, 1.0f, 0.3f, 0, 0, 0}; break;
+        default: s = {1.3f, 3.3f, 0.95f, 0.24f, 0, 0, 0}; break;
+    }
+    // Wheels stand where the type's length puts them; a car's own style sets its body.
+    s.wheelZ = s.length / 2 - s.wheelR * 2.2f;
+    switch (c.kind) {
+        case 1: s.floorY = s.wheelR * 0.9f; s.beltY = s.height; break;
+        case 2: s.floorY = s.wheelR * 0.8f; s.beltY = s.height; break;
+        case 3: s.floorY = 0.3f; s.beltY = 0.62f; break;
+        default: {
+            const Style& style = styleOf(c);
+            s.length = style.length;
+            s.height = style.height;
+            s.floorY = s.wheelR * 0.75f;
+            s.beltY = s.height * 0.58f;
+        }
+    }
+    return s;
+}
+
+std::string liveryKind(const CarSpec& c) {
+    switch (c.kind) {
+        case 1: return "truck";
+        case 2: return "van";
+        case 3: return "bike";
+        default: return c.folder;
+    }
+}
 
 const std::vector<CarSpec>& carSpecs() {
     static const std::vector<CarSpec> specs = {

@@ -24,6 +24,16 @@ struct CarSpec {
 
 const std::vector<CarSpec>& carSpecs();
 
+// The proportions a vehicle is built with (its livery is painted to them): the body's
+// lower box runs from floorY up to beltY, the wheels stand at +-wheelZ.
+struct CarShape {
+    float width, length, height, wheelR;
+    float floorY, beltY, wheelZ;
+};
+CarShape carShape(const CarSpec& c);
+// The name its livery goes by: the car's model folder, or "truck", "van", "bike".
+std::string liveryKind(const CarSpec& c);
+
 // Wheel-model key times: a block per steering state, each 39 keys of one wheel turn.
 // Block starts: straight 1, right 40, full right 80, left 120, full left 160.
 constexpr int kWheelBlocks[5] = {1, 40, 80, 120, 160};
