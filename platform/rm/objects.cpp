@@ -56,11 +56,14 @@ Texture::Texture(std::shared_ptr<NameRegistry> registry, int width, int height,
 }
 
 void Texture::SetDecalTransparency(bool on) {
+    // Every model that names a shared cut-out sets it again: only a change counts.
+    if (on == decal_) return;
     decal_ = on;
     changed();
 }
 
 void Texture::SetDecalTransparentColor(uint32_t rgb) {
+    if (rgb == keyColour_) return;
     keyColour_ = rgb;
     changed();
 }

@@ -69,12 +69,137 @@ int clipNear(const RasterVertex* in, int n, RasterVertex* out) {
     return count;
 }
 
-inline uint32_t texel(const std::vector<uint32_t>& t, int w, int h, int x, int y) {
-    x %= w;
-    y %= h;
-    if (x < 0) x += w;
-    if (y < 0) y += h;
-    return t[static_cast<size_t>(y) * w + x];
+inline int floorInt(float f) {
+    int i = static_cast<int>(f);
+    return f < static_cast<float>(i) ? i - 1 : i;
+}
+
+// Texel lookup with the picture repeating: masks for the power-of-two sizes textures
+// have, a remainder otherwise.
+struct Sampler {
+    const uint32_t* texels = nullptr;
+    int w = 0, h = 0;
+    bool pow2 = false;
+    int wrapX(int x) const {
+        if (pow2) return x & (w - 1);
+        x %= w;
+        return x < 0 ? x + w : x;
+    }
+    int wrapY(int y) const {
+        if (pow2) return y & (h - 1);
+        y %= h;
+        return y < 0 ? y + h : y;
+    }
+    uint32_t at(int x, int y) const { return texels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]; }
+    // Coordinates far outside any sensible range (a file may hold anything) are taken as 0,
+    // so the conversions to int stay defined.
+    static float sane(float f) { return f > -1e7f && f < 1e7f ? f : 0.0f; }
+    uint32_t nearest(float u, float v) const {
+        return at(wrapX(floorInt(sane(u * static_cast<float>(w)))), wrapY(floorInt(sane(v * static_cast<float>(h)))));
+    }
+    // Bilinear as 8-bit hardware filters (and Mesa's llvmpipe, to the bit): the position in
+    // 1/256 texel steps, rounded; each of the three blends rounded to 8 bits. Two channels
+    // at a time in one word.
+    uint32_t linear(float u, float v) const {
+        int sx = floorInt(sane(u * static_cast<float>(w) * 256.0f) + 0.5f) - 128;
+        int sy = floorInt(sane(v * static_cast<float>(h) * 256.0f) + 0.5f) - 128;
+        const uint32_t ax = static_cast<uint32_t>(sx & 255), ay = static_cast<uint32_t>(sy & 255);
+        const int ix = sx >> 8, iy = sy >> 8;
+        const int x0 = wrapX(ix), x1 = wrapX(ix + 1), y0 = wrapY(iy), y1 = wrapY(iy + 1);
+        const uint32_t a = at(x0, y0), b = at(x1, y0), c = at(x0, y1), d = at(x1, y1);
+        auto blend = [](uint32_t p, uint32_t q, uint32_t t) {
+            uint32_t rb = (((p & 0x00FF00FFu) * (256 - t) + (q & 0x00FF00FFu) * t + 0x00800080u) >> 8) & 0x00FF00FFu;
+            uint32_t ag = (((p >> 8) & 0x00FF00FFu) * (256 - t) + ((q >> 8) & 0x00FF00FFu) * t + 0x00800080u) & 0xFF00FF00u;
+            return rb | ag;
+        };
+        return blend(blend(a, b, ax), blend(c, d, ax), ay);
+    }
+};
+
+// Barycentric weights and every attribute are planes over the screen: f = fx x + fy y + fc.
+struct Plane {
+    float fx = 0, fy = 0, fc = 0;
+    float at(float x, float y) const { return fx * x + fy * y + fc; }
+};
+
+// One triangle set up for filling.
+struct Fill {
+    Rect vp;
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    Plane e0, e1, e2, z, q, u, v;  // weights; depth; 1/w, u/w, v/w
+    uint32_t colour = 0;
+    Sampler sampler;
+    uint32_t* pixels = nullptr;
+    float* depth = nullptr;
+    int width = 0;
+};
+
+enum class Shade { Flat, Nearest, Linear, NearestDecal, LinearDecal };
+
+inline int pixelOf(float f) { return static_cast<int>(std::clamp(f, -1e6f, 1e6f)); }
+
+// a x b / 255, rounded to the nearest, as an 8-bit target stores the product.
+inline uint32_t times(uint32_t a, uint32_t b) { return (a * b * 2 + 255) / 510; }
+
+template <Shade S, bool Blended>
+void fill(const Fill& f) {
+    constexpr bool kTextured = S != Shade::Flat;
+    constexpr bool kLinear = S == Shade::Linear || S == Shade::LinearDecal;
+    constexpr bool kDecal = S == Shade::NearestDecal || S == Shade::LinearDecal;
+    const uint32_t cr = (f.colour >> 16) & 0xFF, cg = (f.colour >> 8) & 0xFF, cb = f.colour & 0xFF;
+    const float ca = static_cast<float>(f.colour >> 24) / 255.0f;
+    for (int y = f.y0; y < f.y1; ++y) {
+        const float py = static_cast<float>(y) + 0.5f;
+        // The pixels of this row inside all three edges, a pixel to spare on either side;
+        // each one is still tested below.
+        float lo = static_cast<float>(f.x0), hi = static_cast<float>(f.x1);
+        bool empty = false;
+        for (const Plane* e : {&f.e0, &f.e1, &f.e2}) {
+            float k = e->fy * py + e->fc;
+            if (e->fx > 0) lo = std::max(lo, -k / e->fx - 1.5f);
+            else if (e->fx < 0) hi = std::min(hi, -k / e->fx + 1.5f);
+            else if (k < 0) empty = true;
+        }
+        if (empty || !(lo < hi)) continue;
+        const int xs = std::max(f.x0, pixelOf(lo)), xe = std::min(f.x1, pixelOf(hi) + 1);
+        for (int x = xs; x < xe; ++x) {
+            const float px = static_cast<float>(x) + 0.5f;
+            const float w0 = f.e0.at(px, py), w1 = f.e1.at(px, py);
+            if (w0 < 0 || w1 < 0 || 1.0f - w0 - w1 < 0) continue;
+            const float z = f.z.at(px, py);
+            if (z < 0 || z > 1) continue;
+            const size_t at = static_cast<size_t>(y) * static_cast<size_t>(f.width) + static_cast<size_t>(x);
+            if (!(z < f.depth[at])) continue;
+            uint32_t r = cr, g = cg, b = cb;
+            float a = ca;
+            if constexpr (kTextured) {
+                // Perspective-correct: u/w and v/w interpolate linearly on screen.
+                const float q = 1.0f / f.q.at(px, py);
+                const float u = f.u.at(px, py) * q, v = f.v.at(px, py) * q;
+                const uint32_t t = kLinear ? f.sampler.linear(u, v) : f.sampler.nearest(u, v);
+                if constexpr (kDecal) {
+                    // Keyed texels carry no coverage: below half, the pixel is the hole's.
+                    if ((t >> 24) < 128) continue;
+                } else if constexpr (Blended) {
+                    a *= static_cast<float>(t >> 24) / 255.0f;
+                }
+                r = times(r, (t >> 16) & 0xFF);
+                g = times(g, (t >> 8) & 0xFF);
+                b = times(b, t & 0xFF);
+            }
+            uint32_t& dst = f.pixels[at];
+            if constexpr (Blended) {
+                auto over = [a](uint32_t s, uint32_t d) {
+                    float c = static_cast<float>(s) * a + static_cast<float>(d) * (1 - a);
+                    return static_cast<uint32_t>(std::clamp(c + 0.5f, 0.0f, 255.0f));
+                };
+                dst = over(r, (dst >> 16) & 0xFF) << 16 | over(g, (dst >> 8) & 0xFF) << 8 | over(b, dst & 0xFF);
+            } else {
+                f.depth[at] = z;
+                dst = r << 16 | g << 8 | b;
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -106,89 +231,53 @@ void SoftwareRasterizer::triangle(const Rect& vp, const RasterVertex* v, uint32_
     }
     float area = (sx[1] - sx[0]) * (sy[2] - sy[0]) - (sy[1] - sy[0]) * (sx[2] - sx[0]);
     if (!(area > 0)) return;  // clockwise on screen is the front
-    int x0 = std::max({vp.x, 0, static_cast<int>(std::floor(std::min({sx[0], sx[1], sx[2]})))});
-    int x1 = std::min({vp.x + vp.width, width_, static_cast<int>(std::ceil(std::max({sx[0], sx[1], sx[2]})))});
-    int y0 = std::max({vp.y, 0, static_cast<int>(std::floor(std::min({sy[0], sy[1], sy[2]})))});
-    int y1 = std::min({vp.y + vp.height, height_, static_cast<int>(std::ceil(std::max({sy[0], sy[1], sy[2]})))});
+    // (Screen coordinates of absurd models are held inside the int range.)
+    auto pixel = pixelOf;
+    int x0 = std::max({vp.x, 0, pixel(std::floor(std::min({sx[0], sx[1], sx[2]})))});
+    int x1 = std::min({vp.x + vp.width, width_, pixel(std::ceil(std::max({sx[0], sx[1], sx[2]})))});
+    int y0 = std::max({vp.y, 0, pixel(std::floor(std::min({sy[0], sy[1], sy[2]})))});
+    int y1 = std::min({vp.y + vp.height, height_, pixel(std::ceil(std::max({sy[0], sy[1], sy[2]})))});
     if (x0 >= x1 || y0 >= y1) return;
 
-    const std::vector<uint32_t>* texels = nullptr;
-    int tw = 0, th = 0;
+    Fill f;
+    f.vp = vp;
+    f.x0 = x0;
+    f.x1 = x1;
+    f.y0 = y0;
+    f.y1 = y1;
+    const float inv = 1.0f / area;
+    f.e0 = {-(sy[2] - sy[1]) * inv, (sx[2] - sx[1]) * inv, ((sy[2] - sy[1]) * sx[1] - (sx[2] - sx[1]) * sy[1]) * inv};
+    f.e1 = {-(sy[0] - sy[2]) * inv, (sx[0] - sx[2]) * inv, ((sy[0] - sy[2]) * sx[2] - (sx[0] - sx[2]) * sy[2]) * inv};
+    f.e2 = {-f.e0.fx - f.e1.fx, -f.e0.fy - f.e1.fy, 1.0f - f.e0.fc - f.e1.fc};
+    auto plane = [&](const float* v3) {
+        float d0 = v3[0] - v3[2], d1 = v3[1] - v3[2];
+        return Plane{d0 * f.e0.fx + d1 * f.e1.fx, d0 * f.e0.fy + d1 * f.e1.fy, v3[2] + d0 * f.e0.fc + d1 * f.e1.fc};
+    };
+    f.z = plane(sz);
+    f.q = plane(iw);
+    f.u = plane(uw);
+    f.v = plane(vw);
+    f.colour = colour;
+    f.pixels = colour_.data();
+    f.depth = depth_.data();
+    f.width = width_;
     bool decal = false;
     if (texture && texture->width() > 0 && texture->height() > 0) {
-        texels = &texture->texels();
-        tw = texture->width();
-        th = texture->height();
+        f.sampler.texels = texture->texels().data();
+        f.sampler.w = texture->width();
+        f.sampler.h = texture->height();
+        f.sampler.pow2 = (f.sampler.w & (f.sampler.w - 1)) == 0 && (f.sampler.h & (f.sampler.h - 1)) == 0;
         decal = texture->GetDecalTransparency();
     }
-    float fa = static_cast<float>(colour >> 24) / 255.0f;
-    float fr = static_cast<float>((colour >> 16) & 0xFF), fg = static_cast<float>((colour >> 8) & 0xFF),
-          fb = static_cast<float>(colour & 0xFF);
-    float inv = 1.0f / area;
-    for (int y = y0; y < y1; ++y) {
-        float py = static_cast<float>(y) + 0.5f;
-        for (int x = x0; x < x1; ++x) {
-            float px = static_cast<float>(x) + 0.5f;
-            float w0 = ((sx[2] - sx[1]) * (py - sy[1]) - (sy[2] - sy[1]) * (px - sx[1])) * inv;
-            float w1 = ((sx[0] - sx[2]) * (py - sy[2]) - (sy[0] - sy[2]) * (px - sx[2])) * inv;
-            float w2 = 1.0f - w0 - w1;
-            if (w0 < 0 || w1 < 0 || w2 < 0) continue;
-            float z = w0 * sz[0] + w1 * sz[1] + w2 * sz[2];
-            if (z < 0 || z > 1) continue;
-            size_t at = static_cast<size_t>(y) * width_ + x;
-            if (!(z < depth_[at])) continue;
-            float r = fr, g = fg, b = fb, a = fa;
-            if (texels) {
-                float q = w0 * iw[0] + w1 * iw[1] + w2 * iw[2];
-                float u = (w0 * uw[0] + w1 * uw[1] + w2 * uw[2]) / q;
-                float vv = (w0 * vw[0] + w1 * vw[1] + w2 * vw[2]) / q;
-                float tr, tg, tb, ta;
-                if (linear) {
-                    float fx = u * static_cast<float>(tw) - 0.5f, fy = vv * static_cast<float>(th) - 0.5f;
-                    int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
-                    float ax = fx - static_cast<float>(ix), ay = fy - static_cast<float>(iy);
-                    tr = tg = tb = ta = 0;
-                    const float wts[4] = {(1 - ax) * (1 - ay), ax * (1 - ay), (1 - ax) * ay, ax * ay};
-                    const int ox[4] = {0, 1, 0, 1}, oy[4] = {0, 0, 1, 1};
-                    for (int k = 0; k < 4; ++k) {
-                        uint32_t s = texel(*texels, tw, th, ix + ox[k], iy + oy[k]);
-                        tr += wts[k] * static_cast<float>((s >> 16) & 0xFF);
-                        tg += wts[k] * static_cast<float>((s >> 8) & 0xFF);
-                        tb += wts[k] * static_cast<float>(s & 0xFF);
-                        ta += wts[k] * static_cast<float>(s >> 24);
-                    }
-                } else {
-                    int ix = static_cast<int>(std::floor(u * static_cast<float>(tw)));
-                    int iy = static_cast<int>(std::floor(vv * static_cast<float>(th)));
-                    uint32_t s = texel(*texels, tw, th, ix, iy);
-                    tr = static_cast<float>((s >> 16) & 0xFF);
-                    tg = static_cast<float>((s >> 8) & 0xFF);
-                    tb = static_cast<float>(s & 0xFF);
-                    ta = static_cast<float>(s >> 24);
-                }
-                ta /= 255.0f;
-                if (decal) {
-                    if (ta < 0.5f) continue;
-                    ta = 1.0f;
-                }
-                r = r * tr / 255.0f;
-                g = g * tg / 255.0f;
-                b = b * tb / 255.0f;
-                a *= ta;
-            }
-            uint32_t& dst = colour_[at];
-            if (blended) {
-                float dr = static_cast<float>((dst >> 16) & 0xFF), dg = static_cast<float>((dst >> 8) & 0xFF),
-                      db = static_cast<float>(dst & 0xFF);
-                r = r * a + dr * (1 - a);
-                g = g * a + dg * (1 - a);
-                b = b * a + db * (1 - a);
-            } else {
-                depth_[at] = z;
-            }
-            auto c8 = [](float f) { return static_cast<uint32_t>(std::clamp(f + 0.5f, 0.0f, 255.0f)); };
-            dst = c8(r) << 16 | c8(g) << 8 | c8(b);
-        }
+    // One loop for each way of shading, so the pixel loop carries no choices.
+    if (!f.sampler.texels) {
+        blended ? fill<Shade::Flat, true>(f) : fill<Shade::Flat, false>(f);
+    } else if (decal) {
+        if (linear) blended ? fill<Shade::LinearDecal, true>(f) : fill<Shade::LinearDecal, false>(f);
+        else blended ? fill<Shade::NearestDecal, true>(f) : fill<Shade::NearestDecal, false>(f);
+    } else {
+        if (linear) blended ? fill<Shade::Linear, true>(f) : fill<Shade::Linear, false>(f);
+        else blended ? fill<Shade::Nearest, true>(f) : fill<Shade::Nearest, false>(f);
     }
 }
 

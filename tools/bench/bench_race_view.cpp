@@ -1,12 +1,17 @@
 // The race as seen, on a generated media tree (argument, default build/media beside the
 // benchmark): setting up and releasing a full-field story race with every model and sound,
 // one placement of each camera, and one chase-camera race frame (course, five cars, no HUD)
-// on the software device and, when a context can be made, on OpenGL. Prints medians.
+// on the software device and, when a context can be made, on OpenGL; then the whole race
+// frame (course, event, five cars, HUD) textured beside the same frame without textures on
+// each device, the texture files' share of the set-up, the warm-up orbit that meets every
+// texture of the course first, and the texture memory of every course. Prints medians.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +23,7 @@
 #include "platform/testhost/test_host.h"
 #include "race/course_models.h"
 #include "race/race_camera.h"
+#include "race/race_loop.h"
 #include "race/race_services.h"
 #include "race/race_setup.h"
 #include "race/race_tables.h"
@@ -83,6 +89,140 @@ void frameTime(const char* label, std::unique_ptr<rm::Rasterizer> rasterizer) {
     releaseScene3D();
 }
 
+// Every texture the models under a frame show (held here), with the faces showing it.
+using TextureFaces = std::map<std::shared_ptr<rm::Texture>, std::vector<rm::Face*>>;
+void collectTextures(const rm::Frame& frame, TextureFaces& out) {
+    for (const auto& mesh : frame.GetVisuals())
+        for (int i = 0; i < mesh->GetFaceCount(); ++i) {
+            rm::Face& face = mesh->GetFace(i);
+            if (face.texture) out[face.texture].push_back(&face);
+        }
+    for (const auto& child : frame.children()) collectTextures(*child, out);
+}
+
+// Bytes the textures of the loaded race take: the pixels, and the filtered copy of each
+// cut-out (the OpenGL device holds one RGBA copy of each besides).
+size_t textureBytes(const TextureFaces& textures) {
+    size_t bytes = 0;
+    for (const auto& [texture, faces] : textures)
+        bytes += texture->pixels().size() * 4 * (texture->GetDecalTransparency() ? 2 : 1);
+    return bytes;
+}
+
+// The whole race frame of story race 3 (A04: course, helicopter-less A04 planes, five cars,
+// HUD), drawn textured and, right after, with every face's texture taken away, frame by
+// frame; nearest and linear filtering in turn.
+void texturedFrames(const char* device, std::unique_ptr<rm::Rasterizer> rasterizer) {
+    std::vector<uint32_t> pixels;
+    if (!makeScene(std::move(rasterizer), pixels)) {
+        std::printf("%-34s not available on this machine\n", device);
+        return;
+    }
+    QuietServices services;
+    setRaceServices(&services);
+    clearRaceRecords();
+    RaceRecord& race = raceStorage().race;
+    if (!setupRace(race, 3, 0, 2)) {
+        std::printf("%-34s the course does not load\n", device);
+        setRaceServices(nullptr);
+        releaseScene3D();
+        return;
+    }
+    // The warm-up orbit meets every piece's textures (uploads on OpenGL); once more, it
+    // finds them all in place.
+    game.cacheOption = 1;
+    auto start = Clock::now();
+    warmUpOrbit(race);
+    double first = millis(start, Clock::now());
+    start = Clock::now();
+    warmUpOrbit(race);
+    double again = millis(start, Clock::now());
+    std::printf("warm-up orbit, %-19s %.1f ms (again %.1f ms: %.1f ms meeting the textures)\n", device, first, again,
+                first - again);
+
+    TextureFaces textures;
+    collectTextures(*scene3d().scene, textures);
+    CarRecord& player = *race.cars[kPlayerSlot];
+    std::vector<double> flat, nearest, linear;
+    for (int frame = 0; frame < 120; ++frame) {
+        player.autopilot = 1;
+        player.inputs[kAccelerator][0] = 1;
+        stepCars(race);
+        updatePieceVisibility(*race.course, player.section);
+        updateRaceCamera(race, 0, 0);
+        bool smooth = frame % 2;
+        scene3d().device->SetTextureQuality(smooth ? rm::TextureQuality::Linear : rm::TextureQuality::Nearest);
+        start = Clock::now();
+        drawRaceFrame(race, nullptr);
+        double textured = millis(start, Clock::now());
+        for (auto& [texture, faces] : textures)
+            for (rm::Face* face : faces) face->texture = nullptr;
+        start = Clock::now();
+        drawRaceFrame(race, nullptr);
+        double plain = millis(start, Clock::now());
+        for (auto& [texture, faces] : textures)
+            for (rm::Face* face : faces) face->texture = texture;
+        if (frame < 10) continue;  // after the cars' and the HUD's first uploads
+        (smooth ? linear : nearest).push_back(textured);
+        flat.push_back(plain);
+    }
+    double f = median(flat), n = median(nearest), l = median(linear);
+    std::printf("race frame with HUD, %-14s flat %.2f ms, textured %.2f ms nearest (x%.2f), %.2f ms linear (x%.2f)\n",
+                device, f, n, n / f, l, l / f);
+    releaseRace(race);
+    setRaceServices(nullptr);
+    releaseScene3D();
+}
+
+// Texture files: how much of a course's set-up they take, and how much memory every
+// course's race holds in textures in both model sets.
+void textureLoading() {
+    std::vector<uint32_t> pixels;
+    makeScene(rm::makeSoftwareRasterizer(), pixels);
+    QuietServices services;
+    setRaceServices(&services);
+    for (int quality : {1, 2}) {
+        game.displayQualityOption = quality;
+        std::vector<double> with, without;
+        for (int run = 0; run < 5; ++run)
+            for (bool textured : {true, false}) {
+                // Without: every texture name comes back empty, nothing is read.
+                if (!textured) engine3d().SetLoadTextureCallback([](const std::string&) { return nullptr; });
+                clearRaceRecords();
+                RaceRecord& race = raceStorage().race;
+                auto start = Clock::now();
+                setupRace(race, 3, 0, 2);
+                (textured ? with : without).push_back(millis(start, Clock::now()));
+                releaseRace(race);
+                engine3d().SetLoadTextureCallback({});
+            }
+        std::printf("set-up of story race 3, %s: %.1f ms, %.1f ms of it reading texture files\n",
+                    quality == 2 ? "XXZ" : "XXX", median(with), median(with) - median(without));
+        size_t largest = 0;
+        std::string largestName;
+        for (int id = 20; id < 28; ++id) {
+            clearRaceRecords();
+            RaceRecord& race = raceStorage().race;
+            if (!setupRace(race, id, 0, 1)) continue;
+            TextureFaces textures;
+            collectTextures(*scene3d().scene, textures);
+            size_t bytes = textureBytes(textures);
+            std::printf("  free play %d (%s): %zu textures, %.2f MB\n", id, race.course->folder, textures.size(),
+                        static_cast<double>(bytes) / (1 << 20));
+            if (bytes > largest) {
+                largest = bytes;
+                largestName = race.course->folder;
+            }
+            releaseRace(race);
+        }
+        std::printf("largest course's textures, %s: %s, %.2f MB\n", quality == 2 ? "XXZ" : "XXX", largestName.c_str(),
+                    static_cast<double>(largest) / (1 << 20));
+    }
+    game.displayQualityOption = 1;
+    setRaceServices(nullptr);
+    releaseScene3D();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,5 +284,8 @@ int main(int argc, char** argv) {
 
     frameTime("chase frame, software device", rm::makeSoftwareRasterizer());
     frameTime("chase frame, OpenGL device", platform::makeGlRasterizer());
+    texturedFrames("software device", rm::makeSoftwareRasterizer());
+    texturedFrames("OpenGL device", platform::makeGlRasterizer());
+    textureLoading();
     return 0;
 }

@@ -35,7 +35,7 @@ bool save(const std::string& path, const RgbImage& img) {
 }
 
 bool course(const std::string& folder, const CourseSpec& c, int section, int detail, int eventTime = 40) {
-    SceneRender st(640, 480);
+    SceneRender st(640, 480, detail);
     RoadLayout road = buildRoad(c);
     st.loadCourse(road, detail);
     float heading = st.chaseCamera(road, static_cast<float>(section), 2.0f);
@@ -87,7 +87,7 @@ bool course(const std::string& folder, const CourseSpec& c, int section, int det
 }
 
 bool lineUp(const std::string& folder) {
-    SceneRender st(640, 480);
+    SceneRender st(640, 480, 1);
     st.camera()->SetPosition(st.scene(), 9, 4.5f, -9);
     st.camera()->SetOrientation(st.scene(), -0.35f, -0.25f, 1, 0, 1, 0);
     st.begin();

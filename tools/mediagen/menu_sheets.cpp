@@ -1,6 +1,7 @@
 #include "tools/mediagen/menu_sheets.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <functional>
@@ -339,30 +340,38 @@ RgbImage picturePage() {
 
 // The city at night seen from across the bay: towers with lit windows, the moon, the
 // expressway's lamps along the shore.
+// The city across the water: the textured city of A01 seen from beside the expressway,
+// its lights mirrored in the bay below.
 RgbImage nightCity() {
-    RgbImage img(640, 480);
-    gradient(img, 0, 0, 640, 300, 0x060A1C, 0x1C2446);
+    const CourseSpec& course = *findCourse("A01");
+    RoadLayout road = buildRoad(course);
+    SceneRender r(640, 480);
+    r.loadCourse(road, 2);
+    const size_t k = 300;
+    const float heading = road.heading[k], a = heading * 3.14159265f / 180;
+    Vec3 right{std::cos(a), 0, -std::sin(a)}, fwd{std::sin(a), 0, std::cos(a)};
+    Vec3 eye = road.centre[k] - right * 150.0f - fwd * 40.0f + Vec3{0, 6, 0};
+    Vec3 look = right + fwd * 0.25f + Vec3{0, 0.06f, 0};
+    r.camera()->SetPosition(r.scene(), eye.x, eye.y, eye.z);
+    r.camera()->SetOrientation(r.scene(), look.x, look.y, look.z, 0, 1, 0);
+    float camHeading = std::atan2(look.x, look.z) * 180 / 3.14159265f;
+    if (camHeading < 0) camHeading += 360;
+    r.begin();
+    r.drawCourse(camHeading);
+    RgbImage img = r.finish();
+    // The bay: the city upside down, darker, broken into ripples.
+    const int water = 330;
     Rng rng(8);
-    for (int i = 0; i < 90; ++i) img.at(rng.between(0, 639), rng.between(0, 220)) = 0x9098B0;
-    for (int j = -18; j <= 18; ++j)
-        for (int i = -18; i <= 18; ++i)
-            if (i * i + j * j <= 324) img.at(520 + i, 70 + j) = (i + 6) * (i + 6) + (j - 4) * (j - 4) <= 260 ? 0x1A2040 : 0xE8E4C8;
-    for (int x = 0; x < 640;) {
-        int w = rng.between(26, 64), h = rng.between(60, 220), top = 330 - h;
-        uint32_t body = mix(0x10142A, 0x1C2238, rng.between(0, 10), 10);
-        img.fillRect(x, top, w, h, body);
-        for (int wy = top + 6; wy < 322; wy += 9)
-            for (int wx = x + 4; wx + 4 < x + w; wx += 7)
-                if (rng.unit() < 0.38) img.fillRect(wx, wy, 3, 4, rng.unit() < 0.7 ? 0xE8C070 : 0xA0C8E8);
-        x += w + rng.between(0, 6);
+    for (int y = water; y < 480; ++y) {
+        int from = std::max(0, 2 * water - y - 1);
+        int shift = static_cast<int>(3 * std::sin(static_cast<float>(y) * 0.9f)) + rng.between(-1, 1);
+        for (int x = 0; x < 640; ++x) {
+            uint32_t p = img.at(std::clamp(x + shift, 0, 639), from);
+            img.at(x, y) = mix(0x04060E, p, 2, 5);
+        }
     }
-    gradient(img, 0, 330, 640, 150, 0x0A1026, 0x04060E);
-    // Reflections of the lit windows in the water, and the lamps of the expressway.
-    for (int y = 336; y < 480; y += 3)
-        for (int x = 0; x < 640; x += 2)
-            if (rng.unit() < 0.05) img.fillRect(x, y, rng.between(3, 12), 1, 0x6A5838);
-    img.fillRect(0, 326, 640, 4, 0x3A3A48);
-    for (int x = 8; x < 640; x += 32) img.fillRect(x, 318, 3, 8, 0xFFD890);
+    img.fillRect(0, water - 4, 640, 4, 0x3A3A48);
+    for (int x = 8; x < 640; x += 32) img.fillRect(x, water - 12, 3, 8, 0xFFD890);
     return img;
 }
 

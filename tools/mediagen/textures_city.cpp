@@ -182,24 +182,28 @@ void tree(Canvas& c) {
     struct Blob {
         float u, v, r;
     };
+    // A crown of overlapping clumps over a trunk.
     std::vector<Blob> crown;
-    for (int i = 0; i < 9; ++i)
-        crown.push_back({0.5f + rng.range(-0.22f, 0.22f), 0.36f + rng.range(-0.18f, 0.16f), rng.range(0.1f, 0.18f)});
+    for (int i = 0; i < 14; ++i) {
+        float a = static_cast<float>(i) * 2.4f, d = 0.08f + 0.16f * static_cast<float>(rng.unit());
+        crown.push_back({0.5f + d * std::cos(a), 0.34f + 0.45f * d * std::sin(a), rng.range(0.17f, 0.25f)});
+    }
     c.each([&](float u, float v, Rgb) {
         if (u < 0.03f || u > 0.97f || v < 0.02f) return Rgb{};
-        float inside = 0;
+        float inside = -1;
         for (const Blob& b : crown) {
             float du = (u - b.u) / b.r, dv = (v - b.v) / (b.r * 0.5f);
             inside = std::max(inside, 1 - (du * du + dv * dv));
         }
         float n = fractalNoise(u, v, 8, 16, 3, seed + 1);
-        if (inside + 0.45f * (n - 0.5f) > 0.08f) {
+        // Ragged at the edge, but never leaves apart from the crown.
+        if (inside > -0.05f && inside + 0.35f * (n - 0.5f) > 0.06f) {
             // Dark leaves, lit warm from the road side (left) and from below by the lamps.
             float lit = std::clamp(0.7f - u + 0.5f * (v - 0.3f), 0.0f, 1.0f);
             Rgb leaf = mix(Rgb{22, 44, 26}, Rgb{86, 104, 48}, lit * (0.4f + 0.6f * n));
-            return leaf * (0.75f + 0.5f * n);
+            return leaf * (0.75f + 0.5f * n) * (0.8f + 0.25f * std::min(1.0f, inside * 2));
         }
-        if (std::fabs(u - 0.5f) < 0.035f + 0.03f * (v - 0.6f) && v > 0.45f && v < 0.99f)
+        if (std::fabs(u - 0.5f) < 0.03f + 0.025f * (v - 0.45f) && v > 0.45f && v < 0.99f)
             return Rgb{64, 52, 42} * (0.8f + 0.4f * n);
         return Rgb{};
     });
@@ -248,13 +252,13 @@ struct FacadeStyle {
 
 const FacadeStyle kFacades[tex::kFacadeCount] = {
     // glass offices
-    {{46, 54, 70}, {20, 30, 48}, {{225, 236, 255}, {200, 220, 245}, {255, 240, 200}}, 0.45f, 0.86f, 0.72f, false, false, {}},
+    {{34, 40, 54}, {18, 26, 42}, {{225, 236, 255}, {200, 220, 245}, {255, 240, 200}}, 0.45f, 0.86f, 0.72f, false, false, {}},
     // flats with balconies
-    {{92, 80, 66}, {28, 26, 30}, {{255, 214, 140}, {255, 196, 110}, {250, 240, 210}, {140, 170, 255}}, 0.55f, 0.5f, 0.55f, false, true, {}},
+    {{58, 50, 44}, {24, 22, 26}, {{255, 214, 140}, {255, 196, 110}, {250, 240, 210}, {140, 170, 255}}, 0.55f, 0.5f, 0.55f, false, true, {}},
     // old brick
-    {{74, 40, 32}, {22, 18, 20}, {{255, 200, 120}, {255, 180, 90}}, 0.35f, 0.36f, 0.5f, false, false, {}},
+    {{52, 30, 26}, {20, 16, 18}, {{255, 200, 120}, {255, 180, 90}}, 0.35f, 0.36f, 0.5f, false, false, {}},
     // ribbon windows of a late office
-    {{96, 96, 100}, {26, 30, 34}, {{210, 240, 220}, {230, 245, 235}}, 0.5f, 1.0f, 0.5f, true, false, {}},
+    {{56, 58, 64}, {22, 26, 30}, {{210, 240, 220}, {230, 245, 235}}, 0.5f, 1.0f, 0.5f, true, false, {}},
     // a dark tower with light lines at every floor
     {{18, 18, 24}, {12, 12, 20}, {{170, 200, 255}, {255, 230, 190}}, 0.18f, 0.9f, 0.7f, false, false, {40, 210, 230}},
 };
@@ -284,6 +288,8 @@ void facadePicture(Canvas& c, int index) {
             }
             Rgb light = s.lights[static_cast<size_t>(rng.between(0, static_cast<int>(s.lights.size()) - 1))];
             float dim = 0.65f + 0.35f * static_cast<float>(rng.unit());
+            // The room's light spills onto the wall round the window.
+            c.glow((wu0 + wu1) / 2, (wv0 + wv1) / 2, (wu1 - wu0) * 0.9f, (wv1 - wv0) * 1.1f, light * 0.12f);
             c.rect(wu0, wv0, wu1, wv1, light * dim);
             // Ceiling light: brighter at the top of the window.
             c.rect(wu0, wv0, wu1, wv0 + (wv1 - wv0) * 0.25f, light, 0.6f);
@@ -366,7 +372,7 @@ const CourseSigns kSigns[] = {
 
 void directionSign(Canvas& c, const SignWords& words, int arrow) {
     const Rgb green{28, 104, 58}, white{236, 240, 236};
-    c.each([&](float u, float v, Rgb) { return green * (0.9f + 0.2f * fractalNoise(u, v, 8, 2, 2, 0x5167)); });
+    c.each([&](float u, float v, Rgb) { return green * (0.95f + 0.1f * fractalNoise(u, v, 16, 4, 2, 0x5167)); });
     // Reflective white border.
     c.rect(0.015f, 0.06f, 0.985f, 0.1f, white);
     c.rect(0.015f, 0.9f, 0.985f, 0.94f, white);
@@ -374,16 +380,14 @@ void directionSign(Canvas& c, const SignWords& words, int arrow) {
     c.rect(0.975f, 0.06f, 0.985f, 0.94f, white);
     c.text(0.42f, 0.4f, 0.4f, words.chinese, white);
     c.text(0.42f, 0.74f, 0.2f, words.english, white);
-    // The arrow: straight on, or bearing off to the right.
+    // The arrow: straight on, or off to the right.
     const float au = 0.86f;
     if (arrow == 0) {
         c.rect(au - 0.012f, 0.4f, au + 0.012f, 0.82f, white);
         c.triangle(au - 0.045f, 0.42f, au + 0.045f, 0.42f, au, 0.16f, white);
     } else {
-        c.rect(au - 0.05f, 0.55f, au - 0.026f, 0.82f, white);
-        c.triangle(au - 0.05f, 0.58f, au - 0.026f, 0.6f, au + 0.03f, 0.32f, white);
-        c.triangle(au + 0.005f, 0.2f, au + 0.06f, 0.2f, au + 0.045f, 0.48f, white);
-        c.triangle(au + 0.005f, 0.2f, au + 0.045f, 0.48f, au - 0.01f, 0.36f, white);
+        c.rect(au - 0.07f, 0.44f, au + 0.02f, 0.56f, white);
+        c.triangle(au + 0.02f, 0.26f, au + 0.02f, 0.74f, au + 0.08f, 0.5f, white);
     }
 }
 
@@ -424,7 +428,7 @@ void sky(Canvas& c) {
                     c.rect(wu, wv, wu + 1.0f / static_cast<float>(c.width()), wv + 1.0f / static_cast<float>(c.height()),
                            rng.unit() < 0.7 ? Rgb{255, 214, 140} : Rgb{200, 220, 255}, 0.8f);
         if (top < 0.72f) {
-            c.glow(u + w / 2, top - 0.012f, 0.01f, 0.03f, Rgb{255, 40, 30});
+            c.glow(u + w / 2, top - 0.012f, 0.006f, 0.02f, Rgb{255, 40, 30});
             c.rect(u + w / 2 - 0.002f, top - 0.016f, u + w / 2 + 0.002f, top - 0.008f, Rgb{255, 60, 40});
         }
         u += w + rng.range(0.0f, 0.02f);
