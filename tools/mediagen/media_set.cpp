@@ -159,7 +159,22 @@ std::vector<std::string> generateMedia(const GenerateOptions& options, std::vect
     // Every folder kind of the media tree exists, even those a later stage fills.
     for (const char* folder : {"SE", "BGM", "XXX", "XXZ", "SYS", "GRP", "PCM"})
         std::filesystem::create_directories(options.outputFolder + "/" + folder, ec);
-    if (options.models) writeModels(sink, options.threads);
+    if (options.models) {
+        writeModels(sink, options.threads);
+        // The model sets hold what this run made and nothing else: a model or texture the
+        // generator no longer makes would otherwise linger and be packed.
+        std::vector<std::string> made = sink.files();
+        for (const char* set : {"XXX", "XXZ"}) {
+            std::vector<std::filesystem::path> stale;
+            for (auto it = std::filesystem::recursive_directory_iterator(options.outputFolder + "/" + set, ec);
+                 !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+                if (!it->is_regular_file(ec)) continue;
+                std::string rel = std::filesystem::relative(it->path(), options.outputFolder, ec).generic_string();
+                if (!std::binary_search(made.begin(), made.end(), rel)) stale.push_back(it->path());
+            }
+            for (const auto& path : stale) std::filesystem::remove(path, ec);
+        }
+    }
     if (!options.cameraHeader.empty() && !writeFileIfChanged(options.cameraHeader, cameraTablesHeader()))
         errors.push_back("cannot write " + options.cameraHeader);
     if (options.sounds) writeSounds(sink);

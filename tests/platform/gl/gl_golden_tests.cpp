@@ -114,6 +114,38 @@ void smallViewport(Engine& engine, Device& device, std::vector<uint32_t>&) {
     device.Update();
 }
 
+// Sixteen road faces one after the other, each with corners of its own and the whole
+// picture along it (as the course pieces lay their road), running away from a low camera.
+std::shared_ptr<Texture> checker(Engine& engine) {
+    std::vector<uint32_t> texels(8 * 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x)
+            texels[static_cast<size_t>(y) * 8 + x] = 0xFF000000u | ((((x + y) & 1) ? 0x30A0E0u : 0xE0E040u) ^ static_cast<uint32_t>(y * 0x0B0300));
+    return engine.CreateTexture(8, 16, texels);
+}
+
+void roadStrip(Engine& engine, Device& device, std::vector<uint32_t>&) {
+    World w = world(engine, device, {0, 0, 320, 240}, 0xFF0000);
+    auto texture = checker(engine);
+    auto mesh = engine.CreateMeshBuilder();
+    for (int k = 0; k < 16; ++k) {
+        float z0 = 2.0f + 3.0f * static_cast<float>(k), z1 = z0 + 3.0f;
+        float x0 = -2.0f + 0.15f * static_cast<float>(k), x1 = x0 + 4.0f;  // bending off to the right
+        float x2 = x0 + 0.15f, x3 = x1 + 0.15f;
+        Vector v[4] = {{x0, -1, z0}, {x2, -1, z1}, {x3, -1, z1}, {x1, -1, z0}};
+        int face[] = {4, 0, 0, 1, 0, 2, 0, 3, 0, 0};
+        int base = mesh->GetVertexCount();
+        mesh->AddFaces(4, v, 0, nullptr, face, std::size(face));
+        const float uv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        for (int i = 0; i < 4; ++i) mesh->SetTextureCoordinates(base + i, uv[i][0], uv[i][1]);
+        mesh->GetFace(k).SetTexture(texture);
+    }
+    w.model->AddVisual(mesh);
+    w.viewport->Clear();
+    w.viewport->Render(*w.model);
+    device.Update();
+}
+
 struct Case {
     const char* name;
     int width, height;
@@ -126,6 +158,8 @@ const Case kCases[] = {
     {"decal_quad_linear", 320, 240, true, decalQuad},
     {"transparent_faces", 320, 240, false, transparentFaces},
     {"small_viewport", 640, 480, false, smallViewport},
+    {"road_strip_linear", 320, 240, true, roadStrip},
+    {"road_strip_nearest", 320, 240, false, roadStrip},
 };
 
 // Pixels whose largest channel difference exceeds `tolerance`.
@@ -194,6 +228,36 @@ TEST(GlScenes, DecalHolesShowTheBackgroundAndTransparencyBlends) {
     uint32_t p = blended[static_cast<size_t>(150) * 320 + 60];
     EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), 128, 3);
     EXPECT_NEAR(static_cast<int>((p >> 8) & 0xFF), 96, 3);
+}
+
+// Faces that meet along an edge leave no crack to see the background through, on either
+// device, and the perspective keeps the picture's rows straight across the road.
+TEST(GlScenes, RoadFacesJoinWithoutSeams) {
+    std::vector<std::unique_ptr<Rasterizer>> devices;
+    devices.push_back(makeSoftwareRasterizer());
+    if (auto gl = makeGlRasterizer()) devices.push_back(std::move(gl));
+    for (auto& device : devices) {
+        std::string name = device->name();
+        for (bool linear : {false, true}) {
+            SCOPED_TRACE(name + (linear ? " linear" : " nearest"));
+            auto picture = render(name == "software" ? makeSoftwareRasterizer() : makeGlRasterizer(), 320, 240, linear, roadStrip);
+            ASSERT_EQ(picture.size(), 320u * 240u);
+            int rows = 0, cracks = 0;
+            for (int y = 0; y < 240; ++y) {
+                int left = -1, right = -1;
+                for (int x = 0; x < 320; ++x)
+                    if (picture[static_cast<size_t>(y) * 320 + x] != 0xFF0000u) {
+                        if (left < 0) left = x;
+                        right = x;
+                    }
+                if (left < 0) continue;
+                ++rows;
+                for (int x = left; x <= right; ++x) cracks += picture[static_cast<size_t>(y) * 320 + x] == 0xFF0000u;
+            }
+            EXPECT_GT(rows, 60);
+            EXPECT_EQ(cracks, 0);
+        }
+    }
 }
 
 TEST(GlScenes, ReadBackIntoEverySurfaceFormat) {

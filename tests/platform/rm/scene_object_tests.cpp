@@ -79,6 +79,47 @@ TEST(TextureSearch, SearchPathCaseBlindAndSharedWhileAlive) {
     a->SetDecalTransparentColor(0);
     EXPECT_TRUE(a->isTransparentTexel(0xFF000000u));
     EXPECT_FALSE(a->isTransparentTexel(0xFF000001u));
+
+    // With a callback the program gives the textures itself; no folder is searched.
+    std::vector<std::string> asked;
+    engine.SetLoadTextureCallback([&](const std::string& name) -> std::shared_ptr<Texture> {
+        asked.push_back(name);
+        return name == "mine.bmp" ? engine.CreateTexture(1, 1, {0xFF123456u}) : nullptr;
+    });
+    EXPECT_NE(engine.LoadTexture("mine.bmp"), nullptr);
+    EXPECT_EQ(engine.LoadTexture("road.bmp"), nullptr);
+    EXPECT_EQ(asked, (std::vector<std::string>{"mine.bmp", "road.bmp"}));
+    EXPECT_EQ(loads, 1);
+}
+
+// What the rasterizers sample: a cut-out's keyed texels carry no coverage and the mean
+// colour of their visible neighbours (so filtering brings no black into its edges), the
+// others full coverage; a picture without decal transparency is sampled as it is, and
+// setting the same transparency again changes nothing.
+TEST(TextureSearch, CutOutTexelsKeepTheirNeighboursColourWithoutCoverage) {
+    Engine engine;
+    // A 4 x 2 picture: black (the key) next to red and blue, a black texel among black.
+    auto t = engine.CreateTexture(4, 2, {0xFF000000u, 0xFFFF0000u, 0xFF000000u, 0xFF000000u,
+                                         0x000000FFu, 0xFF0000FFu, 0xFF000000u, 0xFF000000u});
+    EXPECT_EQ(&t->texels(), &t->pixels());
+    t->SetDecalTransparency(true);
+    uint64_t version = t->version();
+    t->SetDecalTransparency(true);
+    t->SetDecalTransparentColor(0);
+    EXPECT_EQ(t->version(), version);
+    const auto& k = t->texels();
+    ASSERT_EQ(k.size(), 8u);
+    EXPECT_EQ(k[1], 0xFFFF0000u);  // visible: full coverage
+    EXPECT_EQ(k[4], 0xFF0000FFu);  // visible whatever alpha the picture gave it
+    EXPECT_EQ(k[5], 0xFF0000FFu);
+    // Keyed: no coverage, the mean of the visible texels round it (the picture repeats, so
+    // with two rows the row above is the row below).
+    EXPECT_EQ(k[0] >> 24, 0u);
+    EXPECT_EQ(k[0] & 0xFFFFFFu, (0xFFu / 5) << 16 | (4 * 0xFFu / 5));  // one red, four blue
+    EXPECT_EQ(k[2] >> 24, 0u);
+    EXPECT_EQ(k[2] & 0xFFFFFFu, (0xFFu / 3) << 16 | (2 * 0xFFu / 3));  // one red, two blue
+    t->SetDecalTransparency(false);
+    EXPECT_EQ(&t->texels(), &t->pixels());
 }
 
 TEST(Animations, LinearKeysClosedLoopAndSets) {
