@@ -87,6 +87,11 @@ if(NOT manifest STREQUAL old_manifest OR NOT EXISTS "${cab}")
   endif()
   file(RENAME "${cab}.new" "${cab}")
   file(WRITE "${manifest_file}" "${manifest}")
+  # What the media come to once packed.
+  file(SIZE "${cab}" cab_size)
+  list(LENGTH members member_count)
+  math(EXPR cab_kib "${cab_size} / 1024")
+  message(STATUS "VELMOR-RES.CAB: ${member_count} members, ${cab_kib} KiB")
 endif()
 
 # The digest of the archive that ships, compiled into the game.

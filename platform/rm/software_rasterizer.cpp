@@ -122,11 +122,21 @@ struct Plane {
     float at(float x, float y) const { return fx * x + fy * y + fc; }
 };
 
+// An edge as the inside test sees it: (dx, dy) from its start (sx, sy), in doubles, where
+// the products of float screen coordinates are exact. So the edge two triangles share
+// gives the same value, of opposite sign, in both: a pixel centre on it is never lost to
+// rounding (no crack between faces that meet).
+struct Edge {
+    double sx = 0, sy = 0, dx = 0, dy = 0;
+    double at(double x, double y) const { return dx * (y - sy) - dy * (x - sx); }
+};
+
 // One triangle set up for filling.
 struct Fill {
     Rect vp;
     int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    Plane e0, e1, e2, z, q, u, v;  // weights; depth; 1/w, u/w, v/w
+    Edge edges[3];
+    Plane e0, e1, e2, z, q, u, v;  // weights (for the rows' extent); depth; 1/w, u/w, v/w
     uint32_t colour = 0;
     Sampler sampler;
     uint32_t* pixels = nullptr;
@@ -162,10 +172,12 @@ void fill(const Fill& f) {
         }
         if (empty || !(lo < hi)) continue;
         const int xs = std::max(f.x0, pixelOf(lo)), xe = std::min(f.x1, pixelOf(hi) + 1);
-        for (int x = xs; x < xe; ++x) {
+        if (xs >= xe) continue;
+        const double cx = static_cast<double>(xs) + 0.5, cy = static_cast<double>(py);
+        double in0 = f.edges[0].at(cx, cy), in1 = f.edges[1].at(cx, cy), in2 = f.edges[2].at(cx, cy);
+        for (int x = xs; x < xe; ++x, in0 -= f.edges[0].dy, in1 -= f.edges[1].dy, in2 -= f.edges[2].dy) {
+            if (in0 < 0 || in1 < 0 || in2 < 0) continue;
             const float px = static_cast<float>(x) + 0.5f;
-            const float w0 = f.e0.at(px, py), w1 = f.e1.at(px, py);
-            if (w0 < 0 || w1 < 0 || 1.0f - w0 - w1 < 0) continue;
             const float z = f.z.at(px, py);
             if (z < 0 || z > 1) continue;
             const size_t at = static_cast<size_t>(y) * static_cast<size_t>(f.width) + static_cast<size_t>(x);
@@ -245,6 +257,10 @@ void SoftwareRasterizer::triangle(const Rect& vp, const RasterVertex* v, uint32_
     f.x1 = x1;
     f.y0 = y0;
     f.y1 = y1;
+    for (int i = 0; i < 3; ++i) {
+        int a = (i + 1) % 3, b = (i + 2) % 3;  // the edge opposite corner i
+        f.edges[i] = {sx[a], sy[a], static_cast<double>(sx[b]) - sx[a], static_cast<double>(sy[b]) - sy[a]};
+    }
     const float inv = 1.0f / area;
     f.e0 = {-(sy[2] - sy[1]) * inv, (sx[2] - sx[1]) * inv, ((sy[2] - sy[1]) * sx[1] - (sx[2] - sx[1]) * sy[1]) * inv};
     f.e1 = {-(sy[0] - sy[2]) * inv, (sx[0] - sx[2]) * inv, ((sy[0] - sy[2]) * sx[2] - (sx[0] - sx[2]) * sy[2]) * inv};
