@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "core/game_state.h"
 #include "platform/gl/gl_rasterizer.h"
+#include "platform/process_state.h"
 #include "platform/rm/software_rasterizer.h"
 #include "platform/testhost/test_host.h"
 #include "race/course.h"
@@ -24,7 +26,6 @@
 #include "race/race_tables.h"
 #include "race/vehicle.h"
 #include "render/scene.h"
-#include "shell/game_state.h"
 #include "support/media_scene.h"
 #include "tools/mediagen/course_tables.h"
 #include "tools/mediagen/roads.h"
@@ -62,19 +63,17 @@ protected:
         media = std::string(VELMOR_MEDIA_DIR) + "/";
         if (!std::filesystem::exists(media + "XXX/A01/road.bmp")) GTEST_SKIP() << "no generated textures";
         ASSERT_TRUE(scene.open(media));
-        raceWide = RaceWide{};
         raceWide.inputEnabled = 0;
         setRaceServices(&services);
         seedRaceRandom(1);
         clearRaceRecords();
         race = &raceStorage().race;
-        gl = platform::openGlAvailable();
     }
     void TearDown() override {
         if (race && race->course) releaseRace(*race);
         setRaceServices(nullptr);
         scene.close();
-        raceWide = RaceWide{};
+        platform::resetProcessState();
     }
 
     void drive(int frames) {
@@ -118,8 +117,8 @@ protected:
         size_t lit = 0;
         for (uint32_t p : soft) lit += (p & 0xFFFFFF) != 0;
         EXPECT_GT(lit, soft.size() / 4) << name << ": hardly anything drawn";
-        if (gl) {
-            Picture hard = drawWith(platform::makeGlRasterizer(), smooth, draw);
+        if (auto opengl = platform::makeGlRasterizer()) {
+            Picture hard = drawWith(std::move(opengl), smooth, draw);
             platform::writePng(std::string(VELMOR_MEDIA_DIR) + "/../textured-" + name + "-gl.png", hard.data(), 640, 480);
             Agreement a = agreement(soft, hard);
             std::printf("%-16s OpenGL and software: %.1f %% of pixels equal, %.1f %% within 8 steps\n", name.c_str(),
@@ -136,7 +135,6 @@ protected:
     MediaScene scene;
     QuietServices services;
     RaceRecord* race = nullptr;
-    bool gl = false;
 };
 
 TEST_F(TexturedView, ChaseAndReplayOnThreeCourses) {
