@@ -109,9 +109,9 @@ size_t textureBytes(const TextureFaces& textures) {
     return bytes;
 }
 
-// The whole race frame of story race 3 (A04: course, helicopter-less A04 planes, five cars,
-// HUD), drawn textured and, right after, with every face's texture taken away, frame by
-// frame; nearest and linear filtering in turn.
+// The whole race frame of story race 3 (A04: course, its two planes, five cars, HUD), drawn
+// textured and, right after, with every face's texture taken away, frame by frame; nearest
+// and linear filtering in turn.
 void texturedFrames(const char* device, std::unique_ptr<rm::Rasterizer> rasterizer) {
     std::vector<uint32_t> pixels;
     if (!makeScene(std::move(rasterizer), pixels)) {
@@ -207,11 +207,13 @@ void textureLoading() {
             TextureFaces textures;
             collectTextures(*scene3d().scene, textures);
             size_t bytes = textureBytes(textures);
-            std::printf("  free play %d (%s): %zu textures, %.2f MB\n", id, race.course->folder, textures.size(),
+            std::string name = race.course->folder;
+            name = name.substr(0, name.find('\\'));
+            std::printf("  free play %d (%s): %zu textures, %.2f MB\n", id, name.c_str(), textures.size(),
                         static_cast<double>(bytes) / (1 << 20));
             if (bytes > largest) {
                 largest = bytes;
-                largestName = race.course->folder;
+                largestName = name;
             }
             releaseRace(race);
         }
