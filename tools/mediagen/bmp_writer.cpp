@@ -37,37 +37,33 @@ std::string headers(int width, int height, int bits, uint32_t colours, uint32_t 
     return out;
 }
 
-}  // namespace
-
-std::string encodeBmp24(const RgbImage& image) {
-    uint32_t rowBytes = (static_cast<uint32_t>(image.width) * 3 + 3) & ~3u;
-    std::string out = headers(image.width, image.height, 24, 0, 0, rowBytes);
+// Rows bottom-up, each padded to four bytes; `put` appends one pixel.
+template <class Put>
+std::string direct(const RgbImage& image, int bits, Put put) {
+    uint32_t rowBytes = (static_cast<uint32_t>(image.width) * static_cast<uint32_t>(bits / 8) + 3) & ~3u;
+    std::string out = headers(image.width, image.height, bits, 0, 0, rowBytes);
     for (int y = image.height - 1; y >= 0; --y) {
         size_t start = out.size();
-        for (int x = 0; x < image.width; ++x) {
-            uint32_t p = image.at(x, y);
-            out.push_back(static_cast<char>(p & 0xFF));
-            out.push_back(static_cast<char>((p >> 8) & 0xFF));
-            out.push_back(static_cast<char>((p >> 16) & 0xFF));
-        }
+        for (int x = 0; x < image.width; ++x) put(out, image.at(x, y));
         out.resize(start + rowBytes, '\0');
     }
     return out;
 }
 
+}  // namespace
+
+std::string encodeBmp24(const RgbImage& image) {
+    return direct(image, 24, [](std::string& out, uint32_t p) {
+        out.push_back(static_cast<char>(p & 0xFF));
+        out.push_back(static_cast<char>((p >> 8) & 0xFF));
+        out.push_back(static_cast<char>((p >> 16) & 0xFF));
+    });
+}
+
 std::string encodeBmp16(const RgbImage& image) {
-    uint32_t rowBytes = (static_cast<uint32_t>(image.width) * 2 + 3) & ~3u;
-    std::string out = headers(image.width, image.height, 16, 0, 0, rowBytes);
-    for (int y = image.height - 1; y >= 0; --y) {
-        size_t start = out.size();
-        for (int x = 0; x < image.width; ++x) {
-            uint32_t p = image.at(x, y);
-            uint16_t v = static_cast<uint16_t>(((p >> 19) & 31) << 10 | ((p >> 11) & 31) << 5 | ((p >> 3) & 31));
-            putU16(out, v);
-        }
-        out.resize(start + rowBytes, '\0');
-    }
-    return out;
+    return direct(image, 16, [](std::string& out, uint32_t p) {
+        putU16(out, static_cast<uint16_t>(((p >> 19) & 31) << 10 | ((p >> 11) & 31) << 5 | ((p >> 3) & 31)));
+    });
 }
 
 std::string encodeBmp8(const IndexedImage& image) {

@@ -65,20 +65,7 @@ GeneratedTexture paint(const TextureRecipe& recipe, int detail) {
     const int scale = detail >= 2 ? 2 : 1;
     Canvas canvas(recipe.width * scale, recipe.height * scale);
     recipe.paint(canvas);
-    RgbImage image = canvas.image();
-    GeneratedTexture t;
-    t.bits = recipe.bits;
-    if (recipe.bits == 8) {
-        toIndexed(image, !recipe.name.empty() && recipe.name[0] == '0', t);
-    } else if (recipe.bits == 16) {
-        t.bmp = encodeBmp16(image);
-        t.image = image;
-        for (uint32_t& p : t.image.pixels) p = widen555(p);
-    } else {
-        t.bmp = encodeBmp24(image);
-        t.image = std::move(image);
-    }
-    return t;
+    return encodeTexture(canvas.image(), recipe.bits, !recipe.name.empty() && recipe.name[0] == '0');
 }
 
 struct Entry {
@@ -87,6 +74,28 @@ struct Entry {
 };
 
 }  // namespace
+
+GeneratedTexture encodeTexture(const RgbImage& image, int bits, bool cutOut) {
+    GeneratedTexture t;
+    t.bits = bits;
+    if (bits == 8) {
+        toIndexed(image, cutOut, t);
+    } else if (bits == 16) {
+        // Five bits a channel turn the darkest colours black: lifted a step in a cut-out.
+        RgbImage kept = image;
+        if (cutOut)
+            for (uint32_t& p : kept.pixels)
+                if (p != 0 && widen555(p) == 0) p = 0x080808;
+        t.bmp = encodeBmp16(kept);
+        t.image = kept;
+        for (uint32_t& p : t.image.pixels) p = widen555(p);
+    } else {
+        t.bits = 24;
+        t.bmp = encodeBmp24(image);
+        t.image = image;
+    }
+    return t;
+}
 
 const GeneratedTexture* generatedTexture(const std::string& name, int detail) {
     const TextureRecipe* recipe = findRecipe(name);

@@ -19,6 +19,11 @@ struct GeneratedTexture {
     RgbImage image;     // its picture as a reader gets it back from the file
 };
 
+// A picture as a texture file: 8 bits (a median-cut colour table), 16 (5-5-5) or 24. A
+// cut-out's holes are its pure black pixels: they keep a black entry of their own, and no
+// other pixel comes out black.
+GeneratedTexture encodeTexture(const RgbImage& image, int bits, bool cutOut);
+
 // None for a name that is no texture of ours.
 const GeneratedTexture* generatedTexture(const std::string& name, int detail);
 // Every texture there is.

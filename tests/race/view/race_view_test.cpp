@@ -24,38 +24,12 @@
 #include "race/vehicle.h"
 #include "render/scene.h"
 #include "support/media_scene.h"
-#include "support/quiet_race_services.h"
+#include "race_view_fixture.h"
 
 namespace {
 
-class RaceView : public ::testing::Test {
+class RaceView : public RaceViewFixture {
 protected:
-    void SetUp() override {
-        media = std::string(VELMOR_MEDIA_DIR) + "/";
-        if (!std::filesystem::exists(media + "XXX/A01/A01_miti.X")) GTEST_SKIP() << "no generated media";
-        ASSERT_TRUE(scene.open(media));
-        raceWide.inputEnabled = 0;
-        seedRaceRandom(1);
-        clearRaceRecords();
-        race = &raceStorage().race;
-    }
-    void TearDown() override {
-        if (race && race->course) releaseRace(*race);
-        scene.close();
-        platform::resetProcessState();
-    }
-
-    // Drives the player's car along its line for a few frames, as the countdown does.
-    void drive(int frames) {
-        CarRecord& player = *race->cars[kPlayerSlot];
-        for (int i = 0; i < frames; ++i) {
-            player.autopilot = 1;
-            player.inputs[kAccelerator][0] = 1;
-            stepCars(*race);
-            updatePieceVisibility(*race->course, player.section);
-        }
-    }
-
     // How many pixels the cars change in the view the camera has now, and where.
     struct CarPixels {
         int count = 0;
@@ -97,13 +71,6 @@ protected:
     void savePng(const std::string& name) {
         platform::writePng(std::string(VELMOR_MEDIA_DIR) + "/../" + name, scene.pixels.data(), 640, 480);
     }
-
-    std::string media;
-    MediaScene scene;
-    // No music: the race's sounds stay quiet, everything else is the game's.
-    QuietRaceServices quiet;
-    platform::Install<RaceAudio> noMusic{quiet};
-    RaceRecord* race = nullptr;
 };
 
 TEST_F(RaceView, ChaseCameraShowsThePlayersCarInTheLowerMiddle) {

@@ -18,7 +18,7 @@
 #include "platform/process_state.h"
 #include "platform/rm/software_rasterizer.h"
 #include "platform/testhost/test_host.h"
-#include "race/course.h"
+#include "race/course_models.h"
 #include "race/race_camera.h"
 #include "race/race_loop.h"
 #include "race/race_services.h"
@@ -27,17 +27,12 @@
 #include "race/vehicle.h"
 #include "render/scene.h"
 #include "support/media_scene.h"
+#include "race_view_fixture.h"
 #include "tools/mediagen/course_tables.h"
 #include "tools/mediagen/roads.h"
 #include "tools/mediagen/scenery.h"
 
 namespace {
-
-class QuietServices : public RaceServices {
-public:
-    void playMusic(const char*) override {}
-    void startMusicFade() override {}
-};
 
 using Picture = std::vector<uint32_t>;
 
@@ -57,35 +52,8 @@ Agreement agreement(const Picture& a, const Picture& b) {
     return {static_cast<double>(equal) / static_cast<double>(a.size()), static_cast<double>(close) / static_cast<double>(a.size())};
 }
 
-class TexturedView : public ::testing::Test {
+class TexturedView : public RaceViewFixture {
 protected:
-    void SetUp() override {
-        media = std::string(VELMOR_MEDIA_DIR) + "/";
-        if (!std::filesystem::exists(media + "XXX/A01/road.bmp")) GTEST_SKIP() << "no generated textures";
-        ASSERT_TRUE(scene.open(media));
-        raceWide.inputEnabled = 0;
-        setRaceServices(&services);
-        seedRaceRandom(1);
-        clearRaceRecords();
-        race = &raceStorage().race;
-    }
-    void TearDown() override {
-        if (race && race->course) releaseRace(*race);
-        setRaceServices(nullptr);
-        scene.close();
-        platform::resetProcessState();
-    }
-
-    void drive(int frames) {
-        CarRecord& player = *race->cars[kPlayerSlot];
-        for (int i = 0; i < frames; ++i) {
-            player.autopilot = 1;
-            player.inputs[kAccelerator][0] = 1;
-            stepCars(*race);
-            updatePieceVisibility(*race->course, player.section);
-        }
-    }
-
     // Draws into a picture of its own through a device of the given kind, filtering as the
     // smooth-display option says and blending as the game's start-up sets it.
     Picture drawWith(std::unique_ptr<rm::Rasterizer> rasterizer, bool smooth, const std::function<void()>& draw) {
@@ -130,11 +98,6 @@ protected:
     }
 
     void frame() { drawRaceFrame(*race, nullptr); }
-
-    std::string media;
-    MediaScene scene;
-    QuietServices services;
-    RaceRecord* race = nullptr;
 };
 
 TEST_F(TexturedView, ChaseAndReplayOnThreeCourses) {
@@ -238,15 +201,15 @@ TEST_F(TexturedView, CutOutTreeAgainstTheSkyHasNoDarkFringe) {
         player.heading = std::atan2(at.x - eye.x, at.z - eye.z) / 0.01745f;
     };
     auto draw = [&] {
-        services.beginFrame();
-        services.renderSky(course.skyHandle, player);
+        raceDrawing().beginFrame();
+        raceDrawing().renderSky(course.skyHandle, player);
         drawCourse(course, player);
-        services.endFrame();
+        raceDrawing().endFrame();
     };
     auto skyOnly = [&] {
-        services.beginFrame();
-        services.renderSky(course.skyHandle, player);
-        services.endFrame();
+        raceDrawing().beginFrame();
+        raceDrawing().renderSky(course.skyHandle, player);
+        raceDrawing().endFrame();
     };
     auto withoutTrees = [&] {
         for (auto& [face, at] : faces) face->texture = hidden;

@@ -48,6 +48,23 @@ TEST(BmpWriter, TwentyFourBitRowsAreBottomUpAndPadded) {
     }
 }
 
+TEST(BmpWriter, SixteenBitPixelsKeepTheTopFiveBitsOfEachChannel) {
+    RgbImage img(3, 2);  // odd width: rows of 6 bytes padded to 8
+    img.pixels = {0xFFFFFF, 0x0F0F0F, 0x80C010, 0x000000, 0x7F7F7F, 0x08F800};
+    std::string f = encodeBmp16(img);
+    ASSERT_EQ(f.substr(0, 2), "BM");
+    EXPECT_EQ(getU16(f, 28), 16);
+    EXPECT_EQ(getU32(f, 30), 0u);  // BI_RGB: 5-5-5
+    EXPECT_EQ(f.size(), 54u + 8 * 2);
+    // Bottom row first.
+    EXPECT_EQ(getU16(f, 54 + 0), 0);
+    EXPECT_EQ(getU16(f, 54 + 2), (15 << 10) | (15 << 5) | 15);
+    EXPECT_EQ(getU16(f, 54 + 4), (1 << 10) | (31 << 5));
+    EXPECT_EQ(getU16(f, 54 + 8), 0x7FFF);
+    EXPECT_EQ(getU16(f, 54 + 10), (1 << 10) | (1 << 5) | 1);
+    EXPECT_EQ(getU16(f, 54 + 12), (16 << 10) | (24 << 5) | 2);
+}
+
 TEST(BmpWriter, EightBitColourTableAndIndices) {
     struct Case {
         size_t entries;
