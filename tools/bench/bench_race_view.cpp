@@ -52,21 +52,36 @@ bool makeScene(std::unique_ptr<rm::Rasterizer> rasterizer, std::vector<uint32_t>
     return createScene() == 1;
 }
 
-void frameTime(const char* label, std::unique_ptr<rm::Rasterizer> rasterizer) {
+// Story race 3 (A04: player, rival, two trucks, a van) set up on a scene drawn by the
+// given device, given back at the end; `race` is none (and the reason printed) when either
+// cannot be had.
+struct BenchRace {
     std::vector<uint32_t> pixels;
-    if (!makeScene(std::move(rasterizer), pixels)) {
-        std::printf("%-34s not available on this machine\n", label);
-        return;
-    }
+    // No music: the race's sounds stay quiet, everything else is the game's.
     QuietRaceServices quiet;
-    platform::Install<RaceAudio> noMusic(quiet);
-    clearRaceRecords();
-    RaceRecord& race = raceStorage().race;
-    if (!setupRace(race, 3, 0, 2)) {  // A04: player, rival, two trucks, a van
-        std::printf("%-34s the course does not load\n", label);
-        releaseScene3D();
-        return;
+    platform::Install<RaceAudio> noMusic{quiet};
+    RaceRecord* race = nullptr;
+    BenchRace(const char* label, std::unique_ptr<rm::Rasterizer> rasterizer) {
+        if (!makeScene(std::move(rasterizer), pixels)) {
+            std::printf("%-34s not available on this machine\n", label);
+            return;
+        }
+        clearRaceRecords();
+        if (setupRace(raceStorage().race, 3, 0, 2))
+            race = &raceStorage().race;
+        else
+            std::printf("%-34s the course does not load\n", label);
     }
+    ~BenchRace() {
+        if (race) releaseRace(*race);
+        releaseScene3D();
+    }
+};
+
+void frameTime(const char* label, std::unique_ptr<rm::Rasterizer> rasterizer) {
+    BenchRace bench(label, std::move(rasterizer));
+    if (!bench.race) return;
+    RaceRecord& race = *bench.race;
     CarRecord& player = *race.cars[kPlayerSlot];
     std::vector<double> samples;
     for (int frame = 0; frame < 80; ++frame) {
@@ -85,8 +100,6 @@ void frameTime(const char* label, std::unique_ptr<rm::Rasterizer> rasterizer) {
     }
     double each = median(samples);
     std::printf("%-34s %.2f ms per frame (%.0f frames/s; the race allows 45 ms)\n", label, each, 1000 / each);
-    releaseRace(race);
-    releaseScene3D();
 }
 
 // Every texture the models under a frame show (held here), with the faces showing it.
@@ -113,21 +126,9 @@ size_t textureBytes(const TextureFaces& textures) {
 // textured and, right after, with every face's texture taken away, frame by frame; nearest
 // and linear filtering in turn.
 void texturedFrames(const char* device, std::unique_ptr<rm::Rasterizer> rasterizer) {
-    std::vector<uint32_t> pixels;
-    if (!makeScene(std::move(rasterizer), pixels)) {
-        std::printf("%-34s not available on this machine\n", device);
-        return;
-    }
-    QuietServices services;
-    setRaceServices(&services);
-    clearRaceRecords();
-    RaceRecord& race = raceStorage().race;
-    if (!setupRace(race, 3, 0, 2)) {
-        std::printf("%-34s the course does not load\n", device);
-        setRaceServices(nullptr);
-        releaseScene3D();
-        return;
-    }
+    BenchRace bench(device, std::move(rasterizer));
+    if (!bench.race) return;
+    RaceRecord& race = *bench.race;
     // The warm-up orbit meets every piece's textures (uploads on OpenGL); once more, it
     // finds them all in place.
     game.cacheOption = 1;
@@ -169,9 +170,6 @@ void texturedFrames(const char* device, std::unique_ptr<rm::Rasterizer> rasteriz
     double f = median(flat), n = median(nearest), l = median(linear);
     std::printf("race frame with HUD, %-14s flat %.2f ms, textured %.2f ms nearest (x%.2f), %.2f ms linear (x%.2f)\n",
                 device, f, n, n / f, l, l / f);
-    releaseRace(race);
-    setRaceServices(nullptr);
-    releaseScene3D();
 }
 
 // Texture files: how much of a course's set-up they take, and how much memory every
@@ -179,8 +177,8 @@ void texturedFrames(const char* device, std::unique_ptr<rm::Rasterizer> rasteriz
 void textureLoading() {
     std::vector<uint32_t> pixels;
     makeScene(rm::makeSoftwareRasterizer(), pixels);
-    QuietServices services;
-    setRaceServices(&services);
+    QuietRaceServices quiet;
+    platform::Install<RaceAudio> noMusic(quiet);
     for (int quality : {1, 2}) {
         game.displayQualityOption = quality;
         std::vector<double> with, without;
@@ -221,7 +219,6 @@ void textureLoading() {
                     static_cast<double>(largest) / (1 << 20));
     }
     game.displayQualityOption = 1;
-    setRaceServices(nullptr);
     releaseScene3D();
 }
 
