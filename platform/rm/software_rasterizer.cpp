@@ -133,7 +133,6 @@ struct Edge {
 
 // One triangle set up for filling.
 struct Fill {
-    Rect vp;
     int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     Edge edges[3];
     Plane e0, e1, e2, z, q, u, v;  // weights (for the rows' extent); depth; 1/w, u/w, v/w
@@ -182,33 +181,33 @@ void fill(const Fill& f) {
             if (z < 0 || z > 1) continue;
             const size_t at = static_cast<size_t>(y) * static_cast<size_t>(f.width) + static_cast<size_t>(x);
             if (!(z < f.depth[at])) continue;
-            uint32_t r = cr, g = cg, b = cb;
+            uint32_t t = 0xFFFFFFFFu;  // (white: a flat face shows its colour)
             float a = ca;
             if constexpr (kTextured) {
                 // Perspective-correct: u/w and v/w interpolate linearly on screen.
                 const float q = 1.0f / f.q.at(px, py);
                 const float u = f.u.at(px, py) * q, v = f.v.at(px, py) * q;
-                const uint32_t t = kLinear ? f.sampler.linear(u, v) : f.sampler.nearest(u, v);
+                t = kLinear ? f.sampler.linear(u, v) : f.sampler.nearest(u, v);
                 if constexpr (kDecal) {
                     // Keyed texels carry no coverage: below half, the pixel is the hole's.
                     if ((t >> 24) < 128) continue;
                 } else if constexpr (Blended) {
                     a *= static_cast<float>(t >> 24) / 255.0f;
                 }
-                r = times(r, (t >> 16) & 0xFF);
-                g = times(g, (t >> 8) & 0xFF);
-                b = times(b, t & 0xFF);
             }
             uint32_t& dst = f.pixels[at];
             if constexpr (Blended) {
-                auto over = [a](uint32_t s, uint32_t d) {
-                    float c = static_cast<float>(s) * a + static_cast<float>(d) * (1 - a);
-                    return static_cast<uint32_t>(std::clamp(c + 0.5f, 0.0f, 255.0f));
+                // Colour times texel, over what is there, rounded once at the end.
+                auto over = [a](uint32_t c, uint32_t texel, uint32_t d) {
+                    float s = static_cast<float>(c) * static_cast<float>(texel) / 255.0f;
+                    float mixed = s * a + static_cast<float>(d) * (1 - a);
+                    return static_cast<uint32_t>(std::clamp(mixed + 0.5f, 0.0f, 255.0f));
                 };
-                dst = over(r, (dst >> 16) & 0xFF) << 16 | over(g, (dst >> 8) & 0xFF) << 8 | over(b, dst & 0xFF);
+                dst = over(cr, (t >> 16) & 0xFF, (dst >> 16) & 0xFF) << 16 | over(cg, (t >> 8) & 0xFF, (dst >> 8) & 0xFF) << 8 |
+                      over(cb, t & 0xFF, dst & 0xFF);
             } else {
                 f.depth[at] = z;
-                dst = r << 16 | g << 8 | b;
+                dst = times(cr, (t >> 16) & 0xFF) << 16 | times(cg, (t >> 8) & 0xFF) << 8 | times(cb, t & 0xFF);
             }
         }
     }
@@ -252,7 +251,6 @@ void SoftwareRasterizer::triangle(const Rect& vp, const RasterVertex* v, uint32_
     if (x0 >= x1 || y0 >= y1) return;
 
     Fill f;
-    f.vp = vp;
     f.x0 = x0;
     f.x1 = x1;
     f.y0 = y0;
