@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "resmount/folder_stream.h"
@@ -22,15 +23,26 @@ namespace {
 // The name the reader is given for the archive; no member path can look like it.
 constexpr const char* kArchiveName = "\x01" "archive";
 
-// No link is followed and a fifo can never block the unpack; only a regular file is written.
+// A member is written into a file of its own making, created exclusively (so no link, fifo
+// or file planted under that name is ever opened) and only then renamed over its final name.
+// Whatever stood at the final name, a hard link to a file elsewhere included, is replaced
+// as a name and never written through.
 int openMemberForWrite(int baseFd, const char* path) {
-    int fd = ::openat(baseFd, path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    struct stat info;
-    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-        ::close(fd);
-        fd = -1;
-    }
-    return fd;
+    return ::openat(baseFd, path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+}
+
+// The temporary name beside a member: its last component with a leading dot, which no
+// member name may have, and a suffix.
+std::string temporaryNameFor(const std::string& target) {
+    size_t slash = target.rfind('/');
+    size_t start = slash == std::string::npos ? 0 : slash + 1;
+    return target.substr(0, start) + "." + target.substr(start) + ".part";
+}
+
+// A temporary file left by an unpack that was cut short goes first; it is ours by its name.
+// unlinkat removes a link or file itself and never what it points to.
+bool clearTemporary(int baseFd, const std::string& temporary) {
+    return ::unlinkat(baseFd, temporary.c_str(), 0) == 0 || errno == ENOENT;
 }
 
 struct SystemFile {
@@ -196,17 +208,24 @@ long unpackArchive(int baseFd, int archiveFd, const std::string& destination) {
             error = true;
             break;
         }
+        const std::string temporary = temporaryNameFor(target);
+        if (!clearTemporary(baseFd, temporary)) {
+            error = true;
+            break;
+        }
         size_t folderIndex = 0;
         while (folderIndex < folders.size() && folders[folderIndex] != member->folder) ++folderIndex;
+        bool written = false;
         if (layoutRead && folderIndex < folders.size() && streamable(layout.folders[folderIndex].compression)) {
-            UniqueFd out(openMemberForWrite(baseFd, target.c_str()));
-            if (!out.valid() || !stream.extract(folderIndex, member->offset, member->length, out.get())) {
-                error = true;
-                break;
-            }
+            UniqueFd out(openMemberForWrite(baseFd, temporary.c_str()));
+            written = out.valid() && stream.extract(folderIndex, member->offset, member->length, out.get());
             // Start writing it to disk now, so the flush before the marker has little left.
-            ::sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
-        } else if (reader->extract(reader, member, target.c_str()) != MSPACK_ERR_OK) {
+            if (written) ::sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+        } else {
+            written = reader->extract(reader, member, temporary.c_str()) == MSPACK_ERR_OK;
+        }
+        if (!written || ::renameat(baseFd, temporary.c_str(), baseFd, target.c_str()) != 0) {
+            clearTemporary(baseFd, temporary);
             error = true;
             break;
         }

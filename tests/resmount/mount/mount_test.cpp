@@ -214,6 +214,26 @@ TEST_F(Mount, MemberFileThatIsALinkIsNotWrittenThrough) {
     EXPECT_EQ(readWhole(victim), "keep");
 }
 
+// A hard link planted at a member's name (or at the temporary name beside it) is replaced
+// as a name: the file it shares its contents with, outside the resource folder, keeps them.
+TEST_F(Mount, HardLinkAtAMemberPathIsReplacedNotWrittenThrough) {
+    for (bool compress : {true, false}) {
+        for (const char* planted : {"tx0101.txt", ".tx0101.txt.part"}) {
+            ProgramFolder program;
+            fs::path victim = program.path() / "victim.txt";
+            writeWhole(victim, "keep");
+            Digest digest = program.putArchive(gcabArchive(kMedia, compress));
+            fs::path resources = program.resourceFolder(digest);
+            fs::create_directories(resources / "SYS");
+            fs::create_hard_link(victim, resources / "SYS" / planted);
+            EXPECT_GT(program.mount(digest), 0) << planted;
+            EXPECT_EQ(readWhole(victim), "keep") << planted;
+            EXPECT_EQ(readWhole(resources / "SYS" / "tx0101.txt"), kMedia.at("SYS/tx0101.txt")) << planted;
+            EXPECT_FALSE(fs::exists(resources / "SYS" / ".tx0101.txt.part")) << planted;
+        }
+    }
+}
+
 TEST_F(Mount, MemberPathThatIsAFolderFails) {
     Digest digest = folder.putArchive(gcabArchive(kMedia));
     fs::create_directories(folder.resourceFolder(digest) / "SYS" / "tx0101.txt");
