@@ -1,6 +1,7 @@
 // The records board: best times of the eight free courses, the legend times, this race.
 #include "race/records_screen.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "audio/sound.h"
@@ -33,7 +34,9 @@ int32_t* recordEntry(int entryIndex) {
 }
 
 int recordTenths(const int32_t digits[4]) {
-    return digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+    // The digits come from the extras file as stored; a damaged one must not overflow.
+    int64_t tenths = int64_t(digits[0]) * 1000 + int64_t(digits[1]) * 100 + int64_t(digits[2]) * 10 + digits[3];
+    return static_cast<int>(std::clamp<int64_t>(tenths, INT32_MIN, INT32_MAX));
 }
 
 void formatRecordTime(const int32_t digits[4], char* out, size_t size) {
@@ -55,7 +58,7 @@ int checkRecord(int entryIndex, int carType, int outcome) {
         entry[kRecordCar] = carType;
         improved = 1;
     }
-    entry[kRecordRaces] += 1;
+    if (entry[kRecordRaces] < INT32_MAX) entry[kRecordRaces] += 1;  // saturates on a damaged count
     return improved;
 }
 

@@ -96,6 +96,36 @@ TEST_F(Records, EntriesOutsideTheTableAreRefused) {
     EXPECT_EQ(game.extras.unused200[0], 0);
 }
 
+// A damaged extras file holds any values: times and counts saturate instead of overflowing,
+// and the screen still formats them within its buffers.
+TEST_F(Records, DamagedEntriesSaturate) {
+    struct Case {
+        const char* what;
+        int32_t digits[4];
+        int32_t races;
+        int tenths;
+        int racesAfter;
+    };
+    const Case cases[] = {
+        {"largest digits", {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}, INT32_MAX, INT32_MAX, INT32_MAX},
+        {"smallest digits", {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN}, INT32_MIN, INT32_MIN, INT32_MIN + 1},
+        {"hundreds only", {2147483, 0, 0, 0}, -1, 2147483000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t* entry = recordEntry(2);
+        std::copy(std::begin(c.digits), std::end(c.digits), entry);
+        entry[kRecordRaces] = c.races;
+        EXPECT_EQ(recordTenths(entry), c.tenths);
+        setLastTime(1000);
+        checkRecord(2, 1, 2);
+        EXPECT_EQ(entry[kRecordRaces], c.racesAfter);
+        char text[16];
+        formatRecordTime(entry, text, sizeof(text));
+        EXPECT_LT(std::strlen(text), sizeof(text));
+    }
+}
+
 TEST_F(Records, CarTags) {
     EXPECT_STREQ(recordCarTag(0), " /GTA");
     EXPECT_STREQ(recordCarTag(4), " /RSR");
