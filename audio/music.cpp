@@ -69,12 +69,11 @@ int startStream(int slot, const char* path, int loop) {
     auto file = std::make_unique<platform::RiffFile>(openRiffFile(path));
     if (!file->isOpen()) return 0;
     platform::RiffChunk riff, fmt, data;
-    unsigned char raw[16];
+    platform::PcmFormat format;
     if (!file->findRiff(platform::fourCc("WAVE"), riff) ||
-        !file->findChunk(platform::fourCc("fmt "), riff, fmt) || file->read(raw, 16) != 16) {
+        !file->findChunk(platform::fourCc("fmt "), riff, fmt) || !platform::readWaveFormat(*file, fmt, 16, format)) {
         return 0;
     }
-    const platform::PcmFormat format = platform::pcmFormatOf(raw);
     if (format.formatTag != 1) return 0;
     if (!file->ascend(fmt) || !file->findChunk(platform::fourCc("data"), riff, data)) return 0;
     const uint32_t dataStart = static_cast<uint32_t>(data.dataOffset);

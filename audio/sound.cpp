@@ -35,12 +35,10 @@ SoundBuffer* loadWave(const char* path) {
     platform::RiffChunk riff, fmt, data;
     if (!file.findRiff(platform::fourCc("WAVE"), riff)) return nullptr;
     if (!file.findChunk(platform::fourCc("fmt "), riff, fmt)) return nullptr;
-    // 18 bytes, as the format record with its extra-size field; with the usual 16-byte chunk
-    // the last two are the start of the next chunk.
-    unsigned char raw[18];
-    if (file.read(raw, sizeof raw) < sizeof raw) return nullptr;
-    const platform::PcmFormat format = platform::pcmFormatOf(raw);
-    if (format.formatTag != 1) return nullptr;
+    // 18 bytes at least, as the format record with its extra-size field; with the usual
+    // 16-byte chunk the last two are the start of the next chunk.
+    platform::PcmFormat format;
+    if (!platform::readWaveFormat(file, fmt, 18, format) || format.formatTag != 1) return nullptr;
 
     if (!file.ascend(fmt) || !file.findChunk(platform::fourCc("data"), riff, data)) return nullptr;
     // A data chunk claiming more than the file holds is truncated: refuse it before making a

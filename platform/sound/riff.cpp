@@ -1,6 +1,7 @@
 #include "platform/sound/riff.h"
 
 #include <climits>
+#include <cstring>
 
 namespace platform {
 
@@ -96,6 +97,24 @@ bool RiffFile::findChunk(uint32_t id, const RiffChunk& parent, RiffChunk& out) {
         at += 8 + uint64_t(size) + (size & 1);
     }
     return false;
+}
+
+bool readWaveFormat(RiffFile& file, const RiffChunk& fmt, size_t minimum, PcmFormat& out) {
+    constexpr uint16_t kExtensible = 0xFFFE;
+    constexpr size_t kExtensibleSize = 40;  // the record, cbSize 22, valid bits, mask, sub-format
+    // KSDATAFORMAT_SUBTYPE_PCM: the tag 1 followed by the fixed tail of the wave-format GUIDs.
+    static const unsigned char kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                                    0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    unsigned char record[kExtensibleSize] = {};
+    const size_t wanted = fmt.size >= kExtensibleSize ? kExtensibleSize : minimum;
+    const size_t got = file.read(record, wanted < minimum ? minimum : wanted);
+    if (got < minimum) return false;
+    out = pcmFormatOf(record);
+    if (out.formatTag == kExtensible && got >= kExtensibleSize && le16(record + 16) >= 22 &&
+        std::memcmp(record + 24, kPcmSubFormat, sizeof kPcmSubFormat) == 0) {
+        out.formatTag = 1;
+    }
+    return true;
 }
 
 bool RiffFile::ascend(const RiffChunk& chunk) { return seek(chunk.end()); }

@@ -60,4 +60,10 @@ private:
     uint64_t size_ = 0;
 };
 
+// Reads the format record of the "fmt " chunk `fmt` from the current position (its data):
+// `minimum` bytes at least (read on past a shorter chunk, as the game does) and false when
+// fewer arrive. A WAVE_FORMAT_EXTENSIBLE record whose sub-format is PCM is plain PCM and
+// comes out with format tag 1; other sub-formats keep the extensible tag.
+bool readWaveFormat(RiffFile& file, const RiffChunk& fmt, size_t minimum, PcmFormat& out);
+
 }  // namespace platform

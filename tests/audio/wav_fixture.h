@@ -28,19 +28,30 @@ struct Wave {
     std::string before;               // chunks placed between fmt and data
     std::string after;                // bytes after the data chunk
     int64_t dataSizeOverride = -1;    // a lying data chunk size
+    // WAVE_FORMAT_EXTENSIBLE: a 40-byte fmt chunk whose sub-format GUID starts with this tag.
+    bool extensible = false;
+    uint16_t subFormat = 1;
 
     std::string bytes() const {
         std::string body = "WAVE";
         body += "fmt ";
-        put32(body, fmtSize);
-        put16(body, formatTag);
+        put32(body, extensible ? 40 : fmtSize);
+        put16(body, extensible ? 0xFFFE : formatTag);
         put16(body, channels);
         put32(body, rate);
         put32(body, rate * channels * bits / 8);
         put16(body, static_cast<uint16_t>(channels * bits / 8));
         put16(body, bits);
-        if (fmtSize >= 18) put16(body, 0);
-        for (uint32_t i = 18; i < fmtSize; ++i) body += '\0';
+        if (extensible) {
+            put16(body, 22);    // cbSize
+            put16(body, bits);  // valid bits
+            put32(body, channels == 1 ? 0x4 : 0x3);
+            put16(body, subFormat);
+            body += std::string("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
+        } else {
+            if (fmtSize >= 18) put16(body, 0);
+            for (uint32_t i = 18; i < fmtSize; ++i) body += '\0';
+        }
         body += before;
         body += "data";
         put32(body, dataSizeOverride >= 0 ? static_cast<uint32_t>(dataSizeOverride)

@@ -98,6 +98,18 @@ TEST_F(MusicTest, ATrackEndingInsideARegionContinuesFromItsFirstSampleWithoutAGa
     EXPECT_TRUE(playsTrack(0, 12 * kRate, 0, length));
 }
 
+TEST_F(MusicTest, AnExtensibleFormatTrackWithPcmSamplesPlays) {
+    const size_t length = 2 * kRate;
+    wavfix::Wave wave;
+    wave.extensible = true;
+    wave.data = wavfix::frames16(length, 2, [](size_t i, int c) { return c == 0 ? leftOf(i) : rightOf(i); });
+    put("BGM003.WAV", wave.bytes());
+    playMusic("BGM003.WAV");
+    ASSERT_TRUE(musicSlot(0).playing);
+    capture.run(1000);
+    EXPECT_TRUE(playsTrack(0, kRate, 0, length));
+}
+
 TEST_F(MusicTest, ATrackShorterThanARegionWrapsOnceAndLeavesSilence) {
     const size_t length = kRate / 2;
     put("SHORT.WAV", track(length));

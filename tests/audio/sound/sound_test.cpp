@@ -46,16 +46,21 @@ TEST_F(SoundTest, LoadsPcmFilesAndPlaysTheirSamplesUnchanged) {
         const char* what;
         uint32_t fmtSize;
         std::string extra;
+        bool extensible;
     };
     std::string list = "LIST";
     wavfix::put32(list, 4);
     list += "INFO";
-    const Case cases[] = {{"16-byte fmt", 16, ""}, {"18-byte fmt", 18, ""}, {"chunk before data", 16, list}};
+    const Case cases[] = {{"16-byte fmt", 16, "", false},
+                          {"18-byte fmt", 18, "", false},
+                          {"chunk before data", 16, list, false},
+                          {"extensible format with a PCM sub-format", 40, "", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         wavfix::Wave wave;
         wave.fmtSize = c.fmtSize;
         wave.before = c.extra;
+        wave.extensible = c.extensible;
         wave.data = ramp(4410);
         SoundBuffer* sound = loadWave(put("A.WAV", wave.bytes()).c_str());
         ASSERT_NE(sound, nullptr);
@@ -94,6 +99,11 @@ TEST_F(SoundTest, UnusableFilesGiveNone) {
     huge.data = ramp(100);
     huge.dataSizeOverride = 0xFFFFFFF0;
     wavfix::Wave empty;
+    wavfix::Wave extensibleFloat;
+    extensibleFloat.extensible = true;
+    extensibleFloat.subFormat = 3;  // IEEE float samples
+    extensibleFloat.bits = 32;
+    extensibleFloat.data = std::string(800, '\0');
     std::string fmtAtEnd = "RIFF";
     wavfix::put32(fmtAtEnd, 4 + 8 + 16);
     fmtAtEnd += "WAVEfmt ";
@@ -105,6 +115,7 @@ TEST_F(SoundTest, UnusableFilesGiveNone) {
         {"data chunk longer than the file", truncated.bytes()},
         {"data chunk of 4 GB", huge.bytes()},
         {"empty data chunk", empty.bytes()},
+        {"extensible format with a float sub-format", extensibleFloat.bytes()},
         {"fmt chunk at the very end", fmtAtEnd},
         {"not a RIFF file", "MZ this is something else entirely"},
         {"empty file", ""},
