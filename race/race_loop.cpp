@@ -240,11 +240,14 @@ int runRace(RaceRecord& race) {
         }
         if (outcome != kRaceFirst || raceWide.endingDemo || onBackup) break;
 
+        // The backup holds every car exactly as it was placed for the start, so the replay
+        // starts from there. Placing the cars again would search their lines anew: a car
+        // whose start fell back to the centre of section 0 (no point of its line carries its
+        // start section) would find some point of section 0 instead (the zero tail of a short
+        // or missing line), and the replay would be another race.
         raceWide.replayMode = 1;
         current = &storage.backupRace;
         onBackup = true;
-        for (int i = 0; i < current->carCount; ++i)
-            placeCarAtSection(*current->cars[i], current->cars[i]->section);
     }
     raceWide.replayMode = 0;
     releaseRace(race);

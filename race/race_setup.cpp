@@ -2,6 +2,8 @@
 // HUD and the music; placing and resetting cars; releasing everything at the end.
 #include "race/race_setup.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -237,6 +239,34 @@ void placeCarAtSection(CarRecord& car, int section) {
     car.bodyPose.z = car.historyZ[0];
 }
 
+namespace {
+
+// A line read from a file fits the course when its points are numbers and lie within the
+// road's extent widened by a margin that no recorded line comes near.
+bool linePointsFitCourse(const LinePoint* points, size_t count) {
+    constexpr float kMargin = 1000.0f;
+    const int sections = sectionCount();
+    float minX = sectionAt(0).ax, maxX = minX, minZ = sectionAt(0).az, maxZ = minZ;
+    for (int i = 0; i < sections; ++i) {
+        const CourseSection& s = sectionAt(i);
+        minX = std::min({minX, s.ax, s.bx});
+        maxX = std::max({maxX, s.ax, s.bx});
+        minZ = std::min({minZ, s.az, s.bz});
+        maxZ = std::max({maxZ, s.az, s.bz});
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const LinePoint& p = points[i];
+        if (!std::isfinite(p.x) || !std::isfinite(p.z) || !std::isfinite(p.heading)) return false;
+        if (sections > 0 && (p.x < minX - kMargin || p.x > maxX + kMargin || p.z < minZ - kMargin ||
+                             p.z > maxZ + kMargin)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void readLineFile(CarRecord& car, const char* name) {
     std::FILE* file = openGameFile(buildMediaPath(kSystemFolder, name));
     if (!file) return;
@@ -247,6 +277,9 @@ void readLineFile(CarRecord& car, const char* name) {
     size_t partial = read % sizeof(LinePoint);
     if (partial) std::memset(bytes + read - partial, 0, partial);
     std::fclose(file);
+    // A damaged line (points that are no numbers, or far off the road) is no line at all,
+    // as if the file were missing.
+    if (!linePointsFitCourse(car.line, read / sizeof(LinePoint))) std::memset(bytes, 0, sizeof(car.line));
 }
 
 void setupCar(CourseRecord& /*course*/, CarRecord& car, int row, int startSection) {

@@ -10,7 +10,8 @@ void resetCarState(CarRecord& car, int startSection);
 // resetCarState, the car's base row, its models and sounds, then the placement.
 void setupCar(CourseRecord& course, CarRecord& car, int row, int startSection);
 // Reads a line file of the system folder into the car's line; a missing or short file
-// leaves the rest of the line as it was.
+// leaves the rest of the line as it was. A damaged file (a point that is not a number or
+// lies far off the road) leaves the whole line zero, as a missing one does.
 void readLineFile(CarRecord& car, const char* name);
 // The number of cars taking part for a course and field kind.
 int carCountFor(int courseId, int fieldKind);

@@ -1,6 +1,13 @@
 // Whole races on the generated roads: penalties, results, the replay and determinism.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+
 #include "race/race_loop.h"
 #include "race/race_session.h"
 #include "support/temp_folder.h"
@@ -124,6 +131,48 @@ TEST_F(RaceLoop, FullFieldWithTrafficRunsToTheFinish) {
     if (result.outcome == kRaceFirst) {
         EXPECT_EQ(result.replayPass, result.firstPass);
     }
+}
+
+// Whatever the course's line files hold, a won race is replayed exactly: the replay starts
+// from the state the race started from, even where a car's start fell back to section 0.
+TEST_F(RaceLoop, ReplayOfAWinReproducesTheRaceWhateverTheLinesHold) {
+    const struct {
+        const char* what;
+        std::function<std::string(const std::string&)> damage;
+    } cases[] = {
+        {"empty", [](const std::string&) { return std::string(); }},
+        {"all zero", [](const std::string& s) { return std::string(s.size(), '\0'); }},
+        {"cut to a third", [](const std::string& s) { return s.substr(0, s.size() / 3 + 5); }},
+        {"random bytes",
+         [](const std::string& s) {
+             std::mt19937 random(3);
+             std::string out(s.size(), '\0');
+             for (char& c : out) c = static_cast<char>(random());
+             return out;
+         }},
+    };
+    RunOptions options;
+    options.courseId = 20;  // free play: the player's line is the rival's too
+    options.fieldKind = 1;
+    int wins = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder lines;
+        ASSERT_TRUE(racekit::writeCourseLines(lines.path(), options.courseId));
+        for (const auto& entry : std::filesystem::directory_iterator(lines.path() + "SYS")) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            in.close();
+            std::ofstream(entry.path(), std::ios::binary | std::ios::trunc) << c.damage(bytes);
+        }
+        RunResult result = racekit::runFixtureRace(options, lines.path());
+        ASSERT_TRUE(result.setUp);
+        EXPECT_EQ(result.raceAborted, 0);
+        if (result.outcome != 1) continue;
+        ++wins;
+        EXPECT_EQ(result.replayPass, result.firstPass);
+    }
+    EXPECT_GE(wins, 3);
 }
 
 TEST_F(RaceLoop, ScriptedAcceleratorOnly) {

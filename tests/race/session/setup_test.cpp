@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "core/game_state.h"
@@ -212,6 +215,57 @@ TEST_F(SetupWithFixtures, LineFilesAreReadWholePointsOnly) {
     ASSERT_EQ(::mkfifo((sys + "r00_02.dat").c_str(), 0644), 0);
     readLineFile(car(4), "r00_02.dat");
     EXPECT_EQ(car(4).line[0].section, 0);
+}
+
+// A line whose points are not numbers or lie far off the road is damaged: the car has no
+// line, exactly as when its file is missing, and starts at the centre of section 0.
+TEST_F(SetupWithFixtures, DamagedLinesAreTreatedAsMissing) {
+    writeLines(20);
+    const std::string file = folder.path() + "SYS/r10_00.dat";
+    std::string intact;
+    {
+        std::ifstream in(file, std::ios::binary);
+        intact.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(intact.size(), 24u * 100);
+    std::filesystem::remove(file);
+    ASSERT_EQ(setupRace(race, 20, 0, 1), 1);
+    const float missingX = car(0).historyX[0], missingZ = car(0).historyZ[0];
+    EXPECT_EQ(car(0).section, 0);
+    releaseRace(race);
+
+    const struct {
+        const char* what;
+        size_t offset;  // within point 40
+        float value;
+    } cases[] = {
+        {"x not a number", 12, std::nanf("")},
+        {"z infinite", 16, INFINITY},
+        {"heading infinite", 20, -INFINITY},
+        {"x at 1e30", 12, 1e30f},
+        {"z far off the road", 16, 50000.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = intact;
+        std::memcpy(&bytes[24 * 40 + c.offset], &c.value, sizeof(float));
+        ASSERT_TRUE(writeFileBytes(file, bytes));
+        clearRaceRecords();
+        ASSERT_EQ(setupRace(race, 20, 0, 1), 1);
+        for (int i = 0; i < kLinePoints; i += 97) ASSERT_EQ(car(0).line[i].section, 0) << i;
+        EXPECT_EQ(car(0).line[40].x, 0.0f);
+        EXPECT_EQ(car(0).section, 0);
+        EXPECT_EQ(car(0).historyX[0], missingX);
+        EXPECT_EQ(car(0).historyZ[0], missingZ);
+        releaseRace(race);
+    }
+    // The intact line is kept.
+    ASSERT_TRUE(writeFileBytes(file, intact));
+    clearRaceRecords();
+    ASSERT_EQ(setupRace(race, 20, 0, 1), 1);
+    EXPECT_EQ(std::memcmp(car(0).line, intact.data(), intact.size()), 0);
+    EXPECT_NE(car(0).section, 0);
+    releaseRace(race);
 }
 
 }  // namespace
