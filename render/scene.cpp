@@ -81,7 +81,11 @@ XLoadResult loadXFile(const char* path, rm::Frame* parent) {
     bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed) return {};
-    return loadXBuffer(engine3d(), std::move(buffer), parent);
+    XLoadResult result = loadXBuffer(engine3d(), std::move(buffer), parent);
+    // A file in a form that cannot be read says so once, instead of loading as nothing.
+    if (result.refusal != XRefusal::None)
+        platform::windowSystem().messageBox("loadXFile", xRefusalMessage(path, result.refusal).c_str());
+    return result;
 }
 
 void buildHeadingTable() {
@@ -196,6 +200,7 @@ ModelObject* loadModel(const char* path, int kind) {
     model->rootFrame = loaded.rootFrame;
     model->visual = loaded.visual;
     model->animationSet = loaded.animationSet;
+    model->animationSets = loaded.animationSets;
     model->referenceFrame = theScene.scene;
     model->zBufferMode = rm::ZBufferMode::Enable;
     model->animationTime = 0;
@@ -228,6 +233,7 @@ void destroyModel(ModelObject* model) {
     if (model->rootFrame) {
         if (model->visual) model->rootFrame->DeleteVisual(model->visual.get());
         model->animationSet.reset();
+        model->animationSets.clear();
         for (auto& child : model->rootFrame->GetChildren()) model->rootFrame->DeleteChild(child.get());
         if (rm::Frame* parent = model->rootFrame->GetParent()) parent->DeleteChild(model->rootFrame.get());
     }

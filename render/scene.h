@@ -58,7 +58,8 @@ struct ModelObject {
     std::shared_ptr<rm::Frame> referenceFrame;
     std::shared_ptr<rm::MeshBuilder> visual;
     char sourcePath[258] = {};
-    std::shared_ptr<rm::AnimationSet> animationSet;
+    std::shared_ptr<rm::AnimationSet> animationSet;  // the last of the file: the one the game plays
+    std::vector<std::shared_ptr<rm::AnimationSet>> animationSets;  // all of them, in file order
     float animationTime = 0;
     rm::ZBufferMode zBufferMode = rm::ZBufferMode::Enable;
     LoadNameTable nameTable;

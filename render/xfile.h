@@ -38,18 +38,35 @@ struct LoadNameTable {
     std::vector<LoadNameEntry> entries;  // `count` of them, in registration order
 };
 
+// Why a file was refused: the text form is read as it stands, the binary and compressed
+// forms are read too, and only what cannot be read is refused.
+enum class XRefusal {
+    None,
+    UnknownFormat,      // a binary form whose float size is neither 32 nor 64 bits
+    DamagedCompressed,  // compressed blocks that do not inflate
+    DamagedBinary,      // binary tokens cut short or unknown
+};
+
 struct XLoadResult {
     bool success = false;
     std::shared_ptr<rm::Frame> rootFrame;
     std::shared_ptr<rm::MeshBuilder> visual;         // last mesh at top level
     std::shared_ptr<rm::AnimationSet> animationSet;  // last animation set at top level
+    // Every animation set at top level, in file order (the last is `animationSet`).
+    std::vector<std::shared_ptr<rm::AnimationSet>> animationSets;
+    XRefusal refusal = XRefusal::None;  // set when the load failed on a file that was read
 };
 
 // Loads a file (game paths on the virtual drive are resolved) under `parent`, with the 3D
-// engine of the scene. Fails, building nothing, only when the file cannot be read.
+// engine of the scene. Fails, building nothing, when the file cannot be read or is refused
+// (a message box then names the file and the reason).
 XLoadResult loadXFile(const char* path, rm::Frame* parent);
-// The same on a buffer already in memory (the buffer is modified while reading).
+// The same on a buffer already in memory (the buffer is modified while reading). A buffer
+// beginning "xof " is read in the form its header names: text, binary, or either of them
+// compressed; any other buffer is read as text.
 XLoadResult loadXBuffer(rm::Engine& engine, std::vector<char> buffer, rm::Frame* parent);
+// The text of a message box about a refused file (empty for XRefusal::None).
+std::string xRefusalMessage(const char* path, XRefusal refusal);
 
 // Registers a name (cut to 30 characters) for the current load; 0 when the table is full.
 int xlSetObjName(const char* name, const LoadNameEntry& object);
@@ -59,7 +76,7 @@ const LoadNameEntry* xlFindObj(const char* name);
 const LoadNameTable& loadNameTable();
 // The material table of the current load (emptied again once a load ends).
 const std::vector<MaterialSlot>& loadMaterialTable();
-// Told when a name does not fit any more.
+// Told when a name does not fit any more; once per load.
 class NameTableFullHandler {
 public:
     virtual ~NameTableFullHandler() = default;

@@ -1,7 +1,11 @@
-// The scanner of `.x` text files. It looks for a fixed set of keywords in a fixed order and
-// reads numbers by skipping everything that is not part of one, so it accepts whatever
-// separators a file uses. Every read checks the end of the buffer, and every loop either
-// advances or stops there, so any input ends.
+// The scanner of `.x` text files. It looks for a fixed set of keywords and reads numbers by
+// skipping everything that is not part of one, so it accepts whatever separators a file uses.
+// The game's own files put a mesh's parts in one order and nothing else in a frame; files of
+// other exporters are read too: a mesh's and a material's parts in any order, objects the
+// game has no use for skipped whole, keywords in any letter case (as the format defines
+// template names and reserved words), comments ending at either line end. Binary and
+// compressed files are turned into text first. Every read checks the end of the buffer, and
+// every loop either advances or stops there, so any input ends.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -9,15 +13,18 @@
 #include <cstring>
 
 #include "render/xfile.h"
+#include "render/xfile_forms.h"
 
 namespace {
 
 LoadNameTable nameTable;
 std::vector<MaterialSlot> materialTable;
+bool nameTableFullShown = false;
 int keyTimeMinimum = 0;
 
 inline bool isSeparator(unsigned char c) { return c <= 0x20 || c == ';' || c == ','; }
 inline bool isNumberByte(unsigned char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-'; }
+inline unsigned char lowerAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 
 class Reader {
 public:
@@ -37,9 +44,14 @@ private:
     void skipToken() {
         while (p_ < end_ && peek() > 0x20) ++p_;
     }
+    // Template names and reserved words are matched without regard to case.
     bool keyword(const char* text) const {
         size_t n = std::strlen(text);
-        return static_cast<size_t>(end_ - p_) >= n && std::memcmp(p_, text, n) == 0;
+        if (static_cast<size_t>(end_ - p_) < n) return false;
+        for (size_t i = 0; i < n; ++i)
+            if (lowerAscii(static_cast<unsigned char>(p_[i])) != lowerAscii(static_cast<unsigned char>(text[i])))
+                return false;
+        return true;
     }
     void toOpen() {
         while (p_ < end_ && *p_ != '{') ++p_;
@@ -51,6 +63,43 @@ private:
     void pastClose() {
         while (p_ < end_ && *p_ != '}') ++p_;
         if (p_ < end_) ++p_;
+    }
+    // From a '{', past its matching '}' (or to the end).
+    void pastBlock() {
+        int depth = 0;
+        for (; p_ < end_; ++p_) {
+            if (*p_ == '{') {
+                ++depth;
+            } else if (*p_ == '}' && --depth <= 0) {
+                ++p_;
+                return;
+            }
+        }
+    }
+    // A word of a template name or an object name: up to a blank or a brace.
+    void skipWord() {
+        while (p_ < end_ && peek() > 0x20 && *p_ != '{' && *p_ != '}' && *p_ != ';' && *p_ != ',') ++p_;
+    }
+    // An object the reader has no use for ("Name [name] { ... }" or a reference "{ name }"),
+    // skipped whole with whatever it holds; anything else is skipped as one word.
+    void skipObject() {
+        if (p_ < end_ && *p_ == '{') {
+            pastBlock();
+            return;
+        }
+        const char* start = p_;
+        skipWord();
+        const char* afterWord = p_;
+        skipSeparators();
+        if (p_ < end_ && *p_ != '{' && *p_ != '}') {
+            skipWord();
+            skipSeparators();
+        }
+        if (p_ < end_ && *p_ == '{') {
+            pastBlock();
+            return;
+        }
+        p_ = afterWord > start ? afterWord : start + 1;
     }
     std::string readName() {
         while (p_ < end_ && (*p_ == '{' || peek() <= 0x20 || *p_ == '"')) ++p_;
@@ -137,6 +186,19 @@ private:
         }
     }
 
+    // The rest of a material's body, whatever it holds, past its '}'.
+    void skipMaterialBody() {
+        while (p_ < end_) {
+            skipSeparators();
+            if (p_ >= end_) break;
+            if (*p_ == '}') {
+                ++p_;
+                return;
+            }
+            skipObject();
+        }
+    }
+
     // ---- objects ----
     std::shared_ptr<rm::Frame> readFrame(rm::Frame* parent);
     std::shared_ptr<rm::MeshBuilder> readMesh();
@@ -184,16 +246,6 @@ std::shared_ptr<rm::Frame> Reader::readFrame(rm::Frame* parent) {
         frame->SetName(name);
         registerFrame(name, frame);
     }
-    skipSeparators();
-    if (keyword("FrameTransformMatrix")) {
-        pastOpen();
-        rm::Matrix4 m;
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c) m.m[r][c] = readFloat();
-        pastClose();
-        skipSeparators();
-        frame->AddTransform(rm::Combine::Before, m);
-    }
     // Nesting is bounded so that a hostile file cannot exhaust the stack.
     ++depth_;
     while (p_ < end_) {
@@ -211,11 +263,21 @@ std::shared_ptr<rm::Frame> Reader::readFrame(rm::Frame* parent) {
             if (auto mesh = readMesh()) frame->AddVisual(mesh);
             continue;
         }
+        if (keyword("FrameTransformMatrix")) {
+            // The game's files put it first; other exporters anywhere in the frame.
+            pastOpen();
+            rm::Matrix4 m;
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c) m.m[r][c] = readFloat();
+            pastClose();
+            frame->AddTransform(rm::Combine::Before, m);
+            continue;
+        }
         if (*p_ == '}') {
             ++p_;
             break;
         }
-        skipToken();  // anything else is not part of a frame body the game writes
+        skipObject();  // anything else a frame may hold is not for this reader
     }
     --depth_;
     if (name.compare(0, 5, "Light") == 0) makeLight(*frame, name);
@@ -263,24 +325,38 @@ int Reader::readMaterial() {
     if (!name.empty()) {
         const LoadNameEntry* existing = xlFindObj(name.c_str());
         if (existing && existing->kind == LoadNameEntry::Material) {
-            if (keyword("TextureFilename")) pastClose();
-            pastClose();
+            skipMaterialBody();
             return existing->slot;
         }
     }
+    // The texture name (some exporters spell it "TextureFileName"), among whatever else the
+    // material holds.
     std::string textureName;
+    bool named = false;
+    while (p_ < end_) {
+        skipSeparators();
+        if (p_ >= end_) break;
+        if (*p_ == '}') {
+            ++p_;
+            break;
+        }
+        if (!named && keyword("TextureFilename")) {
+            pastOpen();
+            textureName = readName();
+            pastClose();
+            named = true;
+            continue;
+        }
+        skipObject();
+    }
     std::shared_ptr<rm::Texture> texture;
-    if (keyword("TextureFilename")) {
-        pastOpen();
-        textureName = readName();
-        pastClose();
+    if (named) {
         texture = engine_.LoadTexture(textureName);
         if (texture && !textureName.empty() && textureName[0] == '0') {
             texture->SetDecalTransparency(true);
             texture->SetDecalTransparentColor(0);
         }
     }
-    pastClose();
     if (materialTable.size() >= static_cast<size_t>(kMaxLoadMaterials)) return -1;
     MaterialSlot slot;
     slot.material = engine_.CreateMaterial(power);
@@ -343,32 +419,44 @@ std::shared_ptr<rm::MeshBuilder> Reader::readMesh() {
     std::vector<rm::Vector> normals;
     std::vector<int> normalIndices;
     std::vector<float> uvs;
-    skipSeparators();
-    if (keyword("MeshMaterialList")) readMaterialList(slots, faceMaterials);
-    skipSeparators();
-    if (keyword("MeshNormals")) {
-        pastOpen();
-        normals = readVectors();
-        readIndexLists(normalIndices, false);
-        pastClose();
-    }
-    skipSeparators();
-    if (keyword("MeshTextureCoords")) {
-        pastOpen();
-        int count = readCount();
-        uvs.reserve(static_cast<size_t>(count) * 2);
-        for (int i = 0; i < count && !exhausted_; ++i) {
-            uvs.push_back(readFloat());
-            uvs.push_back(readFloat());
+    // The game's files hold the material list, the normals and the texture coordinates in
+    // that order; other exporters put them in any order and add parts the game has no use
+    // for (vertex colours, duplication indices, skin weights), which are skipped whole.
+    bool haveMaterials = false, haveNormals = false, haveCoordinates = false;
+    while (p_ < end_) {
+        skipSeparators();
+        if (p_ >= end_) break;
+        if (*p_ == '}') {
+            ++p_;
+            break;
         }
-        pastClose();
+        if (!haveMaterials && keyword("MeshMaterialList")) {
+            readMaterialList(slots, faceMaterials);
+            haveMaterials = true;
+        } else if (!haveNormals && keyword("MeshNormals")) {
+            pastOpen();
+            normals = readVectors();
+            readIndexLists(normalIndices, false);
+            pastClose();
+            haveNormals = true;
+        } else if (!haveCoordinates && keyword("MeshTextureCoords")) {
+            pastOpen();
+            int count = readCount();
+            uvs.reserve(static_cast<size_t>(count) * 2);
+            for (int i = 0; i < count && !exhausted_; ++i) {
+                uvs.push_back(readFloat());
+                uvs.push_back(readFloat());
+            }
+            pastClose();
+            haveCoordinates = true;
+        } else {
+            skipObject();
+        }
     }
     bool anyTexture = false;
     for (int s : slots)
         if (s >= 0 && materialTable[static_cast<size_t>(s)].texture) anyTexture = true;
     if (!anyTexture) uvs.clear();
-    skipSeparators();
-    pastClose();
 
     if (!name.empty()) {
         auto existing = std::dynamic_pointer_cast<rm::MeshBuilder>(engine_.GetNamedObject(name));
@@ -423,11 +511,17 @@ void Reader::readAnimation(bool build, rm::AnimationSet* set) {
     if (p_ < end_ && *p_ != '{') readName();
     pastOpen();
     std::shared_ptr<rm::Animation> animation = build ? engine_.CreateAnimation() : nullptr;
-    std::string frameName = readName();
-    pastClose();
+    // The reference to the animated frame, "{ name }": first in the game's files, anywhere
+    // in the body in others.
+    std::string frameName;
     while (p_ < end_) {
         skipSeparators();
         if (p_ >= end_) break;
+        if (*p_ == '{') {
+            frameName = readName();
+            pastClose();
+            continue;
+        }
         if (keyword("AnimationKey")) {
             pastOpen();
             int type = readInt();
@@ -469,7 +563,7 @@ void Reader::readAnimation(bool build, rm::AnimationSet* set) {
             ++p_;
             break;
         }
-        skipToken();
+        skipObject();
     }
     if (!animation) return;
     const LoadNameEntry* target = xlFindObj(frameName.c_str());
@@ -500,7 +594,7 @@ std::shared_ptr<rm::AnimationSet> Reader::readAnimationSet() {
                 ++p_;
                 break;
             }
-            skipToken();
+            skipObject();
         }
     }
     return set;
@@ -509,13 +603,13 @@ std::shared_ptr<rm::AnimationSet> Reader::readAnimationSet() {
 XLoadResult Reader::run(rm::Frame* parent) {
     XLoadResult result;
     size_t length = static_cast<size_t>(end_ - begin_);
-    // Comments run from "//" or '#' up to the next carriage return.
+    // Comments run from "//" or '#' to the end of the line, a carriage return or a line feed.
     char* text = const_cast<char*>(begin_);
     if (length > 2) {
         size_t limit = length - 2;
         for (size_t i = 0; i < limit; ++i) {
             if ((text[i] == '/' && text[i + 1] == '/') || text[i] == '#') {
-                while (i < limit && text[i] != '\r') text[i++] = ' ';
+                while (i < limit && text[i] != '\r' && text[i] != '\n') text[i++] = ' ';
             }
         }
     }
@@ -539,6 +633,7 @@ XLoadResult Reader::run(rm::Frame* parent) {
             }
         } else if (keyword("AnimationSet ")) {
             result.animationSet = readAnimationSet();
+            result.animationSets.push_back(result.animationSet);
         } else {
             skipToken();
         }
@@ -552,7 +647,9 @@ XLoadResult Reader::run(rm::Frame* parent) {
 
 int xlSetObjName(const char* name, const LoadNameEntry& object) {
     if (nameTable.count >= kMaxLoadNames) {
-        platform::Service<NameTableFullHandler>::get().nameTableFull();
+        // One message for the load, however many names do not fit.
+        if (!nameTableFullShown) platform::Service<NameTableFullHandler>::get().nameTableFull();
+        nameTableFullShown = true;
         return 0;
     }
     LoadNameEntry e = object;
@@ -574,11 +671,51 @@ const LoadNameTable& loadNameTable() { return nameTable; }
 const std::vector<MaterialSlot>& loadMaterialTable() { return materialTable; }
 int loadKeyTimeMinimum() { return keyTimeMinimum; }
 
+std::string xRefusalMessage(const char* path, XRefusal refusal) {
+    const char* reason = nullptr;
+    switch (refusal) {
+        case XRefusal::None: return {};
+        case XRefusal::UnknownFormat: reason = "不支持的文件格式"; break;
+        case XRefusal::DamagedCompressed: reason = "压缩数据已损坏"; break;
+        case XRefusal::DamagedBinary: reason = "二进制数据已损坏"; break;
+    }
+    return std::string("无法读取模型文件 ") + (path ? path : "") + "：" + reason + "。";
+}
+
 XLoadResult loadXBuffer(rm::Engine& engine, std::vector<char> buffer, rm::Frame* parent) {
     nameTable = LoadNameTable{};
     nameTable.entries.reserve(64);
     materialTable.clear();
+    nameTableFullShown = false;
     keyTimeMinimum = 0;
+    // Binary and compressed files become text first; the header tells which they are.
+    const xforms::Header header = xforms::readHeader(buffer);
+    XRefusal refusal = XRefusal::None;
+    if (header.form == xforms::Form::Unknown) {
+        refusal = XRefusal::UnknownFormat;
+    } else if (header.form != xforms::Form::Text) {
+        std::vector<char> inflated;
+        const bool compressed =
+            header.form == xforms::Form::CompressedText || header.form == xforms::Form::CompressedBinary;
+        if (compressed && !xforms::inflateBlocks(buffer.data() + 16, buffer.size() - 16, inflated)) {
+            refusal = XRefusal::DamagedCompressed;
+        } else if (header.form == xforms::Form::CompressedText) {
+            buffer = std::move(inflated);
+        } else {
+            const std::vector<char>& tokens = compressed ? inflated : buffer;
+            const size_t skip = compressed ? 0 : 16;
+            std::vector<char> text;
+            if (xforms::binaryToText(tokens.data() + skip, tokens.size() - skip, header.floatBytes, text))
+                buffer = std::move(text);
+            else
+                refusal = XRefusal::DamagedBinary;
+        }
+    }
+    if (refusal != XRefusal::None) {
+        XLoadResult refused;
+        refused.refusal = refusal;
+        return refused;
+    }
     Reader reader(engine, buffer);
     XLoadResult result = reader.run(parent);
     // The material handles go; faces keep their own references to textures.

@@ -6,10 +6,15 @@
 #include <functional>
 #include <iterator>
 #include <random>
+#include <sstream>
+#include <cstring>
 #include <string>
 
 #include "platform/rm/rm.h"
+#include "platform/testhost/test_host.h"
+#include "render/scene.h"
 #include "render/xfile.h"
+#include "render/xfile/xfile_forms_fixture.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -44,12 +49,15 @@ std::string material(const std::string& name, const std::string& rgba, const std
 
 }  // namespace
 
-TEST(XFileScanner, CommentRunsToCarriageReturnNotLineFeed) {
-    Load lf("xof 0302txt 0064\n// note\nFrame A {\n}\r\nFrame B {\n}\n");
-    EXPECT_EQ(xlFindObj("A"), nullptr);
-    EXPECT_NE(xlFindObj("B"), nullptr);
-    Load hash("# note\r\nFrame A {\n}\n");
-    EXPECT_NE(xlFindObj("A"), nullptr);
+// Comments run to the end of their line, whichever line end the file uses.
+TEST(XFileScanner, CommentsEndAtEitherLineEnd) {
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(end)));
+        std::string e = end;
+        Load l("xof 0302txt 0064" + e + "// note" + e + "Frame A {" + e + "}" + e + "# more" + e + "Frame B {}" + e);
+        EXPECT_NE(xlFindObj("A"), nullptr);
+        EXPECT_NE(xlFindObj("B"), nullptr);
+    }
 }
 
 TEST(XFileScanner, FrameWithoutBlankAtTopLevelIsNotAFrame) {
@@ -301,7 +309,9 @@ TEST(XFileNames, TruncatedToThirtyAndTableFullMessage) {
     for (int i = 0; i < 5002; ++i) many += "Frame F" + std::to_string(i) + " {\n}\n";
     Load full(many);
     EXPECT_EQ(loadNameTable().count, 5000);
-    EXPECT_EQ(counted.messages, 2);
+    EXPECT_EQ(counted.messages, 1);  // one message for the load, however many names are left out
+    full.run(many);
+    EXPECT_EQ(counted.messages, 2);  // and one for the next
     EXPECT_EQ(full.result.rootFrame->GetChildren().size(), 5002u);  // the load went on
 }
 
@@ -330,6 +340,234 @@ TEST(XFileRobustness, EveryPrefixAndNoiseLoadsAndEnds) {
     for (int i = 0; i < 2000; ++i) nested += "Frame {\n";
     Load deep(nested);
     EXPECT_TRUE(deep.result.success);
+}
+
+// Layouts the game's own files never use but other exporters write: a mesh's parts in any
+// order and mixed with parts the game has no use for, objects of any kind inside frames
+// and materials, the texture name spelled "TextureFileName", keywords in other letter
+// cases, the frame matrix after the children, the animated frame named after the keys.
+TEST(XFileStandard, LayoutsOfOtherExportersReadAsTheyLook) {
+    TempFolder dir;
+    std::ofstream(dir.path() + "/t.bmp") << "x";
+    const std::string normals = "MeshNormals {\n1;\n0;0;-1;;\n2;\n3;0,0,0;,3;0,0,0;;\n}\n";
+    const std::string coords = "MeshTextureCoords {\n4;\n0;0;,1;0;,1;1;,0;1;;\n}\n";
+    const std::string extras = "VertexDuplicationIndices {\n4;\n4;\n0,1,2,3;;\n}\n"
+                               "MeshVertexColors {\n1;\n0;1;0;0;1;;;\n}\n";
+    const std::string list = "MeshMaterialList {\n1;\n2;\n0,0;;\n"
+                             "Material Red {\n1;0;0;1;;\n5;\n0;0;0;;\n0;0;0;;\n"
+                             "EffectInstance { \"shader.fx\"; EffectParamString { \"a\"; \"b\"; } }\n"
+                             "TextureFileName { \"t.bmp\"; }\n}\n}\n";
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"parts in the game's order", meshText("M", list + normals + coords)},
+        {"texture coordinates and normals first", meshText("M", coords + normals + list)},
+        {"other parts between", meshText("M", extras + normals + extras + list + coords + extras)},
+        {"keywords in capitals", "MESH M {\n" + std::string(kQuad) + "MESHTEXTURECOORDS {\n4;\n0;0;,1;0;,1;1;,0;1;;\n}\n" +
+                                     list + "}\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load l("");
+        l.engine.SetSearchPath(dir.path());
+        l.engine.SetTextureLoader([](const std::string&, int& w, int& h, std::vector<uint32_t>& p) {
+            w = h = 1;
+            p = {0xFFFFFFFFu};
+            return true;
+        });
+        l.run(c.text);
+        ASSERT_NE(l.result.visual, nullptr);
+        const auto& mesh = *l.result.visual;
+        ASSERT_EQ(mesh.GetFaceCount(), 2);
+        for (int f = 0; f < 2; ++f) {
+            EXPECT_EQ(mesh.GetFace(f).color, 0xFFFF0000u) << f;
+            EXPECT_NE(mesh.GetFace(f).texture, nullptr) << f;
+        }
+        float u = 0, v = 0;
+        ASSERT_TRUE(mesh.GetTextureCoordinates(2, u, v));
+        EXPECT_FLOAT_EQ(u, 1);
+        EXPECT_FLOAT_EQ(v, 1);
+    }
+
+    Load frames("frame Outer {\n Frame Inner {\n }\n SkinWeights { \"Inner\"; 1; 0; 1.0; 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; }\n"
+                " CustomData { 1; { Other } { Frame Fake { } } }\n"
+                " FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 3,4,5,1;; }\n Frame Last {\n }\n}\n"
+                "AnimationSet Move {\n Animation {\n  AnimationKey { 2; 2; 0;3;0,0,0;;, 10;3;10,0,0;;; }\n  { Inner }\n }\n}\n");
+    auto outer = frames.child(0);
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(outer->GetName(), "Outer");
+    ASSERT_EQ(outer->GetChildren().size(), 2u);  // the custom object's contents are not frames
+    EXPECT_EQ(outer->GetChildren()[1]->GetName(), "Last");
+    EXPECT_FLOAT_EQ(outer->GetPosition(frames.result.rootFrame.get()).x, 3);
+    EXPECT_EQ(xlFindObj("Fake"), nullptr);
+    ASSERT_NE(frames.result.animationSet, nullptr);
+    auto animation = frames.result.animationSet->animations().at(0);
+    EXPECT_EQ(animation->GetFrame(), outer->GetChildren()[0]);
+    EXPECT_EQ(animation->positionKeys().size(), 2u);
+}
+
+TEST(XFileStandard, EveryAnimationSetIsKeptInFileOrder) {
+    std::string text = "Frame Target {\n}\n" + animationSet("Walk", 0, 10) + animationSet("Run", 0, 20) +
+                       animationSet("Idle", 0, 30);
+    Load l(text);
+    ASSERT_EQ(l.result.animationSets.size(), 3u);
+    EXPECT_EQ(keyTimes(*l.result.animationSets[0]), (std::vector<float>{0, 10}));
+    EXPECT_EQ(keyTimes(*l.result.animationSets[1]), (std::vector<float>{0, 20}));
+    EXPECT_EQ(l.result.animationSets[2], l.result.animationSet);  // the game plays the last
+}
+
+namespace {
+
+// The same small model in every form: a material, a frame with its matrix, a mesh with a
+// referenced and an inline textured material and texture coordinates, an animation set.
+const char* kSampleText =
+    "xof 0302txt 0032\n"
+    "template Vector {\n <3d82ab5e-62da-11cf-ab39-0020af71e433>\n FLOAT x;\n FLOAT y;\n FLOAT z;\n}\n"
+    "Material Red {\n 1.0;0.0;0.0;1.0;;\n 5.0;\n 0.0;0.0;0.0;;\n 0.0;0.0;0.0;;\n}\n"
+    "Frame Body {\n FrameTransformMatrix {\n  1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,5.0,6.0,7.0,1.0;;\n }\n"
+    " Mesh Quad {\n  4;\n  -1.0;1.0;0.0;,1.0;1.0;0.0;,1.0;-1.0;0.0;,-1.0;-1.0;0.0;;\n  2;\n  3;0,1,2;,3;0,2,3;;\n"
+    "  MeshMaterialList {\n   2;\n   2;\n   0,1;;\n   { Red }\n   Material {\n    0.0;0.0;1.0;0.5;;\n    5.0;\n"
+    "    0.0;0.0;0.0;;\n    0.0;0.0;0.0;;\n    TextureFilename {\n     \"t.bmp\";\n    }\n   }\n  }\n"
+    "  MeshTextureCoords {\n   4;\n   0.0;0.0;,1.0;0.0;,1.0;1.0;,0.0;1.0;;\n  }\n }\n}\n"
+    "AnimationSet Spin {\n Animation {\n  { Body }\n  AnimationKey {\n   2;\n   2;\n   0;3;0.0,0.0,0.0;;,\n"
+    "   10;3;4.5,0.0,0.0;;;\n  }\n }\n}\n";
+
+xfix::BinaryX sampleBinary(int floatBits) {
+    xfix::BinaryX b(floatBits);
+    b.templateWord().name("Vector").open().guid();
+    for (const char* axis : {"x", "y", "z"}) b.type(2).name(axis).semicolon();
+    b.close();
+    b.name("Material").name("Red").open().floats({1, 0, 0, 1}).floats({5}).floats({0, 0, 0}).floats({0, 0, 0}).close();
+    b.name("Frame").name("Body").open();
+    b.name("FrameTransformMatrix").open().floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1}).close();
+    b.name("Mesh").name("Quad").open().ints({4}).floats({-1, 1, 0, 1, 1, 0, 1, -1, 0, -1, -1, 0});
+    b.ints({2, 3, 0, 1, 2, 3, 0, 2, 3});
+    b.name("MeshMaterialList").open().ints({2, 2, 0, 1}).open().name("Red").close();
+    b.name("Material").open().floats({0, 0, 1, 0.5, 5, 0, 0, 0, 0, 0, 0});
+    b.name("TextureFilename").open().string("t.bmp").close().close().close();
+    b.name("MeshTextureCoords").open().ints({4}).floats({0, 0, 1, 0, 1, 1, 0, 1}).close();
+    b.close().close();
+    b.name("AnimationSet").name("Spin").open().name("Animation").open().open().name("Body").close();
+    b.name("AnimationKey").open().ints({2, 2, 0, 3}).floats({0, 0, 0}).ints({10, 3}).floats({4.5, 0, 0}).close();
+    b.close().close();
+    return b;
+}
+
+// What a load built, as text, for comparing the forms.
+std::string describe(const XLoadResult& r) {
+    std::ostringstream out;
+    out << r.success << " refusal " << static_cast<int>(r.refusal) << "\n";
+    std::function<void(const rm::Frame&, int)> walk = [&](const rm::Frame& f, int depth) {
+        rm::Vector p = f.GetPosition(f.GetParent());
+        out << std::string(depth, ' ') << "frame '" << f.GetName() << "' at " << p.x << "," << p.y << "," << p.z << "\n";
+        for (const auto& m : f.GetVisuals()) {
+            out << std::string(depth, ' ') << " mesh '" << m->GetName() << "' " << m->GetVertexCount() << " vertices\n";
+            for (const auto& v : m->vertices()) out << "  " << v.x << "," << v.y << "," << v.z;
+            for (const auto& face : m->faces()) {
+                out << "\n  face " << std::hex << face.color << std::dec << (face.texture ? " textured" : "");
+                for (int i : face.vertexIndices) out << " " << i;
+            }
+            for (float uv : m->uvs()) out << " " << uv;
+            out << "\n";
+        }
+        if (depth > 0) return;
+        for (const auto& c : f.children()) walk(*c, depth + 1);
+    };
+    if (r.rootFrame)
+        for (const auto& c : r.rootFrame->children()) walk(*c, 1);
+    for (const auto& set : r.animationSets)
+        for (const auto& a : set->animations()) {
+            out << "animation of '" << (a->GetFrame() ? a->GetFrame()->GetName() : "") << "'";
+            for (const auto& k : a->positionKeys()) out << " " << k.time << ":" << k.value.x;
+            out << "\n";
+        }
+    return out.str();
+}
+
+}  // namespace
+
+// Binary and compressed files (text or binary inside) read as the same model as the text.
+TEST(XFileForms, BinaryAndCompressedFilesReadLikeTheText) {
+    TempFolder dir;
+    std::ofstream(dir.path() + "/t.bmp") << "x";
+    auto load = [&](const std::string& bytes) {
+        Load l("");
+        l.engine.SetSearchPath(dir.path());
+        l.engine.SetTextureLoader([](const std::string&, int& w, int& h, std::vector<uint32_t>& p) {
+            w = h = 1;
+            p = {0xFFFFFFFFu};
+            return true;
+        });
+        l.run(bytes);
+        return describe(l.result);
+    };
+    const std::string text = kSampleText;
+    const std::string expected = load(text);
+    ASSERT_NE(expected.find("face ffff0000 0 1 2"), std::string::npos) << expected;  // the referenced material
+    ASSERT_NE(expected.find("face 7f0000ff textured"), std::string::npos) << expected;
+    ASSERT_NE(expected.find("animation of 'Body' 0:0 10:4.5"), std::string::npos) << expected;
+    // Blocks of 32 KiB, each with the ones before it as its dictionary: pad the text with
+    // comments so that it takes several.
+    std::string padded = text.substr(16);
+    while (padded.size() < 100000) padded += "# padding to fill more than one compressed block\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"binary, 32-bit floats", sampleBinary(32).file()},
+        {"binary, 64-bit floats", sampleBinary(64).file()},
+        {"compressed text", xfix::compress("xof 0302tzip0032", padded)},
+        {"compressed binary", xfix::compress("xof 0303bzip0064", sampleBinary(64).tokens())},
+    };
+    for (const auto& c : cases) EXPECT_EQ(load(c.bytes), expected) << c.what;
+}
+
+// What cannot be read is refused, with nothing built and one message naming the file.
+TEST(XFileForms, DamagedFormsAreRefusedWithOneMessage) {
+    std::string compressed = xfix::compress("xof 0302tzip0032", std::string(kSampleText).substr(16));
+    std::string corrupt = compressed;
+    corrupt[corrupt.size() / 2] ^= 0x55;
+    std::string binary = sampleBinary(32).file();
+    std::string badToken = binary;
+    badToken[16] = 0x7F;  // the first token
+    std::string badSize = binary;
+    std::memcpy(&badSize[12], "0016", 4);
+    const struct {
+        const char* what;
+        std::string bytes;
+        XRefusal refusal;
+    } cases[] = {
+        {"compressed data corrupted", corrupt, XRefusal::DamagedCompressed},
+        {"compressed data cut short", compressed.substr(0, compressed.size() - 9), XRefusal::DamagedCompressed},
+        {"no compressed block marker", compressed.substr(0, 24) + "XX" + compressed.substr(26), XRefusal::DamagedCompressed},
+        {"unknown binary token", badToken, XRefusal::DamagedBinary},
+        {"binary token cut short", binary.substr(0, binary.size() - 13), XRefusal::DamagedBinary},
+        {"binary file ending in half a token", binary.substr(0, binary.size() - 1), XRefusal::DamagedBinary},
+        {"binary float size", badSize, XRefusal::UnknownFormat},
+    };
+    platform::TestHost host;
+    TempFolder dir;
+    rm::Engine& engine = engine3d();
+    auto scene = engine.CreateFrame(nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load l(c.bytes);
+        EXPECT_FALSE(l.result.success);
+        EXPECT_EQ(l.result.refusal, c.refusal);
+        EXPECT_EQ(l.result.rootFrame, nullptr);
+        EXPECT_TRUE(l.scene->GetChildren().empty());
+        // Through the game's file loading: one message box that names the file.
+        const std::string path = dir.path() + "/damaged.x";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        const size_t before = host.window().messages().size();
+        XLoadResult r = loadXFile(path.c_str(), scene.get());
+        EXPECT_FALSE(r.success);
+        ASSERT_EQ(host.window().messages().size(), before + 1);
+        EXPECT_EQ(host.window().messages().back().first, "loadXFile");
+        EXPECT_NE(host.window().messages().back().second.find("damaged.x"), std::string::npos);
+    }
+    EXPECT_TRUE(scene->GetChildren().empty());
 }
 
 TEST(XFileLoad, MissingFileFailsAndBuildsNothing) {
