@@ -132,6 +132,19 @@ private:
         return n;
     }
     int readInt() {
+        // The common case first: a short run of digits (with a sign) that ends the number,
+        // read in place. Anything else takes the general path from the same position.
+        while (p_ < end_ && !isNumberByte(peek())) ++p_;
+        const char* q = p_;
+        const bool negative = q < end_ && *q == '-';
+        if (negative) ++q;
+        const char* digits = q;
+        int value = 0;
+        while (q < end_ && q - digits < 9 && *q >= '0' && *q <= '9') value = value * 10 + (*q++ - '0');
+        if (q > digits && (q == end_ || *q == '.' || !isNumberByte(static_cast<unsigned char>(*q)))) {
+            p_ = q;
+            return negative ? -value : value;
+        }
         char text[20];
         int n = collect(text, false);
         if (n < 0) {
@@ -604,13 +617,23 @@ XLoadResult Reader::run(rm::Frame* parent) {
     XLoadResult result;
     size_t length = static_cast<size_t>(end_ - begin_);
     // Comments run from "//" or '#' to the end of the line, a carriage return or a line feed.
+    // Most files have none: the two marks are looked for with memchr.
     char* text = const_cast<char*>(begin_);
     if (length > 2) {
-        size_t limit = length - 2;
-        for (size_t i = 0; i < limit; ++i) {
-            if ((text[i] == '/' && text[i + 1] == '/') || text[i] == '#') {
+        const size_t limit = length - 2;
+        auto next = [&](size_t from, char c) {
+            const void* at = std::memchr(text + from, c, limit - from);
+            return at ? static_cast<size_t>(static_cast<const char*>(at) - text) : limit;
+        };
+        size_t hash = next(0, '#'), slash = next(0, '/');
+        for (size_t i = std::min(hash, slash); i < limit; i = std::min(hash, slash)) {
+            if (text[i] == '#' || text[i + 1] == '/') {
                 while (i < limit && text[i] != '\r' && text[i] != '\n') text[i++] = ' ';
+            } else {
+                ++i;  // a single '/'
             }
+            if (hash < i) hash = next(i, '#');
+            if (slash < i) slash = next(i, '/');
         }
     }
     auto root = engine_.CreateFrame(parent);

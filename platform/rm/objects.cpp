@@ -103,8 +103,14 @@ int MeshBuilder::AddFaces(int vertexCount, const Vector* vertices, int normalCou
     if (vertexCount < 0 || normalCount < 0 || (vertexCount > 0 && !vertices) ||
         (normalCount > 0 && !normals) || !faceData)
         return -1;
-    // Check every face first so that a bad one adds nothing.
+    // Check every face first so that a bad one adds nothing. The faces are counted before
+    // they are built, so that the list is made once at its size (large meshes have hundreds
+    // of thousands of faces).
+    size_t faceCount = 0;
+    for (size_t at = 0; at < faceDataLength && faceData[at] > 0; at += 1 + 2 * static_cast<size_t>(faceData[at]))
+        ++faceCount;
     std::vector<Face> added;
+    added.reserve(faceCount);
     size_t i = 0;
     const int vertexBase = static_cast<int>(vertices_.size());
     const int normalBase = static_cast<int>(normals_.size());
@@ -127,7 +133,12 @@ int MeshBuilder::AddFaces(int vertexCount, const Vector* vertices, int normalCou
     normals_.insert(normals_.end(), normals, normals + normalCount);
     uvs_.resize(vertices_.size() * 2, 0.0f);
     int count = static_cast<int>(added.size());
-    for (auto& face : added) faces_.push_back(std::move(face));
+    if (faces_.empty()) {
+        faces_ = std::move(added);
+    } else {
+        faces_.reserve(faces_.size() + added.size());
+        for (auto& face : added) faces_.push_back(std::move(face));
+    }
     return count;
 }
 
