@@ -229,6 +229,40 @@ private:
     int depth_ = 0;
 };
 
+// A key given as a whole matrix (scale, then rotation, then the position in the last row)
+// as a scale, a rotation and a position key at the same time.
+void addMatrixKey(rm::Animation& animation, float time, const rm::Matrix4& key) {
+    float scale[3];
+    rm::Matrix4 r;
+    for (int i = 0; i < 3; ++i) {
+        rm::Vector row = key.row(i);
+        scale[i] = std::sqrt(row.x * row.x + row.y * row.y + row.z * row.z);
+        if (scale[i] > 0) row = rm::Vector{row.x / scale[i], row.y / scale[i], row.z / scale[i]};
+        r.setRow(i, row);
+    }
+    const float (&m)[4][4] = r.m;
+    const float m00 = m[0][0], m11 = m[1][1], m22 = m[2][2];
+    rm::Quaternion q;
+    // The inverse of Matrix4::fromQuaternion, from its largest diagonal term.
+    if (m00 + m11 + m22 > 0) {
+        float s = 0.5f * std::sqrt(1 + m00 + m11 + m22);
+        q = {s, {(m[1][2] - m[2][1]) / (4 * s), (m[2][0] - m[0][2]) / (4 * s), (m[0][1] - m[1][0]) / (4 * s)}};
+    } else if (m00 >= m11 && m00 >= m22) {
+        float x = 0.5f * std::sqrt(std::max(0.0f, 1 + m00 - m11 - m22));
+        if (x > 0) q = {(m[1][2] - m[2][1]) / (4 * x), {x, (m[0][1] + m[1][0]) / (4 * x), (m[2][0] + m[0][2]) / (4 * x)}};
+    } else if (m11 >= m22) {
+        float y = 0.5f * std::sqrt(std::max(0.0f, 1 - m00 + m11 - m22));
+        if (y > 0) q = {(m[2][0] - m[0][2]) / (4 * y), {(m[0][1] + m[1][0]) / (4 * y), y, (m[1][2] + m[2][1]) / (4 * y)}};
+    } else {
+        float z = 0.5f * std::sqrt(std::max(0.0f, 1 - m00 - m11 + m22));
+        if (z > 0) q = {(m[0][1] - m[1][0]) / (4 * z), {(m[2][0] + m[0][2]) / (4 * z), (m[1][2] + m[2][1]) / (4 * z), z}};
+    }
+    animation.AddScaleKey(time, scale[0], scale[1], scale[2]);
+    animation.AddRotateKey(time, q);
+    const rm::Vector position = key.row(3);
+    animation.AddPositionKey(time, position.x, position.y, position.z);
+}
+
 // ---- name table ----
 
 void registerFrame(const std::string& name, const std::shared_ptr<rm::Frame>& frame) {
@@ -560,6 +594,13 @@ void Reader::readAnimation(bool build, rm::AnimationSet* set) {
                     float x = readFloat(), y = readFloat(), z = readFloat();
                     if (animation && type == 1) animation->AddScaleKey(t, x, y, z);
                     if (animation && type == 2) animation->AddPositionKey(t, x, y, z);
+                } else if (type == 3 || type == 4) {
+                    // Whole matrices, as many exporters write keys; the game's own files
+                    // never do. Taken apart into the three kinds the animation plays.
+                    rm::Matrix4 m;
+                    for (int r = 0; r < 4; ++r)
+                        for (int c = 0; c < 4; ++c) m.m[r][c] = readFloat();
+                    if (animation) addMatrixKey(*animation, t, m);
                 }
             }
             pastClose();

@@ -293,6 +293,37 @@ TEST(XFileAnimation, RotationAndScaleKeys) {
     EXPECT_TRUE(animation->positionKeys().empty());
 }
 
+// Keys given as whole matrices (key type 4, as many exporters write them) play back as
+// those matrices: scale, rotation and position taken apart and put together again.
+TEST(XFileAnimation, MatrixKeysReproduceTheirMatrices) {
+    const float h = std::sqrt(0.5f);
+    // A quarter turn, then half turns about each axis (each one its own way back from the
+    // matrix), then no turn.
+    const rm::Quaternion turns[] = {{h, {0, h, 0}}, {0, {1, 0, 0}}, {0, {0, 1, 0}}, {0, {0, 0, 1}}, {}};
+    const float scales[] = {2, 1, 0.5f, 3, 1};
+    std::vector<rm::Matrix4> keys;
+    std::string text = "Frame T {\n}\nAnimationSet S {\nAnimation {\n{ T }\nAnimationKey {\n4;\n5;\n";
+    for (int k = 0; k < 5; ++k) {
+        rm::Matrix4 m = rm::Matrix4::scale({scales[k], scales[k], scales[k]}) * rm::Matrix4::fromQuaternion(turns[k]);
+        m.setRow(3, {1.0f + k, 2, 3});
+        keys.push_back(m);
+        text += std::to_string(10 * k) + ";16;";
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) text += std::to_string(m.m[r][c]) + (r == 3 && c == 3 ? ";;" : ",");
+        text += k == 4 ? ";\n" : ",\n";
+    }
+    text += "}\n}\n}\n";
+    Load l(text);
+    ASSERT_NE(l.result.animationSet, nullptr);
+    for (int k = 0; k < 4; ++k) {  // the last key's time wraps to the first in a closed animation
+        SCOPED_TRACE(k);
+        l.result.animationSet->SetTime(10.0f * k);
+        const rm::Matrix4& got = l.child(0)->GetTransform();
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) EXPECT_NEAR(got.m[r][c], keys[k].m[r][c], 1e-4f) << r << "," << c;
+    }
+}
+
 TEST(XFileNames, TruncatedToThirtyAndTableFullMessage) {
     std::string longName(40, 'N');
     Load l("Frame " + longName + " {\n}\n");
