@@ -9,34 +9,47 @@
 
 struct Surface;
 
-// A BMP file held in memory: the whole file, its 40-byte info header at byte 14, the
-// colour table after it and the pixel rows right after the colour table.
+// A BMP file held in memory: the whole file, its info header at byte 14, the colour table
+// after the header (and its bit masks), the pixel rows where the file header says they start
+// (right after the colour table when it says nothing). Run-length pictures are unpacked into
+// one palette index per pixel at load.
 struct DibImage {
     std::vector<uint8_t> file;
     size_t infoOffset = 14;
-    int colourCount = 0;  // entries of the colour table (0 for 24 bits per pixel)
-    size_t bitsOffset = 0;
+    size_t tableOffset = 0;  // the colour table
+    int colourCount = 0;     // entries of the colour table (0 for 24 bits per pixel)
+    size_t bitsOffset = 0;   // the pixel rows in the file
 
     // From the info header.
     int width = 0;
     int height = 0;        // rows, always positive
     bool topDown = false;  // the header's height was negative
-    int bitCount = 0;
+    int bitCount = 0;      // 8 for an unpacked run-length picture
     size_t rowStride = 0;  // bytes per stored row (rows are padded to 4 bytes)
+    bool bitFields = false;      // 16 and 32 bits per pixel: channels by masks, not 5-5-5 / 8-8-8
+    uint32_t masks[3] = {};      // red, green, blue
+    std::vector<uint8_t> unpacked;  // a run-length picture's indices, rows bottom-up
 
-    const uint8_t* colourTable() const { return file.data() + infoOffset + headerSize(); }
-    const uint8_t* bits() const { return file.data() + bitsOffset; }
+    const uint8_t* colourTable() const { return file.data() + tableOffset; }
+    const uint8_t* bits() const { return unpacked.empty() ? file.data() + bitsOffset : unpacked.data(); }
     size_t headerSize() const;
     // The colour (0x00RRGGBB) of the pixel at (x, y), y counted from the image's top.
     uint32_t colourAt(int x, int y) const;
 };
 
+// Sides larger than this are refused: the screen is 640 x 480, and a picture named as a
+// texture of 16384 x 16384 would take a gigabyte.
+constexpr int kMaxPictureSide = 4096;
+
 // How many DibImages are alive (loaded and not yet freed).
 extern int liveDibImages;
 
-// Reads a BMP file: uncompressed, 1, 4, 8, 16, 24 or 32 bits per pixel, with a 40-byte (or
-// larger) info header, rows bottom-up or top-down. None for anything else, for a file
-// that does not begin with "BM", and for one too short for its pixel rows.
+// Reads a BMP file: 1, 4, 8, 16, 24 or 32 bits per pixel uncompressed, 16 and 32 bits with
+// bit masks, 8 and 4 bits run-length encoded, with a 40-byte (or larger) info header, rows
+// bottom-up or top-down. None for anything else, for a file that does not begin with "BM",
+// for one too short for its pixel rows or whose pixel offset lies outside it, and for a
+// picture larger than kMaxPictureSide on a side (refused from its header, before the rest
+// of the file is read).
 DibImage* loadDib(const char* path);
 void freeDib(DibImage* image);  // none is accepted
 

@@ -4,3 +4,5 @@
 
 // Allocations made so far through any form of operator new.
 long allocationCount();
+// Bytes asked for by those allocations.
+long long allocatedBytes();
