@@ -27,6 +27,7 @@ constexpr int kSoundRate = platform::MovieReader::kSoundRate;
 constexpr uint32_t kRingFrames = kSoundRate * 2;         // two seconds of sound ahead at most
 constexpr uint32_t kRingMargin = 2048;                   // never write right under the cursor
 constexpr int64_t kLongestGapMs = 5000;
+constexpr uint32_t kPollMs = 10;  // the window and Enter are looked at this often while waiting
 constexpr size_t kPendingLimit = size_t(kSoundRate) * 2 * 10;  // ten seconds kept when stuck
 
 struct MoviePlayer {
@@ -172,6 +173,19 @@ Poll pollEvents(bool& enterWasHeld, MovieSound& sound) {
     return pressed ? Poll::Skip : Poll::Continue;
 }
 
+// Waits until `tick`, looking at the window every few milliseconds meanwhile, so that Enter
+// skips at once however long the picture on screen stays.
+Poll waitPolling(uint32_t tick, bool& enterWasHeld, MovieSound& sound) {
+    auto& clock = platform::clock();
+    for (;;) {
+        const uint32_t now = clock.tickCount();
+        const int32_t left = static_cast<int32_t>(tick - now);
+        if (left <= 0) return Poll::Continue;
+        clock.waitUntil(now + std::min<uint32_t>(static_cast<uint32_t>(left), kPollMs));
+        if (pollEvents(enterWasHeld, sound) == Poll::Skip) return Poll::Skip;
+    }
+}
+
 }  // namespace
 
 int openMovie(const char* path) {
@@ -204,7 +218,10 @@ int playMovieAndWait() {
             // treat a jump of more than a few seconds as the next frame.
             if (frame.timeMs - shift > end + kLongestGapMs) shift = frame.timeMs - end;
             frame.timeMs -= shift;
-            clock.waitUntil(start + static_cast<uint32_t>(frame.timeMs));
+            if (waitPolling(start + static_cast<uint32_t>(frame.timeMs), enterHeld, sound) == Poll::Skip) {
+                skipped = true;
+                break;
+            }
             present(screen, frame);
             end = frame.timeMs + frame.durationMs;
             if (pollEvents(enterHeld, sound) == Poll::Skip) {
@@ -214,7 +231,7 @@ int playMovieAndWait() {
         }
         if (!skipped) {
             sound.feed(p.reader);
-            clock.waitUntil(start + static_cast<uint32_t>(end));  // the last picture's time
+            waitPolling(start + static_cast<uint32_t>(end), enterHeld, sound);  // the last picture's time
         }
         sound.stop();
     }

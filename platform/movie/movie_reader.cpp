@@ -38,6 +38,9 @@ std::unique_ptr<AVCodecContext, CodecCloser> openDecoder(AVStream* stream) {
     std::unique_ptr<AVCodecContext, CodecCloser> context(avcodec_alloc_context3(codec));
     if (!context || avcodec_parameters_to_context(context.get(), stream->codecpar) < 0) return nullptr;
     context->pkt_timebase = stream->time_base;
+    // A picture that grows beyond the limit later in the stream is refused by the decoder
+    // itself, before it decodes it.
+    context->max_pixels = MovieReader::kMaxSourcePixels;
     if (avcodec_open2(context.get(), codec, nullptr) < 0) return nullptr;
     return context;
 }
@@ -92,6 +95,10 @@ struct MovieReader::Impl {
 
     bool convert(MovieFrame& out) {
         AVFrame* f = frame.get();
+        if (f->width <= 0 || f->height <= 0 || f->width > kMaxSourceSide || f->height > kMaxSourceSide ||
+            int64_t(f->width) * f->height > kMaxSourcePixels) {
+            return false;
+        }
         scaler.reset(sws_getCachedContext(scaler.release(), f->width, f->height,
                                           static_cast<AVPixelFormat>(f->format), width, height,
                                           AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr));
@@ -132,6 +139,11 @@ bool MovieReader::open(const std::string& path, int width, int height) {
 
     impl->videoIndex = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (impl->videoIndex < 0) return false;
+    const AVCodecParameters* picture = raw->streams[impl->videoIndex]->codecpar;
+    if (picture->width <= 0 || picture->height <= 0 || picture->width > kMaxSourceSide ||
+        picture->height > kMaxSourceSide || int64_t(picture->width) * picture->height > kMaxSourcePixels) {
+        return false;
+    }
     impl->video = openDecoder(raw->streams[impl->videoIndex]);
     if (!impl->video) return false;
     AVRational rate = raw->streams[impl->videoIndex]->avg_frame_rate;

@@ -25,8 +25,12 @@ public:
     MovieReader& operator=(const MovieReader&) = delete;
 
     // Opens a file (native path) and prepares frames of width x height. False when the file
-    // cannot be read or has no video stream it can decode.
+    // cannot be read, has no video stream it can decode, or its pictures are larger than
+    // kMaxSourcePixels (or kMaxSourceSide on a side): decoding such a picture takes seconds
+    // before it could be scaled down.
     bool open(const std::string& path, int width, int height);
+    static constexpr int kMaxSourceSide = 4096;
+    static constexpr int64_t kMaxSourcePixels = 1920 * 1088;
     void close();
     bool isOpen() const;
 

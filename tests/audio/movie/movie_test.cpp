@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "audio/movie.h"
 #include "audio/movie/avi_fixture.h"
@@ -17,6 +20,8 @@ namespace {
 
 constexpr int kFrames = 10;
 constexpr int kFps = 10;
+// Polls enough to see a whole movie: the player looks at the window every few milliseconds.
+constexpr int kWholeMovie = 100000;
 const char* const kPath = "@:\\SYS\\OP.avi";
 
 bool near(uint32_t a, uint32_t b, int tolerance = 8) {
@@ -49,7 +54,7 @@ protected:
 
 TEST_F(MovieTest, PlaysToItsEndInTheCentreAtItsOwnRateWithItsSound) {
     makeMovie();
-    host.input().release(100);
+    host.input().release(kWholeMovie);
     const uint32_t start = host.clock().tickCount();
     EXPECT_FALSE(host.run([] { playMovie(kPath); }).has_value());
     ASSERT_EQ(frames.size(), size_t(kFrames));
@@ -81,7 +86,7 @@ TEST_F(MovieTest, PlaysToItsEndInTheCentreAtItsOwnRateWithItsSound) {
 
 TEST_F(MovieTest, DrawsIntoThePrimarySurfaceKeepingTheBackgroundAround) {
     makeMovie();
-    host.input().release(100);
+    host.input().release(kWholeMovie);
     ASSERT_EQ(startDisplay2D(), 1);
     Surface* primary = primarySurface();
     ASSERT_NE(primary, nullptr);
@@ -99,15 +104,50 @@ TEST_F(MovieTest, DrawsIntoThePrimarySurfaceKeepingTheBackgroundAround) {
 
 TEST_F(MovieTest, EnterPressedDuringTheMovieSkipsIt) {
     makeMovie();
-    host.input().release(3).hold({platform::Key::Enter}, 1).release(100);
+    const uint32_t start = host.clock().tickCount();
+    host.input().holdUntil({}, start + 350).hold({platform::Key::Enter}, 1).release(kWholeMovie);
     EXPECT_FALSE(host.run([] { playMovie(kPath); }).has_value());
-    EXPECT_EQ(frames.size(), 4u);
+    EXPECT_EQ(frames.size(), 4u);  // the pictures of 0, 100, 200 and 300 ms
+    EXPECT_EQ(movieOpeningState(), 2);
+}
+
+// However long a picture stays on screen, Enter ends the movie within a few milliseconds.
+TEST_F(MovieTest, EnterSkipsWithinAPicturesTime) {
+    ASSERT_TRUE(writeFixtureMovie(folder.path() + "SYS/OP.avi", 3, 1, 160, 120, false));  // a second each
+    const uint32_t start = host.clock().tickCount();
+    host.input().holdUntil({}, start + 1500).hold({platform::Key::Enter}, 1).release(kWholeMovie);
+    host.run([] { playMovie(kPath); });
+    EXPECT_EQ(frames.size(), 2u);
+    EXPECT_LT(host.clock().tickCount() - start, 1500u + 20u);
+    EXPECT_EQ(movieOpeningState(), 2);
+}
+
+// A movie whose pictures are larger than any screen (a damaged header, say) is skipped at
+// once instead of being decoded for seconds before it could be scaled down.
+TEST_F(MovieTest, PicturesTooLargeAreSkippedAtOnce) {
+    makeMovie();
+    std::ifstream in(folder.path() + "SYS/OP.avi", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    // The picture width of the stream format (its BITMAPINFOHEADER) patched to 65535.
+    size_t format = bytes.find("strf");
+    ASSERT_NE(format, std::string::npos);
+    bytes[format + 12] = '\xFF';
+    bytes[format + 13] = '\xFF';
+    ASSERT_TRUE(wavfix::writeFile(folder.path() + "SYS/OP.avi", bytes));
+    EXPECT_EQ(openMovie(kPath), 0);
+    resetMoviePlayer();
+    host.input().release(kWholeMovie);
+    const uint32_t start = host.clock().tickCount();
+    host.run([] { playMovie(kPath); });
+    EXPECT_TRUE(frames.empty());
+    EXPECT_EQ(host.clock().tickCount(), start);
     EXPECT_EQ(movieOpeningState(), 2);
 }
 
 TEST_F(MovieTest, EnterHeldFromBeforeTheMovieDoesNotSkipIt) {
     makeMovie();
-    host.input().hold({platform::Key::Enter}, 100);
+    host.input().hold({platform::Key::Enter}, kWholeMovie);
     host.run([] {
         int code = 0;
         platform::windowSystem().pumpOne(code);  // the poll before the movie sees Enter held
@@ -118,7 +158,7 @@ TEST_F(MovieTest, EnterHeldFromBeforeTheMovieDoesNotSkipIt) {
 
 TEST_F(MovieTest, AMovieWithoutSoundPlaysSilently) {
     makeMovie(480, 360, false);
-    host.input().release(100);
+    host.input().release(kWholeMovie);
     host.run([] { playMovie(kPath); });
     EXPECT_EQ(frames.size(), size_t(kFrames));
     EXPECT_EQ(wavfix::peak(capture.samples(), 0, capture.frames()), 0);
@@ -126,14 +166,14 @@ TEST_F(MovieTest, AMovieWithoutSoundPlaysSilently) {
 
 TEST_F(MovieTest, TheQuitMessageStopsClosesAndEnds) {
     makeMovie();
-    host.input().release(2).quit(7);
+    host.input().holdUntil({}, host.clock().tickCount() + 250).quit(7);
     EXPECT_EQ(host.run([] { playMovie(kPath); }), std::optional<int>(7));
     EXPECT_EQ(frames.size(), 3u);
     EXPECT_FALSE(movieOpen());
 }
 
 TEST_F(MovieTest, AMissingOrUnreadableFileIsSkippedAtOnce) {
-    host.input().release(100);
+    host.input().release(kWholeMovie);
     const uint32_t start = host.clock().tickCount();
     host.run([] { playMovie(kPath); });
     EXPECT_TRUE(frames.empty());
@@ -152,7 +192,7 @@ TEST_F(MovieTest, AMissingOrUnreadableFileIsSkippedAtOnce) {
 
 TEST_F(MovieTest, TheOpeningIsShownOncePerRun) {
     makeMovie();
-    host.input().release(100);
+    host.input().release(kWholeMovie);
     host.run([] { playMovie(kPath); });
     EXPECT_EQ(frames.size(), size_t(kFrames));
     host.run([] { playMovie(kPath); });
