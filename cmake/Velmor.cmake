@@ -62,6 +62,10 @@ function(velmor_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  # Instrumented code runs several times slower.
+  if(VELMOR_SANITIZE)
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 4")
+  endif()
   # An empty value would be dropped from the list and shift the pairs, so add only what is set.
   set(props TIMEOUT ${ARG_TIMEOUT})
   if(ARG_LABELS)
