@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int nameType = size ? data[0] % 8 : 0;
     LoadedScript script = expandScript(reinterpret_cast<const char*>(data), size, nameType);
     const char* end = script.bytes + script.length;
-    std::vector<ScriptLine> lines(kMaxScriptLines);
+    static std::vector<ScriptLine> lines(kMaxScriptLines);
     std::u16string wide;
     for (const char* p = script.bytes; p + 1 < end; ++p) {
         if (p[0] != '#' || (p[1] != 'T' && p[1] != 't')) continue;

@@ -15,14 +15,18 @@ namespace fuzzsupport {
 
 // A temporary folder for the run, removed when the program ends.
 inline const std::string& workFolder() {
-    static const std::string folder = [] {
+    // Never destroyed: the handler that removes the folder at exit still needs its name.
+    static const std::string* folder = [] {
         char name[] = "/tmp/velmor_fuzz_XXXXXX";
         const char* made = ::mkdtemp(name);
-        std::string path = made ? made : "/tmp";
-        std::atexit([] { std::error_code ec; std::filesystem::remove_all(workFolder(), ec); });
+        auto* path = new std::string(made ? made : "/tmp/velmor_fuzz");
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(workFolder(), ec);
+        });
         return path;
     }();
-    return folder;
+    return *folder;
 }
 
 // Writes the input to `name` in the work folder and returns its path.
