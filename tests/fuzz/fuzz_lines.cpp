@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/game_state.h"
 #include "fuzz/fuzz_support.h"
 #include "l10n/virtual_drive.h"
 #include "platform/testhost/test_host.h"
@@ -12,7 +13,6 @@
 #include "race/race_setup.h"
 #include "race/race_tables.h"
 #include "race/vehicle.h"
-#include "shell/game_state.h"
 #include "tools/race_runner/race_testkit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

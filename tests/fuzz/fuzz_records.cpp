@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/game_state.h"
 #include "race/race_records.h"
 #include "race/race_tables.h"
 #include "race/records_screen.h"
 #include "race/vehicle.h"
-#include "shell/game_state.h"
 #include "story/save_slots.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
