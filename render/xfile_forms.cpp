@@ -1,12 +1,12 @@
 #include "render/xfile_forms.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#include "platform/files/mszip.h"
 
 namespace xforms {
 
@@ -102,47 +102,9 @@ Header readHeader(const std::vector<char>& buffer) {
 }
 
 bool inflateBlocks(const char* data, size_t size, std::vector<char>& out) {
-    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    // The four-byte size of the whole inflated file comes first; the blocks say what there is.
     if (size < 4) return false;
-    // The stated size is only a hint for the buffer; the blocks say what there is.
-    const uint32_t stated = le32(p);
-    out.clear();
-    out.reserve(std::min<size_t>(stated > 16 ? stated - 16 : 0, kMaxInflated));
-    z_stream stream{};
-    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return false;
-    bool ok = true;
-    size_t at = 4;
-    while (ok && at < size) {
-        if (size - at < 4) {
-            ok = false;
-            break;
-        }
-        const size_t inflated = le16(p + at), compressed = le16(p + at + 2);
-        at += 4;
-        if (compressed < 2 || compressed > size - at || p[at] != 'C' || p[at + 1] != 'K' ||
-            out.size() + inflated > kMaxInflated) {
-            ok = false;
-            break;
-        }
-        // Each block is a deflate stream of its own whose window is the output so far.
-        inflateReset(&stream);
-        if (!out.empty()) {
-            const size_t window = std::min<size_t>(out.size(), 32768);
-            inflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(out.data() + out.size() - window),
-                                 static_cast<uInt>(window));
-        }
-        const size_t start = out.size();
-        out.resize(start + inflated);
-        stream.next_in = const_cast<Bytef*>(p + at + 2);
-        stream.avail_in = static_cast<uInt>(compressed - 2);
-        stream.next_out = reinterpret_cast<Bytef*>(out.data() + start);
-        stream.avail_out = static_cast<uInt>(inflated);
-        const int result = inflate(&stream, Z_FINISH);
-        ok = result == Z_STREAM_END && stream.avail_out == 0;
-        at += compressed;
-    }
-    inflateEnd(&stream);
-    return ok;
+    return platform::inflateMszipBlocks(data + 4, size - 4, kMaxInflated, out);
 }
 
 bool binaryToText(const char* data, size_t size, int floatBytes, std::vector<char>& out) {
