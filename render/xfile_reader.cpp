@@ -199,17 +199,20 @@ private:
         }
     }
 
+    // Moves to the next object of a body: false, past the body's '}', at its end (or at the
+    // buffer's).
+    bool nextInBody() {
+        skipSeparators();
+        if (p_ >= end_) return false;
+        if (*p_ == '}') {
+            ++p_;
+            return false;
+        }
+        return true;
+    }
     // The rest of a material's body, whatever it holds, past its '}'.
     void skipMaterialBody() {
-        while (p_ < end_) {
-            skipSeparators();
-            if (p_ >= end_) break;
-            if (*p_ == '}') {
-                ++p_;
-                return;
-            }
-            skipObject();
-        }
+        while (nextInBody()) skipObject();
     }
 
     // ---- objects ----
@@ -295,9 +298,7 @@ std::shared_ptr<rm::Frame> Reader::readFrame(rm::Frame* parent) {
     }
     // Nesting is bounded so that a hostile file cannot exhaust the stack.
     ++depth_;
-    while (p_ < end_) {
-        skipSeparators();
-        if (p_ >= end_) break;
+    while (nextInBody()) {
         if (keyword("Frame ")) {
             if (depth_ < 256) {
                 readFrame(frame.get());
@@ -319,10 +320,6 @@ std::shared_ptr<rm::Frame> Reader::readFrame(rm::Frame* parent) {
             pastClose();
             frame->AddTransform(rm::Combine::Before, m);
             continue;
-        }
-        if (*p_ == '}') {
-            ++p_;
-            break;
         }
         skipObject();  // anything else a frame may hold is not for this reader
     }
@@ -380,13 +377,7 @@ int Reader::readMaterial() {
     // material holds.
     std::string textureName;
     bool named = false;
-    while (p_ < end_) {
-        skipSeparators();
-        if (p_ >= end_) break;
-        if (*p_ == '}') {
-            ++p_;
-            break;
-        }
+    while (nextInBody()) {
         if (!named && keyword("TextureFilename")) {
             pastOpen();
             textureName = readName();
@@ -470,13 +461,7 @@ std::shared_ptr<rm::MeshBuilder> Reader::readMesh() {
     // that order; other exporters put them in any order and add parts the game has no use
     // for (vertex colours, duplication indices, skin weights), which are skipped whole.
     bool haveMaterials = false, haveNormals = false, haveCoordinates = false;
-    while (p_ < end_) {
-        skipSeparators();
-        if (p_ >= end_) break;
-        if (*p_ == '}') {
-            ++p_;
-            break;
-        }
+    while (nextInBody()) {
         if (!haveMaterials && keyword("MeshMaterialList")) {
             readMaterialList(slots, faceMaterials);
             haveMaterials = true;
@@ -561,9 +546,7 @@ void Reader::readAnimation(bool build, rm::AnimationSet* set) {
     // The reference to the animated frame, "{ name }": first in the game's files, anywhere
     // in the body in others.
     std::string frameName;
-    while (p_ < end_) {
-        skipSeparators();
-        if (p_ >= end_) break;
+    while (nextInBody()) {
         if (*p_ == '{') {
             frameName = readName();
             pastClose();
@@ -613,10 +596,6 @@ void Reader::readAnimation(bool build, rm::AnimationSet* set) {
             pastClose();
             continue;
         }
-        if (*p_ == '}') {
-            ++p_;
-            break;
-        }
         skipObject();
     }
     if (!animation) return;
@@ -637,16 +616,10 @@ std::shared_ptr<rm::AnimationSet> Reader::readAnimationSet() {
     for (int pass = 0; pass < 2; ++pass) {
         p_ = body;
         exhausted_ = false;
-        while (p_ < end_) {
-            skipSeparators();
-            if (p_ >= end_) break;
+        while (nextInBody()) {
             if (keyword("Animation ")) {
                 readAnimation(pass == 1, set.get());
                 continue;
-            }
-            if (*p_ == '}') {
-                ++p_;
-                break;
             }
             skipObject();
         }

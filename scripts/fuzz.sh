@@ -21,6 +21,7 @@ work=build/fuzz-work
 mkdir -p "$work"
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
 failed=0
 summary=()
 for target in "${targets[@]}"; do

@@ -34,6 +34,16 @@ struct Load {
     }
 };
 
+// Textures of any name in `dir` load as one texel of `texel`.
+void acceptTextures(Load& l, const TempFolder& dir, uint32_t texel) {
+    l.engine.SetSearchPath(dir.path());
+    l.engine.SetTextureLoader([texel](const std::string&, int& w, int& h, std::vector<uint32_t>& p) {
+        w = h = 1;
+        p = {texel};
+        return true;
+    });
+}
+
 const char* kQuad =
     "4;\n-1;1;0;,1;1;0;,1;-1;0;,-1;-1;0;;\n"
     "2;\n3;0,1,2;,3;0,2,3;;\n";
@@ -163,12 +173,7 @@ TEST(XFileMaterial, TexturesBeginningWithZeroMakeBlackTransparent) {
     TempFolder dir;
     for (const char* name : {"0sign.bmp", "sign.bmp"}) std::ofstream(dir.path() + "/" + name) << "x";
     Load l("");
-    l.engine.SetSearchPath(dir.path());
-    l.engine.SetTextureLoader([](const std::string&, int& w, int& h, std::vector<uint32_t>& p) {
-        w = h = 1;
-        p = {0xFF000000u};
-        return true;
-    });
+    acceptTextures(l, dir, 0xFF000000u);
     std::string text = "Mesh M {\n" + std::string(kQuad) + "MeshMaterialList {\n2;\n2;\n0,1;;\n" +
                        material("", "1;1;1;1", "0sign.bmp") + material("", "1;1;1;1", "sign.bmp") +
                        "}\nMeshTextureCoords {\n4;\n0;0;,1;0;,1;1;,0;1;;\n}\n}\n";
@@ -401,12 +406,7 @@ TEST(XFileStandard, LayoutsOfOtherExportersReadAsTheyLook) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Load l("");
-        l.engine.SetSearchPath(dir.path());
-        l.engine.SetTextureLoader([](const std::string&, int& w, int& h, std::vector<uint32_t>& p) {
-            w = h = 1;
-            p = {0xFFFFFFFFu};
-            return true;
-        });
+        acceptTextures(l, dir, 0xFFFFFFFFu);
         l.run(c.text);
         ASSERT_NE(l.result.visual, nullptr);
         const auto& mesh = *l.result.visual;
@@ -524,12 +524,7 @@ TEST(XFileForms, BinaryAndCompressedFilesReadLikeTheText) {
     std::ofstream(dir.path() + "/t.bmp") << "x";
     auto load = [&](const std::string& bytes) {
         Load l("");
-        l.engine.SetSearchPath(dir.path());
-        l.engine.SetTextureLoader([](const std::string&, int& w, int& h, std::vector<uint32_t>& p) {
-            w = h = 1;
-            p = {0xFFFFFFFFu};
-            return true;
-        });
+        acceptTextures(l, dir, 0xFFFFFFFFu);
         l.run(bytes);
         return describe(l.result);
     };
