@@ -158,6 +158,49 @@ private:
         return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
     }
     float readFloat() {
+        // The common case first: [-]digits[.digits] ending the number, with at most 24 bits
+        // of digits once the fraction's trailing zeros are dropped and at most ten fraction
+        // digits. Both numbers are then exact floats and one division rounds correctly: the
+        // same float as the general path's. Anything else takes the general path.
+        while (p_ < end_ && !isNumberByte(peek())) ++p_;
+        const char* q = p_;
+        const bool negative = q < end_ && *q == '-';
+        if (negative) ++q;
+        const char* digits = q;
+        uint32_t mantissa = 0;
+        int scale = 0, zeros = 0;
+        bool fits = true;
+        while (q < end_ && *q >= '0' && *q <= '9') {
+            mantissa = mantissa * 10 + static_cast<uint32_t>(*q++ - '0');
+            if (mantissa > (1u << 24)) fits = false;
+            if (!fits) break;
+        }
+        const bool whole = fits && q > digits;
+        if (whole && q < end_ && *q == '.') {
+            ++q;
+            while (q < end_ && *q >= '0' && *q <= '9' && fits) {
+                if (*q == '0') {
+                    ++zeros;
+                } else {
+                    for (int z = 0; z <= zeros && fits; ++z) {
+                        mantissa *= 10;
+                        fits = mantissa <= (1u << 24);
+                    }
+                    mantissa += static_cast<uint32_t>(*q - '0');
+                    fits = fits && mantissa <= (1u << 24);
+                    scale += zeros + 1;
+                    zeros = 0;
+                }
+                ++q;
+            }
+        }
+        if (whole && fits && scale <= 10 && q - p_ <= 19 &&
+            (q == end_ || !isNumberByte(static_cast<unsigned char>(*q)))) {
+            static const float kPowers[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+            p_ = q;
+            const float v = static_cast<float>(mantissa) / kPowers[scale];
+            return negative ? -v : v;
+        }
         char text[20];
         int n = collect(text, true);
         if (n < 0) {
