@@ -9,10 +9,10 @@
 #include "fuzz/fuzz_support.h"
 #include "l10n/virtual_drive.h"
 #include "platform/testhost/test_host.h"
-#include "race/course.h"
 #include "race/race_setup.h"
 #include "race/race_tables.h"
 #include "race/vehicle.h"
+#include "support/quiet_race_services.h"
 #include "tools/race_runner/race_testkit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -31,7 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         game.displayQualityOption = 1;
         buildEngineCurves();
         buildTrigTables();
-        setRaceServices(s);
+        // Installed for the whole run, as the race kit installs them for one race.
+        new InstallRaceServices(*s);
+        new platform::Install<RaceMenus>(*s);
         return s;
     }();
     (void)host;
