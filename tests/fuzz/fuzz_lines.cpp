@@ -31,11 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         game.displayQualityOption = 1;
         buildEngineCurves();
         buildTrigTables();
-        // Installed for the whole run, as the race kit installs them for one race.
-        new InstallRaceServices(*s);
-        new platform::Install<RaceMenus>(*s);
         return s;
     }();
+    // Installed for the whole run, as the race kit installs them for one race.
+    static InstallRaceServices* installed = new InstallRaceServices(*services);
+    static auto* menus = new platform::Install<RaceMenus>(*services);
+    (void)installed;
+    (void)menus;
     (void)host;
     (void)services;
     constexpr int kCourse = 20;  // free play: the player and one rival on the same line file
