@@ -1,8 +1,9 @@
 // VELMOR-RES: verifies the resource archive beside the program against the digest the game
 // was built with, unpacks it once into a folder named after that digest, and returns the
 // folder's full path. It shows nothing and logs nothing; the caller decides what the
-// player sees. Everything happens below the given program folder, never relative to
-// whatever the working folder happens to be.
+// player sees. Everything is written below the given base folder, never relative to
+// whatever the working folder happens to be; the archive is read from the base folder or
+// from a folder of its own (an installed game's read-only data).
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,8 +57,16 @@ bool createMarker(int baseFd, const std::string& marker) {
     return file.valid();
 }
 
-int mount(const char16_t* baseFolder, const unsigned char* digest, char16_t* outPath, int outCapacity) {
-    if (!baseFolder || !digest || !outPath || outCapacity <= 0) return 0;
+// A folder given as a terminated path ending with '/', opened.
+UniqueFd openFolder(const std::u16string& folder) {
+    std::string folder8;
+    if (folder.empty() || folder.back() != u'/' || !toUtf8(folder, folder8)) return UniqueFd(-1);
+    return UniqueFd(::open(folder8.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+int mount(const char16_t* archiveFolder, const char16_t* baseFolder, const unsigned char* digest, char16_t* outPath,
+          int outCapacity) {
+    if (!archiveFolder || !baseFolder || !digest || !outPath || outCapacity <= 0) return 0;
     outPath[0] = u'\0';
 
     std::u16string base(baseFolder);
@@ -68,12 +77,12 @@ int mount(const char16_t* baseFolder, const unsigned char* digest, char16_t* out
     if (full.size() + 1 > static_cast<size_t>(outCapacity)) return 0;
     if (marker.size() + 1 > kMaxRelativeUnits) return 0;
 
-    std::string base8;
-    if (!toUtf8(base, base8)) return 0;
-    UniqueFd baseFd(::open(base8.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd baseFd = openFolder(base);
     if (!baseFd.valid()) return 0;
+    UniqueFd archiveFd = openFolder(archiveFolder);
+    if (!archiveFd.valid()) return 0;
 
-    UniqueFd archive(::openat(baseFd.get(), kArchive, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    UniqueFd archive(::openat(archiveFd.get(), kArchive, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!archive.valid()) return 0;
     const unsigned fileCount = verifyArchive(archive.get(), digest);
     if (fileCount == 0) return 0;
@@ -104,5 +113,10 @@ int mount(const char16_t* baseFolder, const unsigned char* digest, char16_t* out
 
 extern "C" int VelmorMountResourcesW(const char16_t* baseFolder, const unsigned char* digest, char16_t* outPath,
                                      int outCapacity) {
-    return resmount::mount(baseFolder, digest, outPath, outCapacity);
+    return resmount::mount(baseFolder, baseFolder, digest, outPath, outCapacity);
+}
+
+extern "C" int VelmorMountResourcesFromW(const char16_t* archiveFolder, const char16_t* baseFolder,
+                                         const unsigned char* digest, char16_t* outPath, int outCapacity) {
+    return resmount::mount(archiveFolder, baseFolder, digest, outPath, outCapacity);
 }

@@ -63,10 +63,23 @@ std::string gcabArchive(const std::map<std::string, std::string>& files, bool co
     return cab;
 }
 
-VelmorMountResourcesFunction* loadMount() {
+namespace {
+void* resourceLibrary() {
     static void* library = ::dlopen(VELMOR_RES_PATH, RTLD_NOW | RTLD_LOCAL);
+    return library;
+}
+}  // namespace
+
+VelmorMountResourcesFunction* loadMount() {
+    void* library = resourceLibrary();
     if (!library) return nullptr;
     return reinterpret_cast<VelmorMountResourcesFunction*>(::dlsym(library, "VelmorMountResourcesW"));
+}
+
+VelmorMountResourcesFromFunction* loadMountFrom() {
+    void* library = resourceLibrary();
+    if (!library) return nullptr;
+    return reinterpret_cast<VelmorMountResourcesFromFunction*>(::dlsym(library, "VelmorMountResourcesFromW"));
 }
 
 ProgramFolder::ProgramFolder() : path_(makeTempFolder()) {}
@@ -99,4 +112,13 @@ fs::path ProgramFolder::resourceFolder(const Digest& digest) const {
         name += kHex[digest[i] & 15];
     }
     return path_ / "VELMOR-ZH" / name;
+}
+
+std::map<std::string, long long> ProgramFolder::listing() const {
+    std::map<std::string, long long> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(path_)) {
+        entries[fs::relative(entry.path(), path_).string()] =
+            entry.is_regular_file() ? static_cast<long long>(entry.file_size()) : -1;
+    }
+    return entries;
 }

@@ -23,6 +23,7 @@ std::string narrow(const std::u16string& ascii);
 std::string gcabArchive(const std::map<std::string, std::string>& files, bool compress = true);
 
 VelmorMountResourcesFunction* loadMount();
+VelmorMountResourcesFromFunction* loadMountFrom();
 
 class ProgramFolder {
 public:
@@ -36,6 +37,8 @@ public:
     // Calls the export; the returned path is in `out` on success.
     int mount(const Digest& digest, std::u16string* out = nullptr, int capacity = 768) const;
     std::filesystem::path resourceFolder(const Digest& digest) const;
+    // Every entry below the folder with its size (folders as -1), to tell that nothing changed.
+    std::map<std::string, long long> listing() const;
 
 private:
     std::filesystem::path path_;

@@ -119,6 +119,35 @@ TEST_F(Mount, ANewArchiveGetsANewFolderAndTheOldOneStays) {
     EXPECT_EQ(readWhole(folder.resourceFolder(second) / "SYS" / "tx0101.txt"), "changed");
 }
 
+// An installed game: the archive with the program's read-only data, the unpacked folder and
+// the lock below the player's own folder.
+TEST_F(Mount, ArchiveReadFromAFolderOfItsOwnUnpacksBelowTheBase) {
+    auto* mountFrom = loadMountFrom();
+    ASSERT_NE(mountFrom, nullptr);
+    ProgramFolder data, user;
+    Digest digest = data.putArchive(gcabArchive(kMedia));
+    const auto before = data.listing();
+    const std::u16string archiveFolder = data.base(), base = user.base();
+    char16_t out[768];
+    const int length = mountFrom(archiveFolder.c_str(), base.c_str(), digest.data(), out, 768);
+    const fs::path resources = user.resourceFolder(digest);
+    ASSERT_GT(length, 0);
+    EXPECT_EQ(narrow(std::u16string(out, static_cast<size_t>(length))), resources.string() + "/");
+    EXPECT_TRUE(fs::is_regular_file(resources / ".complete"));
+    for (const auto& [name, content] : kMedia) EXPECT_EQ(readWhole(resources / name), content) << name;
+    EXPECT_TRUE(fs::is_regular_file(user.path() / "VELMOR-ZH" / "Resources.lock"));
+    EXPECT_EQ(data.listing(), before) << "the archive's folder is only read";
+
+    // The archive is looked for in its own folder only, and that folder is checked like the base.
+    ProgramFolder empty;
+    user.putArchive(gcabArchive(kMedia));
+    const std::u16string emptyFolder = empty.base(), unslashed = widen(data.path().string());
+    EXPECT_EQ(mountFrom(emptyFolder.c_str(), base.c_str(), digest.data(), out, 768), 0);
+    EXPECT_EQ(mountFrom(unslashed.c_str(), base.c_str(), digest.data(), out, 768), 0);
+    EXPECT_EQ(mountFrom(nullptr, base.c_str(), digest.data(), out, 768), 0);
+    EXPECT_EQ(mountFrom(archiveFolder.c_str(), nullptr, digest.data(), out, 768), 0);
+}
+
 struct HostileCase {
     const char* label;
     std::vector<CabMember> members;
