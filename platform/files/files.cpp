@@ -4,12 +4,14 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -21,6 +23,7 @@ namespace platform::files {
 
 namespace {
 thread_local FileError g_lastError = FileError::None;
+thread_local int g_lastErrno = 0;
 
 FileError fromErrno(int code) {
     switch (code) {
@@ -40,12 +43,21 @@ namespace detail {
 
 bool fail(FileError error) {
     g_lastError = error;
+    g_lastErrno = 0;
     return false;
 }
 
-bool failErrno() { return fail(fromErrno(errno)); }
+bool failErrno() {
+    const int code = errno;
+    fail(fromErrno(code));
+    g_lastErrno = code;
+    return false;
+}
 
-void succeed() { g_lastError = FileError::None; }
+void succeed() {
+    g_lastError = FileError::None;
+    g_lastErrno = 0;
+}
 
 bool sameIgnoringCase(const std::u16string& a, const std::u16string& b) {
     auto lowerAscii = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c; };
@@ -83,6 +95,20 @@ struct DirCloser {
 }  // namespace
 
 FileError lastError() { return g_lastError; }
+
+std::string lastErrorText() {
+    if (g_lastErrno != 0) return std::strerror(g_lastErrno);
+    switch (g_lastError) {
+        case FileError::None: return "no error";
+        case FileError::NotFound: return "not found";
+        case FileError::PathNotFound: return "a folder on the way is missing";
+        case FileError::AlreadyExists: return "already there";
+        case FileError::AccessDenied: return "not allowed";
+        case FileError::BadName: return "not a usable name";
+        case FileError::Other: break;
+    }
+    return "failed";
+}
 
 FileSizeSignalIgnored::FileSizeSignalIgnored() : previous_(std::make_unique<struct sigaction>()) {
     struct sigaction ignore {};
@@ -211,6 +237,20 @@ bool createFolder(const std::u16string& path) {
     return ::mkdir(name.c_str(), 0755) == 0 || failErrno();
 }
 
+bool createFolders(const std::u16string& path) {
+    std::string name;
+    if (!native(path, name)) return false;
+    struct stat info;
+    // Each folder on the way, from the top: the ones that exist are taken as they are.
+    for (size_t slash = name.find('/', 1);; slash = name.find('/', slash + 1)) {
+        const std::string part = name.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return failErrno();
+        if (slash == std::string::npos || slash + 1 == name.size()) break;
+    }
+    if (::stat(name.c_str(), &info) != 0) return failErrno();
+    return S_ISDIR(info.st_mode) || fail(FileError::AlreadyExists);
+}
+
 bool setWorkingFolder(const std::u16string& path) {
     std::string name;
     if (!native(path, name)) return false;
@@ -232,6 +272,34 @@ std::u16string executablePath() {
     std::u16string path;
     if (!toUtf16(std::string_view(buffer.data(), static_cast<size_t>(length)), path)) return {};
     return path;
+}
+
+std::u16string userDataFolder(std::string_view application) {
+    auto absolute = [](const char* path) { return path && path[0] == '/'; };
+    // The folder with exactly one '/' at its end.
+    auto slashed = [](std::string folder) {
+        while (!folder.empty() && folder.back() == '/') folder.pop_back();
+        return folder + '/';
+    };
+    std::string folder;
+    // A relative value is not valid for the variable and is ignored, as the base directory
+    // specification says.
+    if (const char* data = std::getenv("XDG_DATA_HOME"); absolute(data)) {
+        folder = slashed(data);
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!absolute(home)) {
+            const struct passwd* user = ::getpwuid(::getuid());
+            home = user ? user->pw_dir : nullptr;
+        }
+        if (!absolute(home)) return {};
+        folder = slashed(home) + ".local/share/";
+    }
+    folder.append(application);
+    folder += '/';
+    std::u16string wide;
+    if (!toUtf16(folder, wide)) return {};
+    return wide;
 }
 
 void* loadLibrary(const std::u16string& path) {

@@ -19,6 +19,8 @@ enum class FileError { None, NotFound, PathNotFound, AlreadyExists, AccessDenied
 
 // The error of the last failed operation of this thread.
 FileError lastError();
+// The system's words for it ("Permission denied"), for a message on stderr.
+std::string lastErrorText();
 
 // While one lives, a write past the process's file-size limit fails (the write reports it)
 // instead of ending the process with SIGXFSZ. Process-wide: for the start, before any
@@ -61,11 +63,21 @@ bool copyFile(const std::u16string& from, const std::u16string& to, bool failIfE
 // Folder::replace in the folder of `path`.
 bool replaceFile(const std::u16string& path, const void* data, size_t size);
 bool createFolder(const std::u16string& path);
+// Makes the folder and every missing one above it, each open to its owner only (the mode the
+// XDG base directories ask for). True when a folder is there afterwards, whether made or
+// found (through links the user made, such as a data folder moved to another disk).
+bool createFolders(const std::u16string& path);
 bool setWorkingFolder(const std::u16string& path);
 bool deleteFile(const std::u16string& path);
 
 // The full path of the running program's own executable; empty when unknown.
 std::u16string executablePath();
+
+// The user's folder for an application's data, ending with '/': $XDG_DATA_HOME/<application>/
+// when that variable holds an absolute path, else <home>/.local/share/<application>/ with the
+// home folder from $HOME or the password database. Empty when there is no home. Nothing is
+// made.
+std::u16string userDataFolder(std::string_view application);
 
 // A shared library loaded by its full path and kept for the life of the process.
 void* loadLibrary(const std::u16string& path);
