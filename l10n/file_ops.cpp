@@ -203,7 +203,7 @@ int createSaveFolder(int& saveDriveIndex) {
 
 std::u16string saveFolderBase() {
     std::u16string base;
-    if (!platform::files::toUtf16(layerPaths.moduleFolder, base)) base.clear();
+    if (!platform::files::toUtf16(layerPaths.userFolder, base)) base.clear();
     return base;
 }
 

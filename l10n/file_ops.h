@@ -65,7 +65,8 @@ int createSaveFolder(int& saveDriveIndex);
 // path leads to later; its files are named by their names alone (matched without regard to
 // case). It must be a real folder, never a link to one.
 inline constexpr const char* kSaveFolderName = "VELMOR-ZH";
-// The folder that holds the save folder: the program's folder.
+// The folder that holds the save folder: the program's data folder or the user's
+// (program_folders.h).
 std::u16string saveFolderBase();
 // Holds the save folder inside `base`, made first when missing with `create`. 1 or 0.
 int holdSaveFolder(const std::u16string& base, bool create);

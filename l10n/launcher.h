@@ -1,6 +1,8 @@
-// The launcher runs before any game code: it learns the program's folder, makes it the
-// working folder, checks the media marker and has VELMOR-RES verify and unpack the resource
-// archive. On any failure it shows one message and the program ends with code 1.
+// The launcher runs before any game code: it learns the program's folders (program_folders.h),
+// makes the data folder the working folder, checks the media marker, makes the folder for
+// saves when it is the user's and missing, and has VELMOR-RES verify the resource archive and
+// unpack it below that folder. On any failure it says what and where in one line on stderr,
+// shows one message and the program ends with code 1.
 #pragma once
 
 #include "l10n/game_title.h"
@@ -19,7 +21,7 @@ inline constexpr const char* kArchiveMessage =
     "无法读取 VELMOR-RES.CAB。\n请确认游戏文件完整，并且游戏所在的文件夹可以写入。";
 
 // For the running program. Returns 0 when the game may start (layerPaths is filled and the
-// working folder is the program's folder), else 1, the exit code, after one message.
+// working folder is the program's data folder), else 1, the exit code, after one message.
 int launcher(const unsigned char* digest);
 
 // The same for a program at `programPath` (the executable's full path).

@@ -27,6 +27,20 @@ bool isResourceFolder(const char* rest) {
     return false;
 }
 
+// The save folder's name in any case, alone or followed by a backslash.
+bool isSaveFolder(const char* rest) {
+    static const char kName[] = "VELMOR-ZH";
+    for (size_t i = 0; i + 1 < sizeof(kName); ++i)
+        if (rest[i] == '\0' || !sameLetter(rest[i], kName[i])) return false;
+    return rest[sizeof(kName) - 1] == '\\' || rest[sizeof(kName) - 1] == '\0';
+}
+
+const std::string& prefixFolder(const char* rest) {
+    if (isResourceFolder(rest)) return layerPaths.resourceFolder;
+    if (isSaveFolder(rest)) return layerPaths.userFolder;
+    return layerPaths.moduleFolder;
+}
+
 // The prefix and the converted rest of a virtual path, the rest split into names.
 struct SplitPath {
     std::u16string prefix;
@@ -35,7 +49,7 @@ struct SplitPath {
 
 bool splitVirtual(const char* path8, SplitPath& split) {
     const char* rest = path8 + 3;
-    const std::string& folder = isResourceFolder(rest) ? layerPaths.resourceFolder : layerPaths.moduleFolder;
+    const std::string& folder = prefixFolder(rest);
     if (folder.empty() || !platform::files::toUtf16(folder, split.prefix)) return false;
     if (!platform::files::codePageToUtf16(rest, split.rest)) return false;
     for (char16_t& c : split.rest) {

@@ -1,13 +1,15 @@
-// The virtual drive "@:\": game paths on it resolve to the program's own folder, and for the
-// picture and data folders (GRP, SYS, XXX, XXZ) to the unpacked resource folder. Names are
-// matched without regard to case, and a path never leads outside those two folders.
+// The virtual drive "@:\": game paths on it resolve to the program's data folder, for the
+// save folder (VELMOR-ZH) to the folder it was put in, and for the picture and data folders
+// (GRP, SYS, XXX, XXZ) to the unpacked resource folder. Names are matched without regard to
+// case, and a path never leads outside those folders.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
 struct LayerPaths {
-    std::string moduleFolder;    // the program's folder, ending with '/'
+    std::string moduleFolder;    // the program's data: marker, archive, PCM, SE, BGM; ending with '/'
+    std::string userFolder;      // the folder that holds VELMOR-ZH, ending with '/'
     std::string resourceFolder;  // the unpacked resource folder, ending with '/'
 };
 

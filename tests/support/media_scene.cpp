@@ -13,6 +13,7 @@ bool MediaScene::open(const std::string& media) {
     open_ = true;
     platform::resetProcessState();
     layerPaths.moduleFolder = media;
+    layerPaths.userFolder = media;
     layerPaths.resourceFolder = media;
     buildEngineCurves();
     buildTrigTables();

@@ -51,5 +51,6 @@ bool fileExistsAt(const std::string& path) {
 void useProgramFolder(const std::string& folder) {
     platform::resetProcessState();
     layerPaths.moduleFolder = folder;
+    layerPaths.userFolder = folder;
     layerPaths.resourceFolder = folder;
 }

@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path saves = std::filesystem::temp_directory_path() / "velmor-bench-menus";
     std::filesystem::create_directories(saves / "VELMOR-ZH");
     layerPaths.moduleFolder = saves.string() + "/";
+    layerPaths.userFolder = saves.string() + "/";
     layerPaths.resourceFolder = media;
 
     for (int s = 0; s < 12; ++s) {

@@ -41,6 +41,7 @@ int main() {
     racekit::FixtureServices services;
     InstallRaceServices installed(services);
     layerPaths.moduleFolder = folder;
+    layerPaths.userFolder = folder;
     layerPaths.resourceFolder = folder;
     RaceRecord& race = raceStorage().race;
     clearRaceRecords();

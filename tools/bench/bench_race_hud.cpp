@@ -72,6 +72,7 @@ int main() {
     std::string folder = racekit::makeTempFolder();
     if (folder.empty()) return 1;
     layerPaths.moduleFolder = folder;
+    layerPaths.userFolder = folder;
     layerPaths.resourceFolder = folder;
     game.mediaDriveIndex = 25;
     for (const char* name : {"x0.x", "x1.x", "x2.x", "x3.x", "x4.x", "x5.x", "x6.x", "x7.x", "x8.x", "x9.x",

@@ -236,6 +236,7 @@ int main(int argc, char** argv) {
     host.input().hold({platform::Key::Z}, 1 << 30);  // the script must not run out mid-race
     platform::resetProcessState();
     layerPaths.moduleFolder = folder;
+    layerPaths.userFolder = folder;
     layerPaths.resourceFolder = folder;
     buildEngineCurves();
     buildTrigTables();

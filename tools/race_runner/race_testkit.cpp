@@ -466,6 +466,7 @@ RunResult runFixtureRace(const RunOptions& options, const std::string& folder) {
     if (options.useBot) botInput.emplace(bot);
 
     layerPaths.moduleFolder = folder;
+    layerPaths.userFolder = folder;
     layerPaths.resourceFolder = folder;
     game.mediaDriveIndex = 25;
     game.displayQualityOption = 1;
@@ -539,6 +540,7 @@ int runFixtureSession(int freePlay, int storyCourse, const std::vector<int>& cho
     DriverBot bot;
     platform::Install<platform::InputDevice> botInput(bot);
     layerPaths.moduleFolder = folder;
+    layerPaths.userFolder = folder;
     layerPaths.resourceFolder = folder;
     game.mediaDriveIndex = 25;
     game.story = StoryState{};

@@ -1,14 +1,19 @@
 // The launcher against a real program folder: the VELMOR-RES library from the build, an
 // archive packed by gcab, and the media marker.
 #include <openssl/sha.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "l10n/launcher.h"
+#include "l10n/program_folders.h"
 #include "l10n/virtual_drive.h"
 #include "platform/files/files.h"
 #include "platform/testhost/test_host.h"
@@ -63,6 +68,7 @@ TEST_F(Launcher, PreparesTheFolderAndMountsTheResources) {
     ASSERT_EQ(launch(), 0);
     EXPECT_TRUE(host.window().messages().empty());
     EXPECT_EQ(layerPaths.moduleFolder, program.path());
+    EXPECT_EQ(layerPaths.userFolder, program.path()) << "a program folder that can be written keeps the saves";
     EXPECT_EQ(fs::current_path().string() + "/", program.path());
     ASSERT_EQ(layerPaths.resourceFolder.rfind(program.path() + "VELMOR-ZH/Resources-", 0), 0u);
     EXPECT_EQ(layerPaths.resourceFolder.back(), '/');
@@ -120,15 +126,23 @@ TEST_F(Launcher, MissingLibraryShowsTheArchiveMessage) {
     EXPECT_EQ(messagesWith(kArchiveMessage), 1u);
 }
 
-TEST_F(Launcher, MissingArchiveShowsTheArchiveMessage) {
+TEST_F(Launcher, MissingArchiveShowsTheArchiveMessageAndNamesTheFile) {
     fs::remove(program.file("VELMOR-RES.CAB"));
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(launch(), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "velmor: the resource archive " + program.file("VELMOR-RES.CAB") + " is missing\n");
     EXPECT_EQ(messagesWith(kArchiveMessage), 1u);
 }
 
-TEST_F(Launcher, WrongDigestShowsTheArchiveMessage) {
+TEST_F(Launcher, WrongDigestShowsTheArchiveMessageAndNamesTheFile) {
     digest[0] ^= 0x80;
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(launch(), 1);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind("velmor: the resource archive " + program.file("VELMOR-RES.CAB") + " could not be verified", 0), 0u)
+        << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
     EXPECT_EQ(messagesWith(kArchiveMessage), 1u);
     EXPECT_EQ(host.window().messages().size(), 1u);
 }
@@ -140,6 +154,133 @@ TEST_F(Launcher, ProgramPathWithoutFolderOrTooLongShowsTheResourceMessage) {
     EXPECT_EQ(launch(longPath), 1);
     EXPECT_EQ(launch(wide(program.path() + "missing-folder/velmor")), 1);
     EXPECT_EQ(messagesWith(kResourceMessage), 4u);
+}
+
+// Every entry below a folder with its size (folders as -1), to tell that nothing changed.
+std::map<std::string, long long> listing(const std::string& folder) {
+    std::map<std::string, long long> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        entries[entry.path().string()] = entry.is_regular_file() ? static_cast<long long>(entry.file_size()) : -1;
+    return entries;
+}
+
+// Sets (or unsets, with nullptr) a variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old, hadOld_ = true;
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedEnv() { hadOld_ ? ::setenv(name_, old_.c_str(), 1) : ::unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::string old_;
+    bool hadOld_ = false;
+};
+
+// An installed game below a prefix: the program in bin/, the library in lib/velmor/, the
+// archive and the marker in share/velmor/; the player's data folder elsewhere.
+class InstalledLauncher : public Launcher {
+protected:
+    void SetUp() override {
+        Launcher::SetUp();
+        for (const char* folder : {"bin", "lib/velmor", "share/velmor"}) fs::create_directories(prefix.file(folder));
+        fs::copy_file(program.file(kResourceLibraryName), prefix.file(std::string("lib/velmor/") + kResourceLibraryName));
+        for (const char* name : {"VELMOR-RES.CAB", "CDDRIVE.CHK"})
+            fs::copy_file(program.file(name), prefix.file(std::string("share/velmor/") + name));
+    }
+    int launchInstalled() { return launch(wide(prefix.file("bin/velmor"))); }
+
+    TempFolder prefix, data;
+    ScopedEnv dataHome{"XDG_DATA_HOME", data.path().c_str()};
+};
+
+TEST_F(InstalledLauncher, ReadsThePrefixAndWritesOnlyTheUsersDataFolder) {
+    const auto before = listing(prefix.path());
+    ASSERT_EQ(launchInstalled(), 0);
+    EXPECT_TRUE(host.window().messages().empty());
+    EXPECT_EQ(layerPaths.moduleFolder, prefix.file("share/velmor/"));
+    EXPECT_EQ(fs::current_path().string() + "/", prefix.file("share/velmor/"));
+    EXPECT_EQ(layerPaths.userFolder, data.file("velmor/"));
+    EXPECT_EQ(layerPaths.resourceFolder.rfind(data.file("velmor/VELMOR-ZH/Resources-"), 0), 0u);
+    EXPECT_EQ(readFileBytes(resolveVirtualPath("@:\\SYS\\tx0101.txt")), "script");
+    EXPECT_EQ(resolveVirtualPath("@:\\VELMOR-ZH\\Save01.dat"), data.file("velmor/VELMOR-ZH/Save01.dat"));
+    EXPECT_EQ(resolveVirtualPath("@:\\BGM\\BGM000.WAV"), prefix.file("share/velmor/BGM/BGM000.WAV"));
+    EXPECT_EQ(listing(prefix.path()), before);
+    struct stat made {};
+    ASSERT_EQ(::stat(data.file("velmor").c_str(), &made), 0);
+    EXPECT_EQ(made.st_mode & 0777, 0700u);
+}
+
+TEST_F(InstalledLauncher, ASaveFolderAlreadyBesideTheDataIsKept) {
+    fs::create_directory(prefix.file("share/velmor/VELMOR-ZH"));
+    ASSERT_EQ(launchInstalled(), 0);
+    EXPECT_EQ(layerPaths.userFolder, prefix.file("share/velmor/"));
+    EXPECT_EQ(layerPaths.resourceFolder.rfind(prefix.file("share/velmor/VELMOR-ZH/Resources-"), 0), 0u);
+    EXPECT_FALSE(fs::exists(data.file("velmor")));
+}
+
+TEST_F(InstalledLauncher, AMarkerBesideTheProgramMakesItAPortableCopy) {
+    fs::copy_file(program.file("CDDRIVE.CHK"), prefix.file("bin/CDDRIVE.CHK"));
+    ProgramFolders folders;
+    ASSERT_TRUE(findProgramFolders(wide(prefix.file("bin/velmor")), folders));
+    EXPECT_FALSE(folders.installed);
+    EXPECT_EQ(folders.data, wide(prefix.file("bin/")));
+    EXPECT_EQ(folders.library, wide(prefix.file("bin/")));
+}
+
+TEST_F(InstalledLauncher, AFolderForSavesThatCannotBeMadeIsNamed) {
+    writeFileBytes(data.file("velmor"), "a file where the folder goes");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(launchInstalled(), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "velmor: cannot make the folder for saves " + data.file("velmor/") + ": Not a directory\n");
+    EXPECT_EQ(messagesWith(kArchiveMessage), 1u);
+}
+
+TEST_F(InstalledLauncher, AMissingLibraryIsNamed) {
+    // A prefix never seen before: a library once loaded stays loaded for the process.
+    fs::create_directories(prefix.file("fresh/bin"));
+    fs::create_directories(prefix.file("fresh/lib/velmor"));
+    fs::copy(prefix.file("share"), prefix.file("fresh/share"), fs::copy_options::recursive);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(launch(wide(prefix.file("fresh/bin/velmor"))), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "velmor: cannot load the resource library " +
+                                                            prefix.file("fresh/lib/velmor/") + kResourceLibraryName + "\n");
+    EXPECT_EQ(messagesWith(kArchiveMessage), 1u);
+}
+
+// A build folder or portable copy the player may not write: the saves go to the user's data
+// folder. Root may write anywhere, so the check runs as an ordinary user in a child.
+TEST(ProgramFolderChoice, AReadOnlyPortableCopyUsesTheUsersDataFolder) {
+    TempFolder copy, data;
+    writeFileBytes(copy.file("CDDRIVE.CHK"), "CD");
+    ::chmod(copy.path().c_str(), 0555);
+    ::chmod(data.path().c_str(), 0777);
+    ScopedEnv dataHome("XDG_DATA_HOME", data.path().c_str());
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        ProgramFolders folders;
+        if (!findProgramFolders(wide(copy.file("velmor")), folders)) ::_exit(3);
+        std::string user;
+        platform::files::toUtf8(folders.user, user);
+        user += folders.choice == SaveFolderChoice::ProgramFolderReadOnly ? "|read-only" : "|other";
+        if (::write(pipeEnds[1], user.data(), user.size()) != static_cast<ssize_t>(user.size())) ::_exit(4);
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    char said[1024];
+    const ssize_t got = ::read(pipeEnds[0], said, sizeof(said));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::chmod(copy.path().c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    EXPECT_EQ(std::string(said, static_cast<size_t>(got > 0 ? got : 0)), data.file("velmor/") + "|read-only");
 }
 
 }  // namespace

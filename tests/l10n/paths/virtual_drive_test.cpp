@@ -15,11 +15,12 @@ class VirtualDrive : public ::testing::Test {
 protected:
     void SetUp() override {
         useProgramFolder(program.path());
-        fs::create_directories(resources.path());
         layerPaths.resourceFolder = resources.path();
+        layerPaths.userFolder = user.path();
     }
     TempFolder program;
     TempFolder resources;
+    TempFolder user;
 };
 
 std::u16string wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
@@ -29,9 +30,12 @@ std::u16string resolveWide(const char* path) {
     return resolveVirtualPath(path, out) ? std::u16string(out) : u"<none>";
 }
 
+// The program's data, the folder the save folder was put in, the unpacked resources.
+enum class Folder { Data, User, Resource };
+
 struct PrefixCase {
     const char* path;
-    bool resource;
+    Folder folder;
     const char* rest;
 };
 
@@ -39,26 +43,33 @@ class PrefixRule : public VirtualDrive, public ::testing::WithParamInterface<Pre
 
 TEST_P(PrefixRule, PicksTheFolderByTheFirstName) {
     const auto& param = GetParam();
-    const std::string& prefix = param.resource ? layerPaths.resourceFolder : layerPaths.moduleFolder;
+    const std::string& prefix = param.folder == Folder::Resource ? layerPaths.resourceFolder
+                                : param.folder == Folder::User   ? layerPaths.userFolder
+                                                                 : layerPaths.moduleFolder;
     EXPECT_EQ(resolveWide(param.path), wide(prefix + param.rest));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, PrefixRule,
-    ::testing::Values(PrefixCase{"@:\\GRP\\S000.bmp", true, "GRP/S000.bmp"},
-                      PrefixCase{"@:\\grp\\S000.bmp", true, "grp/S000.bmp"},
-                      PrefixCase{"@:\\SyS\\tx0101.txt", true, "SyS/tx0101.txt"},
-                      PrefixCase{"@:\\XXX\\car\\a.x", true, "XXX/car/a.x"},
-                      PrefixCase{"@:\\XXZ\\a.x", true, "XXZ/a.x"},
-                      PrefixCase{"@:\\SYS", true, "SYS"},
-                      PrefixCase{"@:\\GRPX\\a.bmp", false, "GRPX/a.bmp"},
-                      PrefixCase{"@:\\GRP2", false, "GRP2"},
-                      PrefixCase{"@:\\SY", false, "SY"},
-                      PrefixCase{"@:\\PCM\\v.wav", false, "PCM/v.wav"},
-                      PrefixCase{"@:\\BGM\\BGM000.WAV", false, "BGM/BGM000.WAV"},
-                      PrefixCase{"@:\\VELMOR-ZH\\Save01.dat", false, "VELMOR-ZH/Save01.dat"},
-                      PrefixCase{"@:\\CDDRIVE.CHK", false, "CDDRIVE.CHK"},
-                      PrefixCase{"@:\\", false, ""}));
+    ::testing::Values(PrefixCase{"@:\\GRP\\S000.bmp", Folder::Resource, "GRP/S000.bmp"},
+                      PrefixCase{"@:\\grp\\S000.bmp", Folder::Resource, "grp/S000.bmp"},
+                      PrefixCase{"@:\\SyS\\tx0101.txt", Folder::Resource, "SyS/tx0101.txt"},
+                      PrefixCase{"@:\\XXX\\car\\a.x", Folder::Resource, "XXX/car/a.x"},
+                      PrefixCase{"@:\\XXZ\\a.x", Folder::Resource, "XXZ/a.x"},
+                      PrefixCase{"@:\\SYS", Folder::Resource, "SYS"},
+                      PrefixCase{"@:\\GRPX\\a.bmp", Folder::Data, "GRPX/a.bmp"},
+                      PrefixCase{"@:\\GRP2", Folder::Data, "GRP2"},
+                      PrefixCase{"@:\\SY", Folder::Data, "SY"},
+                      PrefixCase{"@:\\PCM\\v.wav", Folder::Data, "PCM/v.wav"},
+                      PrefixCase{"@:\\BGM\\BGM000.WAV", Folder::Data, "BGM/BGM000.WAV"},
+                      PrefixCase{"@:\\VELMOR-ZH\\Save01.dat", Folder::User, "VELMOR-ZH/Save01.dat"},
+                      PrefixCase{"@:\\velmor-zh\\BGM000.WAV", Folder::User, "velmor-zh/BGM000.WAV"},
+                      PrefixCase{"@:\\VELMOR-ZH", Folder::User, "VELMOR-ZH"},
+                      PrefixCase{"@:\\VELMOR-ZHX\\a", Folder::Data, "VELMOR-ZHX/a"},
+                      PrefixCase{"@:\\VELMOR", Folder::Data, "VELMOR"},
+                      PrefixCase{"@:\\CDDRIVE.CHK", Folder::Data, "CDDRIVE.CHK"},
+                      PrefixCase{"@:\\VELMOR-RES.CAB", Folder::Data, "VELMOR-RES.CAB"},
+                      PrefixCase{"@:\\", Folder::Data, ""}));
 
 TEST_F(VirtualDrive, OrdinaryPathsPassByteForByte) {
     for (const char* path : {"c:\\GRP\\a.bmp", "relative/file", "/abs/olute\\mixed", "@:GRP", "@\\GRP"}) {
@@ -100,10 +111,13 @@ TEST_F(VirtualDrive, NamesAreMatchedWithoutRegardToCase) {
     writeFileBytes(resources.path() + "SYS/sys07.bmp", "y");
     fs::create_directories(program.path() + "BGM");
     writeFileBytes(program.path() + "BGM/BGM020.WAV", "z");
+    fs::create_directories(user.path() + "VELMOR-ZH");
+    writeFileBytes(user.path() + "VELMOR-ZH/BGM020.WAV", "copy");
 
     EXPECT_EQ(resolveVirtualPath("@:\\sys\\lines\\r00_00.dat"), resources.path() + "SYS/Lines/R00_00.DAT");
     EXPECT_EQ(resolveVirtualPath("@:\\SYS\\SYS07.BMP"), resources.path() + "SYS/sys07.bmp");
     EXPECT_EQ(resolveVirtualPath("@:\\BGM\\BGM020.wav"), program.path() + "BGM/BGM020.WAV");
+    EXPECT_EQ(resolveVirtualPath("@:\\velmor-zh\\BGM020.wav"), user.path() + "VELMOR-ZH/BGM020.WAV");
     // A name not there is kept as written below the matched folders (a file about to be made).
     EXPECT_EQ(resolveVirtualPath("@:\\Sys\\Lines\\New.DAT"), resources.path() + "SYS/Lines/New.DAT");
     EXPECT_EQ(resolveVirtualPath("@:\\sys\\none\\x.dat"), resources.path() + "SYS/none/x.dat");

@@ -33,6 +33,7 @@ protected:
         platform::resetProcessState();
         workingFolder = std::filesystem::current_path();
         layerPaths.moduleFolder = media;
+        layerPaths.userFolder = media;
         layerPaths.resourceFolder = media;
         pixels.assign(640 * 480, 0);
         rm::RenderTarget target{pixels.data(), 640, 480, 640 * 4, platform::PixelFormat::Xrgb8888};

@@ -55,6 +55,7 @@ TEST(CourseCameras, FixedCamerasStandBesideTheirStretchOfRoad) {
     if (!std::filesystem::exists(media + "XXX/A02/A02_MITI.x")) GTEST_SKIP() << "no generated media";
     platform::resetProcessState();
     layerPaths.moduleFolder = media;
+    layerPaths.userFolder = media;
     layerPaths.resourceFolder = media;
     buildTrigTables();
     std::vector<uint32_t> pixels(640 * 480, 0);

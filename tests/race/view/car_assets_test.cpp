@@ -155,6 +155,7 @@ TEST_F(CarAssets, FoldersThatCannotBeEnteredEndTheLoadingQuietly) {
     std::filesystem::create_directories(tree.path() + "XXX");
     std::filesystem::copy(media + "XXX/gtr", tree.path() + "XXX/gtr", std::filesystem::copy_options::recursive);
     layerPaths.moduleFolder = tree.path();
+    layerPaths.userFolder = tree.path();
     layerPaths.resourceFolder = tree.path();
 
     newCar(kRowGta);

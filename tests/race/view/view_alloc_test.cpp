@@ -31,6 +31,7 @@ TEST(RaceViewAllocation, DrawnFramesAllocateNothing) {
     host.input().hold({platform::Key::Z}, 1 << 30);
     platform::resetProcessState();
     layerPaths.moduleFolder = media;
+    layerPaths.userFolder = media;
     layerPaths.resourceFolder = media;
     buildEngineCurves();
     buildTrigTables();
