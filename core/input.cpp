@@ -51,6 +51,7 @@ int32_t axisDirection(uint32_t value, uint32_t low, uint32_t high, uint32_t marg
 }  // namespace
 
 int pollInput(InputState& state) {
+    platform::input().beginPoll();
     int exitCode = 0;
     if (platform::windowSystem().pumpOne(exitCode) == platform::PumpResult::Quit) {
         platform::endProcess(exitCode);

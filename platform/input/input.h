@@ -28,6 +28,9 @@ class InputDevice {
 public:
     virtual ~InputDevice() = default;
 
+    // The game starts one read of its controls (once per turn of a screen's loop); a device
+    // that plays a list of keys moves on.
+    virtual void beginPoll() {}
     virtual bool keyHeld(Key key) = 0;
 
     // Number of joysticks attached now.

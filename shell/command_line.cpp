@@ -1,0 +1,179 @@
+#include "shell/command_line.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <vector>
+
+#include "l10n/program_folders.h"
+#include "platform/files/files.h"
+
+namespace {
+
+enum class Option { Help, Version, Keys };
+
+struct OptionRow {
+    Option option;
+    const char* shortName;  // nullptr when there is none
+    const char* longName;
+    const char* argument;   // nullptr for a flag
+    const char* help;
+};
+
+const OptionRow kOptions[] = {
+    {Option::Help, "-h", "--help", nullptr, "show this help and where the game keeps its files, then exit"},
+    {Option::Version, "-V", "--version", nullptr, "show the version, then exit"},
+    {Option::Keys, nullptr, "--keys", "FILE",
+     "play the keys listed in FILE instead of the keyboard and game controllers, and end the game when "
+     "the list ends: for runs nobody sits at (with SDL_VIDEODRIVER=offscreen, no window); the list's "
+     "form is in velmor(6)"},
+};
+
+struct HelpRow {
+    const char* name;
+    const char* text;
+};
+
+const HelpRow kControls[] = {
+    {"arrow keys", "move the cursor, steer"},
+    {"Z, C, Enter", "button 1: select, accelerate"},
+    {"X", "button 2: back, brake"},
+    {"Escape", "pause a race"},
+    {"Alt+Enter", "full screen on and off"},
+    {"game controller", "left stick or D-pad, A (or X) button 1, B button 2"},
+};
+
+const HelpRow kEnvironment[] = {
+    {"XDG_DATA_HOME", "the user's data folder, where the save folder goes when the program's folder "
+                      "cannot take it (default ~/.local/share)"},
+    {"SDL_VIDEODRIVER", "offscreen: run without a window"},
+    {"SDL_AUDIODRIVER", "dummy: run without a sound device"},
+};
+
+// `text` wrapped to `width` columns, every line after the first indented by `indent`.
+std::string wrapped(const std::string& text, size_t indent, size_t width) {
+    std::string out, line;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && indent + line.size() + 1 + word.size() > width) {
+            out += line + "\n" + std::string(indent, ' ');
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return out + line + "\n";
+}
+
+// "  name  text" rows with the texts in one column.
+std::string table(const HelpRow* rows, size_t count) {
+    size_t column = 0;
+    for (size_t i = 0; i < count; ++i) column = std::max(column, std::strlen(rows[i].name));
+    column += 4;
+    std::string out;
+    for (size_t i = 0; i < count; ++i) {
+        std::string row = "  " + std::string(rows[i].name);
+        row.resize(column, ' ');
+        out += row + wrapped(rows[i].text, column, 92);
+    }
+    return out;
+}
+
+std::string narrow(const std::u16string& path) {
+    std::string out;
+    return platform::files::toUtf8(path, out) ? out : "?";
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(int argc, const char* const* argv) {
+    CommandLine line;
+    for (int i = 1; i < argc && line.error.empty(); ++i) {
+        const std::string given = argv[i] ? argv[i] : "";
+        const OptionRow* row = nullptr;
+        std::string value;
+        bool hasValue = false;
+        for (const OptionRow& candidate : kOptions) {
+            const std::string longName = candidate.longName;
+            if ((candidate.shortName && given == candidate.shortName) || given == longName) {
+                row = &candidate;
+            } else if (candidate.argument && given.rfind(longName + "=", 0) == 0) {
+                row = &candidate;
+                value = given.substr(longName.size() + 1);
+                hasValue = true;
+            }
+            if (row) break;
+        }
+        if (!row) {
+            line.error = "unknown option '" + given + "'";
+            break;
+        }
+        if (row->argument && !hasValue) {
+            if (i + 1 >= argc) {
+                line.error = "option '" + given + "' needs " + row->argument;
+                break;
+            }
+            value = argv[++i];
+        } else if (!row->argument && hasValue) {
+            line.error = "option '" + std::string(row->longName) + "' takes no value";
+            break;
+        }
+        switch (row->option) {
+            case Option::Help: line.help = true; break;
+            case Option::Version: line.version = true; break;
+            case Option::Keys:
+                if (value.empty()) line.error = "option '--keys' needs FILE";
+                line.keysFile = value;
+                break;
+        }
+    }
+    return line;
+}
+
+std::string helpText(const ProgramFolders* folders) {
+    std::string out =
+        "Usage: velmor [OPTION]...\n"
+        "岚屿NOVRA (Velmor): night-expressway racing with a story. At every start the settings\n"
+        "dialog comes first, then the opening and the title menu.\n\nOptions:\n";
+
+    std::vector<HelpRow> options;
+    std::vector<std::string> names;
+    for (const OptionRow& row : kOptions) {
+        std::string name = row.shortName ? std::string(row.shortName) + ", " : "    ";
+        name += row.longName;
+        if (row.argument) name += std::string(" ") + row.argument;
+        names.push_back(name);
+    }
+    for (size_t i = 0; i < names.size(); ++i) options.push_back({names[i].c_str(), kOptions[i].help});
+    out += table(options.data(), options.size());
+
+    out += "\nFiles:\n";
+    if (!folders) {
+        out += "  (the program's own folder cannot be told)\n";
+    } else {
+        const std::string data = narrow(folders->data) + " (the game reads VELMOR-RES.CAB, CDDRIVE.CHK, PCM, SE, BGM)";
+        const std::string library = narrow(folders->library) + "VELMOR-RES.so";
+        const std::string saves = folders->user.empty() ? std::string("none: there is no home folder")
+                                                        : narrow(folders->user) + "VELMOR-ZH/ (here because " +
+                                  describeChoice(folders->choice) +
+                                  "): Save01.dat to Save12.dat, OMAKE.DAT (progress and records), DIRCHECK.DAT, "
+                                  "the copies of the music and the unpacked resources (Resources-...)";
+        const HelpRow rows[] = {{"game data", data.c_str()}, {"library", library.c_str()}, {"saves", saves.c_str()}};
+        out += table(rows, 3);
+    }
+    out += "  " + wrapped(
+        "The save folder goes into the program's folder when one is there already (it holds the "
+        "player's saves) or when a build folder or portable copy can be written; otherwise, and "
+        "always for an installed game, into $XDG_DATA_HOME/velmor (~/.local/share/velmor when unset).",
+        2, 92);
+
+    out += "\nControls:\n" + table(kControls, std::size(kControls));
+    out += "\nEnvironment:\n" + table(kEnvironment, std::size(kEnvironment));
+    out += "\nSee velmor(6) and the README for more.\n";
+    return out;
+}
+
+std::string versionText() { return std::string("velmor ") + VELMOR_VERSION + "\n"; }

@@ -1,0 +1,21 @@
+// The program's command line and its --help. Options and help lines come from one table each,
+// so a new option (or a new file the game keeps) is one more row.
+#pragma once
+
+#include <string>
+
+struct ProgramFolders;
+
+struct CommandLine {
+    bool help = false;
+    bool version = false;
+    std::string keysFile;  // --keys: play the keys listed there
+    std::string error;     // what is wrong with the command line; empty when nothing
+};
+
+CommandLine parseCommandLine(int argc, const char* const* argv);
+
+// The text of --help. `folders`: where this program's files are (null when they cannot be
+// told, and the help says so).
+std::string helpText(const ProgramFolders* folders);
+std::string versionText();

@@ -1,0 +1,67 @@
+// The command line: the options the program takes, what is refused, and a --help that names
+// every option and where this copy keeps its files.
+#include <gtest/gtest.h>
+
+#include "l10n/program_folders.h"
+#include "shell/command_line.h"
+
+namespace {
+
+CommandLine parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "velmor");
+    return parseCommandLine(static_cast<int>(args.size()), args.data());
+}
+
+TEST(CommandLineOptions, FlagsAndTheKeyList) {
+    EXPECT_TRUE(parse({}).error.empty());
+    EXPECT_TRUE(parse({"-h"}).help);
+    EXPECT_TRUE(parse({"--help"}).help);
+    EXPECT_TRUE(parse({"-V"}).version);
+    EXPECT_TRUE(parse({"--version"}).version);
+    EXPECT_EQ(parse({"--keys", "list.txt"}).keysFile, "list.txt");
+    EXPECT_EQ(parse({"--keys=list.txt"}).keysFile, "list.txt");
+    const CommandLine both = parse({"--keys", "a", "--help"});
+    EXPECT_TRUE(both.help);
+    EXPECT_EQ(both.keysFile, "a");
+}
+
+TEST(CommandLineOptions, WhatIsWrongIsSaid) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"game.dat"}, "unknown option 'game.dat'"},
+        {{"-help"}, "unknown option '-help'"},
+        {{"--keys"}, "option '--keys' needs FILE"},
+        {{"--keys="}, "option '--keys' needs FILE"},
+        {{"--help=yes"}, "unknown option '--help=yes'"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse(c.args).error, c.error) << c.args[0];
+}
+
+TEST(HelpText, NamesEveryOptionAndWhereTheFilesAre) {
+    ProgramFolders folders;
+    folders.data = u"/usr/share/velmor/";
+    folders.library = u"/usr/lib/velmor/";
+    folders.user = u"/home/u/.local/share/velmor/";
+    folders.installed = true;
+    folders.choice = SaveFolderChoice::Installed;
+    const std::string help = helpText(&folders);
+    for (const char* expected : {"-h, --help", "-V, --version", "--keys FILE", "/usr/share/velmor/ (the game reads",
+                                 "/usr/lib/velmor/VELMOR-RES.so", "/home/u/.local/share/velmor/VELMOR-ZH/",
+                                 "here because the game is installed", "XDG_DATA_HOME", "SDL_VIDEODRIVER"}) {
+        EXPECT_NE(help.find(expected), std::string::npos) << expected << "\n" << help;
+    }
+    for (size_t start = 0, end; start < help.size(); start = end + 1) {
+        end = help.find('\n', start);
+        EXPECT_LE(end - start, 92u) << help.substr(start, end - start);
+    }
+
+    folders.user.clear();
+    EXPECT_NE(helpText(&folders).find("none: there is no home folder"), std::string::npos);
+    EXPECT_NE(helpText(nullptr).find("cannot be told"), std::string::npos);
+}
+
+}  // namespace
