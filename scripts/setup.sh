@@ -19,6 +19,9 @@ packages=(
   fonts-noto-cjk python3 python3-fonttools espeak-ng sox
   # comparison reader for the model benchmark
   libassimp-dev
+  # the install: the .deb's dependencies (dpkg-shlibdeps; CPack asks file which files are
+  # programs), and the desktop's own checks of the desktop entry and the metainfo
+  dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()

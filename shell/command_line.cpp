@@ -50,20 +50,25 @@ const HelpRow kEnvironment[] = {
     {"SDL_AUDIODRIVER", "dummy: run without a sound device"},
 };
 
-// `text` wrapped to `width` columns, every line after the first indented by `indent`.
+// `text` wrapped to `width` columns, every line after the first indented by `indent`; a '\n'
+// in it starts a new line.
 std::string wrapped(const std::string& text, size_t indent, size_t width) {
     std::string out, line;
     size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(' ', start);
+    while (start <= text.size()) {
+        size_t end = text.find_first_of(" \n", start);
         if (end == std::string::npos) end = text.size();
         const std::string word = text.substr(start, end - start);
-        start = end + 1;
         if (!line.empty() && indent + line.size() + 1 + word.size() > width) {
             out += line + "\n" + std::string(indent, ' ');
             line.clear();
         }
         line += (line.empty() ? "" : " ") + word;
+        if (end < text.size() && text[end] == '\n') {
+            out += line + "\n" + std::string(indent, ' ');
+            line.clear();
+        }
+        start = end + 1;
     }
     return out + line + "\n";
 }
@@ -154,13 +159,14 @@ std::string helpText(const ProgramFolders* folders) {
     if (!folders) {
         out += "  (the program's own folder cannot be told)\n";
     } else {
-        const std::string data = narrow(folders->data) + " (the game reads VELMOR-RES.CAB, CDDRIVE.CHK, PCM, SE, BGM)";
+        const std::string data = narrow(folders->data) + "\nthe game reads VELMOR-RES.CAB, CDDRIVE.CHK, PCM, SE, BGM there";
         const std::string library = narrow(folders->library) + "VELMOR-RES.so";
         const std::string saves = folders->user.empty() ? std::string("none: there is no home folder")
-                                                        : narrow(folders->user) + "VELMOR-ZH/ (here because " +
-                                  describeChoice(folders->choice) +
-                                  "): Save01.dat to Save12.dat, OMAKE.DAT (progress and records), DIRCHECK.DAT, "
-                                  "the copies of the music and the unpacked resources (Resources-...)";
+                                                        : narrow(folders->user) + "VELMOR-ZH/\nhere because " +
+                                                              describeChoice(folders->choice) +
+                                                              ": Save01.dat to Save12.dat, OMAKE.DAT (progress and "
+                                                              "records), DIRCHECK.DAT, the copies of the music and "
+                                                              "the unpacked resources (Resources-...)";
         const HelpRow rows[] = {{"game data", data.c_str()}, {"library", library.c_str()}, {"saves", saves.c_str()}};
         out += table(rows, 3);
     }

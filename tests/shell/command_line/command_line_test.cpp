@@ -49,9 +49,10 @@ TEST(HelpText, NamesEveryOptionAndWhereTheFilesAre) {
     folders.installed = true;
     folders.choice = SaveFolderChoice::Installed;
     const std::string help = helpText(&folders);
-    for (const char* expected : {"-h, --help", "-V, --version", "--keys FILE", "/usr/share/velmor/ (the game reads",
-                                 "/usr/lib/velmor/VELMOR-RES.so", "/home/u/.local/share/velmor/VELMOR-ZH/",
-                                 "here because the game is installed", "XDG_DATA_HOME", "SDL_VIDEODRIVER"}) {
+    for (const char* expected : {"-h, --help", "-V, --version", "--keys FILE", "  game data  /usr/share/velmor/\n",
+                                 "  library    /usr/lib/velmor/VELMOR-RES.so\n",
+                                 "  saves      /home/u/.local/share/velmor/VELMOR-ZH/\n",
+                                 "             here because the game is installed:", "XDG_DATA_HOME", "SDL_VIDEODRIVER"}) {
         EXPECT_NE(help.find(expected), std::string::npos) << expected << "\n" << help;
     }
     for (size_t start = 0, end; start < help.size(); start = end + 1) {
