@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "l10n/launcher.h"
@@ -55,11 +56,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::unique_ptr<platform::KeyScript> keys;
+    std::optional<platform::Install<platform::InputDevice>> playedKeys;
     if (!line.keysFile.empty()) {
         std::string error;
         keys = loadKeys(line.keysFile, error);
         if (!keys) return commandLineError(error);
-        platform::setInput(keys.get());
+        playedKeys.emplace(*keys);
     }
 
     platform::startPlatform();
@@ -71,6 +73,5 @@ int main(int argc, char** argv) {
         code = programEntry();
     }
     platform::stopPlatform();
-    platform::setInput(nullptr);
     return code;
 }

@@ -5,6 +5,7 @@
 #include "core/game_state.h"
 #include "core/input.h"
 #include "platform/input/key_script.h"
+#include "platform/process_state.h"
 #include "platform/testhost/test_host.h"
 
 using platform::Key;
@@ -55,14 +56,14 @@ TEST(KeyScriptText, AWrongLineIsNamed) {
 }
 
 TEST(KeyScriptPlay, OneStepPerReadThenTheProgramCloses) {
-    resetGameState();
+    platform::resetProcessState();
     platform::TestHost host;
     host.input().release(1000);  // the host's own list must not end first
     std::vector<KeyScript::Step> steps;
     std::string error;
     ASSERT_TRUE(KeyScript::parse("Enter\n- 2\nDown+Z 3\n", steps, error));
     KeyScript script(steps, [] { platform::windowSystem().postQuit(0); });
-    platform::setInput(&script);
+    platform::Install<platform::InputDevice> played(script);
 
     std::vector<std::string> reads;
     bool enterBetweenReads = true;
@@ -75,7 +76,6 @@ TEST(KeyScriptPlay, OneStepPerReadThenTheProgramCloses) {
             enterBetweenReads = script.keyHeld(Key::Enter);
         }
     });
-    platform::setInput(nullptr);
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, 0);
     EXPECT_EQ(reads, (std::vector<std::string>{"10", "00", "00", "11", "11", "11"}));
