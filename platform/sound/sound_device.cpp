@@ -1,8 +1,11 @@
 #include "platform/sound/sound_device.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -34,12 +37,40 @@ private:
     SDL_AudioDeviceID id_;
 };
 
+// ALSA prints a page of its own errors for every device it fails to open (no sound card, a
+// container); the game says it once, in its own words. SDL loads the same library by the same
+// name, so the handler set here is the one its calls meet; the library stays loaded for it.
+extern "C" void quietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void quietAudioLibraries() {
+    static const bool done = [] {
+        void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        using SetHandler = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
+        auto* setHandler = alsa ? reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler")) : nullptr;
+        if (setHandler) setHandler(quietAlsaError);
+        return true;
+    }();
+    (void)done;
+}
+
+// One line for the whole run: the movie and the game each try the device.
+void reportNoDevice() {
+    static std::atomic<bool> reported{false};
+    if (!reported.exchange(true)) {
+        std::fprintf(stderr, "velmor: no sound device (%s); playing without sound\n", SDL_GetError());
+    }
+}
+
 class SdlOutput final : public SoundOutput {
 public:
     int rate() override { return kOutputRate; }
     int blockFrames() override { return kBlockFrames; }
     std::unique_ptr<SoundStream> start(const std::shared_ptr<MixerCore>& core) override {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+        quietAudioLibraries();
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            reportNoDevice();
+            return nullptr;
+        }
         SDL_AudioSpec want{};
         want.freq = core->rate;
         want.format = AUDIO_S16SYS;
@@ -50,6 +81,7 @@ public:
         SDL_AudioSpec have{};
         SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (id == 0) {
+            reportNoDevice();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return nullptr;
         }
