@@ -4,8 +4,10 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -14,6 +16,14 @@
 namespace platform {
 
 namespace {
+
+// Why the last context or rasterizer could not be made, for the one line the game says.
+std::string g_failure;
+
+bool failed(const std::string& why) {
+    g_failure = why;
+    return false;
+}
 
 // A hidden window and its OpenGL 3.3 core context; SDL's video subsystem is held while
 // it lives.
@@ -25,16 +35,17 @@ public:
         if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     bool create() {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return failed(std::string("no video: ") + SDL_GetError());
         video_ = true;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         window_ = SDL_CreateWindow("velmor-3d", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window_) return false;
+        if (!window_) return failed(SDL_GetError());
         context_ = SDL_GL_CreateContext(window_);
-        if (!context_) return false;
-        if (epoxy_gl_version() < 33) return false;
+        if (!context_) return failed(SDL_GetError());
+        const int version = epoxy_gl_version();
+        if (version < 33) return failed("the driver offers " + std::to_string(version / 10) + "." + std::to_string(version % 10));
         return true;
     }
     bool makeCurrent() const { return context_ && SDL_GL_MakeCurrent(window_, context_) == 0; }
@@ -101,7 +112,7 @@ public:
     bool init() {
         if (!context_.create() || !context_.makeCurrent()) return false;
         program_ = link();
-        if (!program_) return false;
+        if (!program_) return failed("its shaders do not build");
         texturedLocation_ = glGetUniformLocation(program_, "textured");
         decalLocation_ = glGetUniformLocation(program_, "decal");
         glGenVertexArrays(1, &vao_);
@@ -116,7 +127,7 @@ public:
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                               reinterpret_cast<void*>(offsetof(Vertex, r)));
-        return glGetError() == GL_NO_ERROR;
+        return glGetError() == GL_NO_ERROR || failed("its set-up fails");
     }
 
     bool begin(int width, int height) override {
@@ -374,6 +385,10 @@ public:
             auto r = makeGlRasterizer();
             p.tried = true;
             p.available = r != nullptr;
+            // Said once: the game draws its 3D in software from here on.
+            if (!p.available)
+                std::fprintf(stderr, "velmor: no OpenGL 3.3 (%s); drawing 3D with the software rasterizer\n",
+                             g_failure.c_str());
         }
         return p.available;
     }

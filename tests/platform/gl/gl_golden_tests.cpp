@@ -3,7 +3,10 @@
 // write the stored pictures again after a deliberate change.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -278,3 +281,33 @@ TEST(GlScenes, ReadBackIntoEverySurfaceFormat) {
         EXPECT_EQ(frame.at(10, 10), 0xFF0000u);
     }
 }
+
+namespace {
+
+// A machine without OpenGL (here SDL's dummy video, which has none): the game draws in
+// software and says so in one line, however often it asks. In a child, since the answer is
+// kept for the process.
+TEST(NoOpenGl, OneLineAndTheSoftwareRasterizer) {
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipeEnds[1], 2);
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        const bool first = openGlSupport().available(), second = openGlSupport().available();
+        ::_exit(first || second ? 1 : 0);
+    }
+    ::close(pipeEnds[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof(buffer))) > 0;) said.append(buffer, static_cast<size_t>(got));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "OpenGL was offered";
+    EXPECT_EQ(said.rfind("velmor: no OpenGL 3.3 (", 0), 0u) << said;
+    EXPECT_NE(said.find("); drawing 3D with the software rasterizer\n"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+}  // namespace
