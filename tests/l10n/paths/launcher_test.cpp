@@ -17,6 +17,7 @@
 #include "l10n/virtual_drive.h"
 #include "platform/files/files.h"
 #include "platform/testhost/test_host.h"
+#include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -164,21 +165,6 @@ std::map<std::string, long long> listing(const std::string& folder) {
     return entries;
 }
 
-// Sets (or unsets, with nullptr) a variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old, hadOld_ = true;
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
-    }
-    ~ScopedEnv() { hadOld_ ? ::setenv(name_, old_.c_str(), 1) : ::unsetenv(name_); }
-
-private:
-    const char* name_;
-    std::string old_;
-    bool hadOld_ = false;
-};
-
 // An installed game below a prefix: the program in bin/, the library in lib/velmor/, the
 // archive and the marker in share/velmor/; the player's data folder elsewhere.
 class InstalledLauncher : public Launcher {
@@ -193,7 +179,7 @@ protected:
     int launchInstalled() { return launch(wide(prefix.file("bin/velmor"))); }
 
     TempFolder prefix, data;
-    ScopedEnv dataHome{"XDG_DATA_HOME", data.path().c_str()};
+    ScopedEnv dataHome{"XDG_DATA_HOME", data.path()};
 };
 
 TEST_F(InstalledLauncher, ReadsThePrefixAndWritesOnlyTheUsersDataFolder) {
@@ -258,7 +244,7 @@ TEST(ProgramFolderChoice, AReadOnlyPortableCopyUsesTheUsersDataFolder) {
     writeFileBytes(copy.file("CDDRIVE.CHK"), "CD");
     ::chmod(copy.path().c_str(), 0555);
     ::chmod(data.path().c_str(), 0777);
-    ScopedEnv dataHome("XDG_DATA_HOME", data.path().c_str());
+    ScopedEnv dataHome("XDG_DATA_HOME", data.path());
     int pipeEnds[2];
     ASSERT_EQ(::pipe(pipeEnds), 0);
     pid_t child = ::fork();
