@@ -18,20 +18,20 @@ std::u16string parentOf(const std::u16string& folder) {
     return slash == std::u16string::npos ? folder : folder.substr(0, slash + 1);
 }
 
-bool isFolder(const std::u16string& path) {
+// A folder (links followed) and, when asked, whether this user may write it.
+bool folderAt(const std::u16string& path, bool* writable = nullptr) {
     using platform::files::EntryKind;
     EntryKind kind = EntryKind::Missing;
     uint64_t size = 0;
-    bool writable = false;
-    return platform::files::entryInfo(path, kind, size, writable) && kind == EntryKind::Folder;
+    bool mayWrite = false;
+    if (!platform::files::entryInfo(path, kind, size, mayWrite) || kind != EntryKind::Folder) return false;
+    if (writable) *writable = mayWrite;
+    return true;
 }
 
 bool writableFolder(const std::u16string& path) {
-    using platform::files::EntryKind;
-    EntryKind kind = EntryKind::Missing;
-    uint64_t size = 0;
     bool writable = false;
-    return platform::files::entryInfo(path, kind, size, writable) && kind == EntryKind::Folder && writable;
+    return folderAt(path, &writable) && writable;
 }
 
 }  // namespace
@@ -46,7 +46,7 @@ bool findProgramFolders(const std::u16string& programPath, ProgramFolders& folde
     // The marker beside the program says it is a build folder or a portable copy, as today.
     const std::u16string installedData = parentOf(folders.program) + kInstalledData;
     folders.installed = platform::files::entryKind(folders.program + kMarker) == platform::files::EntryKind::Missing &&
-                        isFolder(installedData);
+                        folderAt(installedData);
     folders.data = folders.installed ? installedData : folders.program;
     folders.library = folders.installed ? parentOf(folders.program) + kInstalledLibrary : folders.program;
 
