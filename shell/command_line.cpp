@@ -116,23 +116,15 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             line.error = "unknown option '" + given + "'";
             break;
         }
-        if (row->argument && !hasValue) {
-            if (i + 1 >= argc) {
-                line.error = "option '" + given + "' needs " + row->argument;
-                break;
-            }
-            value = argv[++i];
-        } else if (!row->argument && hasValue) {
-            line.error = "option '" + std::string(row->longName) + "' takes no value";
+        if (row->argument && !hasValue && i + 1 < argc) value = argv[++i];
+        if (row->argument && value.empty()) {
+            line.error = "option '" + std::string(row->longName) + "' needs " + row->argument;
             break;
         }
         switch (row->option) {
             case Option::Help: line.help = true; break;
             case Option::Version: line.version = true; break;
-            case Option::Keys:
-                if (value.empty()) line.error = "option '--keys' needs FILE";
-                line.keysFile = value;
-                break;
+            case Option::Keys: line.keysFile = value; break;
         }
     }
     return line;
