@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "l10n/game_title.h"
 #include "l10n/program_folders.h"
 #include "platform/files/files.h"
 
@@ -133,7 +134,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
 std::string helpText(const ProgramFolders* folders) {
     std::string out =
         "Usage: velmor [OPTION]...\n"
-        "岚屿NOVRA (Velmor): night-expressway racing with a story. At every start the settings\n"
+        VELMOR_GAME_TITLE " (Velmor): night-expressway racing with a story. At every start the settings\n"
         "dialog comes first, then the opening and the title menu.\n\nOptions:\n";
 
     std::vector<HelpRow> options;
