@@ -15,16 +15,6 @@ namespace {
 
 constexpr uint32_t kFrameMs = 45;
 
-void waitAllReleased() {
-    for (;;) {
-        InputState state{};
-        pollInput(state);
-        bool held = state.horizontal || state.vertical || state.escape;
-        for (int b = 0; b < 32 && !held; ++b) held = state.buttons[b] != 0;
-        if (!held) return;
-    }
-}
-
 CarRecord& playerOf(RaceRecord& race) { return *race.cars[kPlayerSlot]; }
 
 }  // namespace

@@ -17,17 +17,6 @@
 #include "render/surfaces.h"
 #include "texts/story_texts.h"
 
-namespace {
-
-bool anyHeld(const InputState& state) {
-    if (state.horizontal || state.vertical || state.escape) return true;
-    for (int32_t button : state.buttons)
-        if (button) return true;
-    return false;
-}
-
-}  // namespace
-
 int32_t* recordEntry(int entryIndex) {
     if (entryIndex < 0 || entryIndex > 15) return nullptr;
     return game.extras.raceRecords + 10 * entryIndex;
@@ -100,12 +89,11 @@ void showRecordsScreen(int courseId, int carType, int outcome, int freePlay) {
         crossFade(screen, 0, 0, picture, 0, 0, platform::kScreenWidth, platform::kScreenHeight, 10,
                   1);
     releaseSurface(picture);
+    // Button 2 leaves it too: it is "back" on every screen.
     InputState state{};
     do {
         pollInput(state);
-    } while (!state.buttons[0]);
+    } while (!state.buttons[0] && !state.buttons[1]);
     restartSound(game.menuSounds[1]);
-    do {
-        pollInput(state);
-    } while (anyHeld(state));
+    waitAllReleased();
 }

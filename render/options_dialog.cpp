@@ -187,7 +187,7 @@ int headlessDialog(OptionsDialog& dialog) {
         if (input.escape) return dialog.click(kEndButton);
         if (input.buttons[0] && dialog.enabled(kStartButton)) {
             // Held on, the button would skip what comes next.
-            while (input.buttons[0]) pollInput(input);
+            waitButtonReleased(1);
             return dialog.click(kStartButton);
         }
     }

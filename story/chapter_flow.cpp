@@ -28,7 +28,7 @@ void waitForButtonThenRelease() {
         if (state.buttons[0] || state.buttons[1]) break;
     }
     restartSound(game.menuSounds[1]);
-    waitRelease();
+    waitMoveReleased();
 }
 
 void endingDrive() {

@@ -134,7 +134,7 @@ struct PreRaceMenu {
         } else if (!freePlay && b1 && item == 2) {
             menus::confirmSound();
             showStoryCarPicture();
-            menus::waitButton1Held();
+            menus::waitButtonHeld();
             menus::confirmSound();
         } else if (in.vertical) {
             item = wrap(item + in.vertical, 6);
@@ -209,14 +209,6 @@ struct Tuning {
     }
 };
 
-void waitReleased(bool (*held)(const InputState&)) {
-    for (;;) {
-        InputState state{};
-        pollInput(state);
-        if (!held(state)) return;
-    }
-}
-
 }  // namespace
 
 int storyCourseShown(int storyCourse) {
@@ -238,13 +230,13 @@ int preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType) {
     menu.load();
     menu.draw();
     menus::fadeToScreen(menu.canvas);
-    menus::waitAllReleased();
+    waitAllReleased();
     int result = -1;
     while (result < 0) {
         InputState state{};
         pollInput(state);
         result = menu.step(state);
-        menus::waitAllReleased();
+        waitAllReleased();
         if (result < 0) {
             menu.draw();
             menus::copyToScreen(menu.canvas);
@@ -264,15 +256,15 @@ int preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType) {
 }
 
 void courseInfo(int wait) {
-    if (wait) menus::waitAllReleased();
+    if (wait) waitAllReleased();
     int n = wrap(g_courseNumber, 8);
     char picture[16];
     std::snprintf(picture, sizeof(picture), "sys%d.bmp", 20 + n);
     showInfoPicture(picture, media_texts::kCourseNames[n], media_texts::kCourseDescriptions[n]);
     if (wait) {
-        menus::waitButton1Held();
+        menus::waitButtonHeld();
         menus::cursorSound();
-        menus::waitAllReleased();
+        waitAllReleased();
     }
 }
 
@@ -282,9 +274,9 @@ void carInfo(int freePlay) {
         return;
     }
     showCarPicture(game.freeCar);
-    menus::waitButton1Held();
+    menus::waitButtonHeld();
     menus::confirmSound();
-    menus::waitAllReleased();
+    waitAllReleased();
 }
 
 void tuningScreen() {

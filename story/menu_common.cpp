@@ -27,26 +27,11 @@ void cursorSound() { restartSound(game.menuSounds[0]); }
 void confirmSound() { restartSound(game.menuSounds[1]); }
 void refusalSound() { restartSound(game.menuSounds[2]); }
 
-bool anyHeld(const InputState& state) {
-    if (state.horizontal || state.vertical || state.escape) return true;
-    for (int b = 0; b < 32; ++b)
-        if (state.buttons[b]) return true;
-    return false;
-}
-
-void waitAllReleased() {
+void waitButtonHeld() {
     for (;;) {
         InputState state{};
         pollInput(state);
-        if (!anyHeld(state)) return;
-    }
-}
-
-void waitButton1Held() {
-    for (;;) {
-        InputState state{};
-        pollInput(state);
-        if (state.buttons[0]) return;
+        if (state.buttons[0] || state.buttons[1]) return;
     }
 }
 

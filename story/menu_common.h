@@ -16,12 +16,9 @@ void cursorSound();
 void confirmSound();
 void refusalSound();
 
-// True when any control of the poll is held (directions, Escape, any button).
-bool anyHeld(const InputState& state);
-// Polls until every control is released.
-void waitAllReleased();
-// Polls until button 1 is held.
-void waitButton1Held();
+// Polls until button 1 or button 2 is held: a picture page is left with either (button 2
+// is "back" everywhere).
+void waitButtonHeld();
 
 // A picture of the system folder as a surface; none when it is missing.
 Surface* loadSystemPicture(const char* name);

@@ -284,7 +284,7 @@ int systemMenu() {
         InputState state{};
         pollInput(state);
         result = menu.step(state);
-        menus::waitAllReleased();
+        waitAllReleased();
         if (result < 0) {
             menu.draw();
             menu.show();

@@ -31,23 +31,8 @@ InputState poll() {
     return state;
 }
 
-void waitButton2Released() {
-    while (poll().buttons[1]) {
-    }
-}
-
 void waitButton2Pressed() {
     while (!poll().buttons[1]) {
-    }
-}
-
-void waitVerticalReleased() {
-    while (poll().vertical) {
-    }
-}
-
-void waitButton1Released() {
-    while (poll().buttons[0]) {
     }
 }
 
@@ -62,11 +47,11 @@ void hideText(bool withSound) {
     copyWholeScreen(savedScreenSurface(), screen);
     if (withSound) restartSound(game.menuSounds[1]);
     copyWholeScreen(screen, backgroundSurface());
-    waitButton2Released();
+    waitButtonReleased(2);
     waitButton2Pressed();
     if (withSound) restartSound(game.menuSounds[1]);
     copyWholeScreen(screen, savedScreenSurface());
-    waitButton2Released();
+    waitButtonReleased(2);
 }
 
 // One scroll of the band by a line: the text layer moves by `direction` x 8 pixels three
@@ -193,7 +178,7 @@ int chooseOption(int count) {
                 option = (option + count + state.vertical) % count;
                 restartSound(game.menuSounds[0]);
                 drawCursor(mark, count, option);
-                waitVerticalReleased();
+                waitReleased([](const InputState& s) { return s.vertical != 0; });
             } else if (state.buttons[1]) {
                 // The saved screen must not hold the cursor, or it would show twice later.
                 const int base = restoreBase(count);
@@ -221,7 +206,7 @@ int chooseOption(int count) {
             result = kChoiceQuit;
             break;
         }
-        waitButton1Released();
+        waitButtonReleased(1);
         copyWholeScreen(screen, savedScreenSurface());
     }
     releaseSurface(mark);
@@ -232,9 +217,4 @@ int chooseOption(int count) {
     return result;
 }
 
-void waitRelease() {
-    for (;;) {
-        const InputState state = poll();
-        if (!state.horizontal && !state.vertical && !state.buttons[0] && !state.buttons[1]) return;
-    }
-}
+

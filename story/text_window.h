@@ -43,6 +43,3 @@ enum ChoiceStop {
 // The choice over the last lines of a script played with clear-after 0. count is 3, 4 or 6.
 // Returns the chosen option 1 .. count - 1, or a ChoiceStop.
 int chooseOption(int count);
-
-// Polls until horizontal, vertical, button 1 and button 2 are all released.
-void waitRelease();

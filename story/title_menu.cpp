@@ -142,9 +142,9 @@ struct TitleMenu {
                 item = 0;
             } else if (b1 && item == 0) {
                 menus::confirmSound();
-                menus::waitAllReleased();
+                waitAllReleased();
                 showSystemPicture("sys19.bmp", nullptr);
-                menus::waitButton1Held();
+                menus::waitButtonHeld();
                 menus::cursorSound();
             } else if (b1 && item == 3) {
                 menus::confirmSound();
@@ -232,7 +232,7 @@ int titleMenu() {
         InputState state{};
         pollInput(state);
         code = menu.step(state);
-        menus::waitAllReleased();
+        waitAllReleased();
         if (code == 0) menu.redraw();
     }
     startMusicFade();

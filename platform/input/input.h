@@ -31,6 +31,9 @@ public:
     // The game starts one read of its controls (once per turn of a screen's loop); a device
     // that plays a list of keys moves on.
     virtual void beginPoll() {}
+    // Held now, or pressed since this key was last asked about: a key pressed and let go
+    // between two polls counts as held for one. A window shortcut's keys (Alt+Enter) are never
+    // held.
     virtual bool keyHeld(Key key) = 0;
 
     // Number of joysticks attached now.

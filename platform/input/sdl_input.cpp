@@ -50,20 +50,66 @@ void SdlInput::handleEvent(const SDL_Event& event) {
     }
 }
 
+namespace {
+// The physical keys behind each game key; a key may appear more than once.
+struct KeyBinding {
+    SDL_Scancode code;
+    Key key;
+};
+constexpr KeyBinding kKeyTable[] = {
+    {SDL_SCANCODE_LEFT, Key::Left},   {SDL_SCANCODE_RIGHT, Key::Right},
+    {SDL_SCANCODE_UP, Key::Up},       {SDL_SCANCODE_DOWN, Key::Down},
+    {SDL_SCANCODE_Z, Key::Z},         {SDL_SCANCODE_C, Key::C},
+    {SDL_SCANCODE_RETURN, Key::Enter}, {SDL_SCANCODE_KP_ENTER, Key::Enter},  // the same key to a player
+    {SDL_SCANCODE_X, Key::X},         {SDL_SCANCODE_ESCAPE, Key::Escape},
+};
+}  // namespace
+
+bool SdlInput::gameKey(SDL_Scancode code, Key& key) {
+    for (const KeyBinding& binding : kKeyTable) {
+        if (binding.code == code) {
+            key = binding.key;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SdlInput::isWindowShortcut(const SDL_KeyboardEvent& key) {
+    return (key.keysym.scancode == SDL_SCANCODE_RETURN || key.keysym.scancode == SDL_SCANCODE_KP_ENTER) &&
+           (key.keysym.mod & KMOD_ALT) != 0;
+}
+
+void SdlInput::watchKeys() {
+    if (watching_) return;
+    SDL_AddEventWatch(&SdlInput::keyWatch, this);
+    watching_ = true;
+}
+
+// Called as SDL takes each event in (during a pump), in order, before any is handled: the
+// levels change when SDL's own keyboard state does.
+int SdlInput::keyWatch(void* self, SDL_Event* event) {
+    auto& input = *static_cast<SdlInput*>(self);
+    if (event->type != SDL_KEYDOWN && event->type != SDL_KEYUP) return 1;
+    if (event->key.repeat) return 1;
+    Key key;
+    if (!gameKey(event->key.keysym.scancode, key)) return 1;
+    if (event->type == SDL_KEYDOWN)
+        input.keys_.press(key, isWindowShortcut(event->key));
+    else
+        input.keys_.release(key);
+    return 1;
+}
+
 bool SdlInput::keyHeld(Key key) {
-    static constexpr SDL_Scancode kScancodes[] = {
-        SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT, SDL_SCANCODE_UP, SDL_SCANCODE_DOWN,
-        SDL_SCANCODE_Z,    SDL_SCANCODE_C,     SDL_SCANCODE_RETURN, SDL_SCANCODE_X,
-        SDL_SCANCODE_ESCAPE,
-    };
-    static_assert(sizeof(kScancodes) / sizeof(kScancodes[0]) == static_cast<size_t>(Key::Count));
+    if (watching_) return keys_.read(key);
+    // Before the window system is up nothing has been pumped: SDL's state, if any.
     int count = 0;
     const Uint8* state = SDL_GetKeyboardState(&count);
-    auto code = kScancodes[static_cast<int>(key)];
-    if (!state || code >= count) return false;
-    if (state[code]) return true;
-    // The keypad's Enter is the same key to a player.
-    return key == Key::Enter && SDL_SCANCODE_KP_ENTER < count && state[SDL_SCANCODE_KP_ENTER];
+    if (!state) return false;
+    for (const KeyBinding& binding : kKeyTable)
+        if (binding.key == key && binding.code < count && state[binding.code]) return true;
+    return false;
 }
 
 int SdlInput::joystickCount() {

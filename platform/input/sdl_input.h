@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include "platform/input/input.h"
+#include "platform/input/key_levels.h"
 
 namespace platform {
 
@@ -23,6 +24,12 @@ public:
 
     // Device events from the event pump (hot-plug).
     void handleEvent(const SDL_Event& event);
+    // Follows the key events from now on, as SDL takes them in (the video subsystem is up).
+    void watchKeys();
+    // The game key a physical key stands for; false for keys the game does not read.
+    static bool gameKey(SDL_Scancode code, Key& key);
+    // Alt+Enter toggles full screen; it is the window's, never the game's.
+    static bool isWindowShortcut(const SDL_KeyboardEvent& key);
 
     static constexpr uint32_t kAxisMax = 65535;
     // A quarter of the travel at each end counts as a push.
@@ -31,7 +38,10 @@ public:
 private:
     bool ensureSubsystem();
     void openFirst();
+    static int keyWatch(void* self, SDL_Event* event);
 
+    KeyLevels keys_;
+    bool watching_ = false;
     bool initialised_ = false;
     SDL_GameController* controller_ = nullptr;
 };

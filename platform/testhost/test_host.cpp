@@ -1,7 +1,9 @@
 #include "platform/testhost/test_host.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "platform/window/single_instance.h"
 
@@ -46,8 +48,52 @@ ScriptedInput& ScriptedInput::quit(int exitCode) {
     return *this;
 }
 
-bool ScriptedInput::onPoll(uint32_t now, int& exitCode) {
+ScriptedInput& ScriptedInput::add(const Event& event) {
+    // Stable in time: events at the same moment keep the order they were given in.
+    auto at = events_.end();
+    while (at != events_.begin() && std::prev(at)->tick > event.tick) --at;
+    events_.insert(at, event);
+    return *this;
+}
+
+ScriptedInput& ScriptedInput::keyDown(Key key, uint32_t tick, bool alt) {
+    return add({Event::KeyDown, tick, key, alt});
+}
+
+ScriptedInput& ScriptedInput::keyUp(Key key, uint32_t tick) { return add({Event::KeyUp, tick, key, false}); }
+
+ScriptedInput& ScriptedInput::press(Key key, uint32_t tick, uint32_t heldMs, bool alt) {
+    keyDown(key, tick, alt);
+    return keyUp(key, tick + heldMs);
+}
+
+ScriptedInput& ScriptedInput::closeWindow(uint32_t tick) { return add({Event::Close, tick, Key::Enter, false}); }
+
+std::optional<ScriptedInput::Event> ScriptedInput::takeDue(uint32_t now) {
+    if (events_.empty() || events_.front().tick > now) return std::nullopt;
+    Event event = events_.front();
+    events_.pop_front();
+    if (event.kind == Event::KeyDown) keys_.press(event.key, event.alt && event.key == Key::Enter);
+    if (event.kind == Event::KeyUp) keys_.release(event.key);
+    return event;
+}
+
+std::optional<uint32_t> ScriptedInput::nextEventTick() const {
+    if (events_.empty()) return std::nullopt;
+    return events_.front().tick;
+}
+
+void ScriptedInput::holdStep(const Controls& controls) {
+    for (int k = 0; k < static_cast<int>(Key::Count); ++k) {
+        if (controls.keys[k] && !current_.keys[k]) keys_.press(static_cast<Key>(k));
+        if (!controls.keys[k] && current_.keys[k]) keys_.release(static_cast<Key>(k));
+    }
+    current_ = controls;
+}
+
+bool ScriptedInput::onPoll(uint32_t now, int& exitCode, bool& idle) {
     ++polls_;
+    idle = false;
     while (!steps_.empty()) {
         Step& step = steps_.front();
         if (step.quit) {
@@ -57,14 +103,17 @@ bool ScriptedInput::onPoll(uint32_t now, int& exitCode) {
         }
         bool live = step.until ? (*step.until > now) : (step.polls > 0);
         if (live) {
-            current_ = step.controls;
+            holdStep(step.controls);
             if (!step.until) --step.polls;
             return false;
         }
         steps_.pop_front();
     }
-    // Out of script: let go of everything for a while, then close the window.
-    current_ = Controls{};
+    // Out of steps: let go of what they held. Events still to come keep the script going;
+    // after the last, a while with nothing held, then the window closes.
+    holdStep(Controls{});
+    idle = true;
+    if (!events_.empty()) return false;
     if (tailLeft_ < 0) tailLeft_ = idleTail_;
     if (tailLeft_ == 0) {
         exitCode = 0;
@@ -74,7 +123,7 @@ bool ScriptedInput::onPoll(uint32_t now, int& exitCode) {
     return false;
 }
 
-bool ScriptedInput::keyHeld(Key key) { return current_.keys[static_cast<int>(key)]; }
+bool ScriptedInput::keyHeld(Key key) { return keys_.read(key); }
 
 bool ScriptedInput::joystickCaps(JoystickCaps& caps) {
     if (!caps_) return false;
@@ -124,9 +173,31 @@ void HeadlessWindowSystem::destroy() {
     postQuit(0);
 }
 
+bool HeadlessWindowSystem::takeRaiseRequest() { return instance_ && instance_->takeRaiseRequest(); }
+
+void HeadlessWindowSystem::takeIn() {
+    while (auto event = input_.takeDue(clock_.tickCount())) queue_.push_back(*event);
+}
+
+// Handles one event taken in before; true when it ends the game.
+bool HeadlessWindowSystem::handleNext(int& exitCode) {
+    ScriptedInput::Event event = queue_.front();
+    queue_.pop_front();
+    ++eventsHandled_;
+    if (event.kind == ScriptedInput::Event::Close) {
+        exitCode = 0;
+        return true;
+    }
+    if (event.kind == ScriptedInput::Event::KeyDown && event.alt && event.key == Key::Enter) {
+        fullscreen_ = !fullscreen_;
+        ++fullscreenSwitches_;
+    }
+    return false;
+}
+
 PumpResult HeadlessWindowSystem::pumpOne(int& exitCode) {
     // A second start's request, as the real window system takes it.
-    if (instance_ && instance_->takeRaiseRequest()) {
+    if (takeRaiseRequest()) {
         raise();
         return PumpResult::Dispatched;
     }
@@ -135,8 +206,27 @@ PumpResult HeadlessWindowSystem::pumpOne(int& exitCode) {
         pendingQuit_.reset();
         return PumpResult::Quit;
     }
-    if (input_.onPoll(clock_.tickCount(), exitCode)) return PumpResult::Quit;
-    return PumpResult::Empty;
+    const bool mayWait = pacing_.mayWait(clock_.tickCount());
+    takeIn();
+    PumpResult result = PumpResult::Empty;
+    if (!queue_.empty()) {
+        result = handleNext(exitCode) ? PumpResult::Quit : PumpResult::Dispatched;
+    } else {
+        bool idle = false;
+        if (input_.onPoll(clock_.tickCount(), exitCode, idle)) {
+            result = PumpResult::Quit;
+        } else if (idle && mayWait) {
+            // Waits for the next event as SDL does, for as long as the real pump would.
+            uint32_t until = clock_.tickCount() + PollPacing::kIdleWaitMs;
+            if (auto next = input_.nextEventTick(); next && static_cast<int32_t>(*next - until) < 0)
+                until = std::max(*next, clock_.tickCount());
+            clock_.waitUntil(until);
+            takeIn();
+            if (!queue_.empty()) result = handleNext(exitCode) ? PumpResult::Quit : PumpResult::Dispatched;
+        }
+    }
+    pacing_.done(clock_.tickCount());
+    return result;
 }
 
 void HeadlessWindowSystem::present(const FrameView& frame) {

@@ -24,6 +24,7 @@
 #include "platform/dialog/dialog.h"
 #include "platform/gl/gl_rasterizer.h"
 #include "platform/input/input.h"
+#include "platform/input/key_levels.h"
 #include "platform/popup/popup.h"
 #include "platform/service.h"
 #include "platform/window/process.h"
@@ -39,9 +40,14 @@ struct Controls {
     static Controls of(std::initializer_list<Key> held);
 };
 
-// A list of steps, each holding some controls for a number of polls or until a time.
-// One poll is one pumped event (the game's input poll pumps one event each time). When
-// the script runs out the player closes the window, so a test never hangs.
+// What the player does, in two forms that may be mixed:
+// - steps, each holding some controls for a number of polls or until a time. One poll is one
+//   pumped event (the game's input poll pumps one event each time);
+// - events at moments of virtual time, as a player's machine delivers them: keys going down
+//   and up, Alt+Enter, the window manager's close request. The window system takes in every
+//   event that is due when it is pumped, all together, as SDL does, and an idle screen's poll
+//   waits for the next one (PollPacing), so time moves while the game waits on the player.
+// When both run out the player closes the window, so a test never hangs.
 class ScriptedInput final : public InputDevice {
 public:
     ScriptedInput& hold(const Controls& controls, int polls);
@@ -52,6 +58,14 @@ public:
     // Polls with nothing held before the script counts as ended. 0: end at once.
     void setIdleTail(int polls) { idleTail_ = polls; }
 
+    // A key pressed at `tick` and let go `heldMs` later. With `alt`, Alt is held too: Enter
+    // is then the window's full-screen shortcut.
+    ScriptedInput& press(Key key, uint32_t tick, uint32_t heldMs, bool alt = false);
+    ScriptedInput& keyDown(Key key, uint32_t tick, bool alt = false);
+    ScriptedInput& keyUp(Key key, uint32_t tick);
+    // The window manager asks the window to close (title bar, Alt+F4).
+    ScriptedInput& closeWindow(uint32_t tick);
+
     void setJoystickCaps(std::optional<JoystickCaps> caps) { caps_ = caps; }
 
     bool keyHeld(Key key) override;
@@ -59,10 +73,23 @@ public:
     bool joystickCaps(JoystickCaps& caps) override;
     bool readJoystick(JoystickPosition& position) override;
 
-    // Called by the headless pump once per poll. Returns true when the script asks to quit.
-    bool onPoll(uint32_t now, int& exitCode);
+    // Called by the headless pump when no event is waiting: one poll of the steps. Returns
+    // true when the script asks to quit; `idle` when no step is running (the pump may wait).
+    bool onPoll(uint32_t now, int& exitCode, bool& idle);
     uint64_t polls() const { return polls_; }
-    bool finished() const { return steps_.empty() && tailLeft_ <= 0; }
+    bool finished() const { return steps_.empty() && events_.empty() && tailLeft_ <= 0; }
+
+    struct Event {
+        enum Kind { KeyDown, KeyUp, Close } kind = KeyDown;
+        uint32_t tick = 0;
+        Key key = Key::Enter;
+        bool alt = false;
+    };
+    // Takes out the first event due at `now`, if any, changing the keys as SDL does when it
+    // takes an event in.
+    std::optional<Event> takeDue(uint32_t now);
+    // When the next event falls due; none when there is none.
+    std::optional<uint32_t> nextEventTick() const;
 
 private:
     struct Step {
@@ -72,8 +99,13 @@ private:
         bool quit = false;
         int exitCode = 0;
     };
+    void holdStep(const Controls& controls);
+    ScriptedInput& add(const Event& event);
+
     std::deque<Step> steps_;
+    std::deque<Event> events_;  // in time order
     Controls current_;
+    KeyLevels keys_;
     std::optional<JoystickCaps> caps_;
     uint64_t polls_ = 0;
     int idleTail_ = 16;
@@ -115,6 +147,7 @@ public:
     bool askYesNo(const std::string& title, const std::string& text) override;
     std::vector<std::string> displayNames() override { return fakeDisplayNames; }
     void watchInstance(SingleInstance* instance) override { instance_ = instance; }
+    bool takeRaiseRequest() override;
 
     // Captured state for assertions.
     bool failCreate = false;
@@ -139,6 +172,11 @@ public:
     bool cursorVisible() const { return cursorVisible_; }
     bool textInputDisabled() const { return textInputDisabled_; }
     void repaint() { if (paint_) paint_(); }
+    // Alt+Enter switches between a window and full screen.
+    bool fullscreen() const { return fullscreen_; }
+    int fullscreenSwitches() const { return fullscreenSwitches_; }
+    // Events handled by the pump (keys, close requests).
+    uint64_t eventsHandled() const { return eventsHandled_; }
 
 private:
     VirtualClock& clock_;
@@ -146,6 +184,13 @@ private:
     bool exists_ = false, shown_ = false, destroyed_ = false, captioned_ = false;
     bool cursorVisible_ = true, textInputDisabled_ = false;
     int raised_ = 0;
+    bool fullscreen_ = false;
+    int fullscreenSwitches_ = 0;
+    uint64_t eventsHandled_ = 0;
+    std::deque<ScriptedInput::Event> queue_;  // taken in, not yet handled
+    PollPacing pacing_;
+    void takeIn();
+    bool handleNext(int& exitCode);
     std::string title_;
     Rect placement_;
     std::optional<int> pendingQuit_;

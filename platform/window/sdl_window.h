@@ -44,6 +44,7 @@ public:
     bool askYesNo(const std::string& title, const std::string& text) override;
     std::vector<std::string> displayNames() override;
     void watchInstance(SingleInstance* instance) override { instance_ = instance; }
+    bool takeRaiseRequest() override;
 
     // The game's window, the parent of its message boxes; null until it is made.
     SDL_Window* sdlWindow() const { return window_; }
@@ -56,6 +57,10 @@ private:
     bool ensureVideo();
     void repaint();
     bool handle(const SDL_Event& event, int& exitCode);
+    // The next event the window handles, waiting up to `waitMs`; events nobody here reads
+    // (the mouse over the game's window) are dropped on the way.
+    bool nextEvent(SDL_Event& event, uint32_t waitMs);
+    void fitPicture();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -71,6 +76,7 @@ private:
     bool shownValid_ = false;
     SingleInstance* instance_ = nullptr;
     std::function<void()> paint_;
+    PollPacing pacing_;
 };
 
 SdlWindowSystem& sdlWindowSystem();

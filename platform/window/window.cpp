@@ -80,6 +80,7 @@ bool SdlWindowSystem::ensureVideo() {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     quitEvent_ = SDL_RegisterEvents(1);
+    sdlInput().watchKeys();
     videoUp_ = true;
     return true;
 }
@@ -113,6 +114,9 @@ void SdlWindowSystem::place(int x, int y, int width, int height, bool captioned)
     SDL_SetWindowBordered(window_, captioned ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowSize(window_, width, height);
     SDL_SetWindowPosition(window_, x, y);
+    // The bare start-up window is never shown: the window appears once it has its place
+    // (and its frame, which a window manager reads when the window is mapped).
+    SDL_ShowWindow(window_);
     repaint();
 }
 
@@ -179,7 +183,6 @@ void SdlWindowSystem::postQuit(int exitCode) {
 
 bool SdlWindowSystem::handle(const SDL_Event& event, int& exitCode) {
     if (event.type == SDL_QUIT) {
-        // The close button: the window goes away and the quit message follows.
         exitCode = 0;
         return true;
     }
@@ -189,17 +192,23 @@ bool SdlWindowSystem::handle(const SDL_Event& event, int& exitCode) {
     }
     switch (event.type) {
         case SDL_WINDOWEVENT:
+            // The window manager's close request (title bar, Alt+F4, taskbar) ends the game
+            // as the quit message does. SDL sends its own quit event only when the last of
+            // the program's windows is asked to close, and the 3D device keeps one of its own.
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE && window_ &&
+                event.window.windowID == SDL_GetWindowID(window_)) {
+                exitCode = 0;
+                return true;
+            }
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 if (paint_) paint_();
+                fitPicture();
                 repaint();
             }
             break;
         case SDL_KEYDOWN:
-            if (event.key.keysym.sym == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT) &&
-                !event.key.repeat) {
-                toggleFullscreen();
-            }
+            if (!event.key.repeat && SdlInput::isWindowShortcut(event.key)) toggleFullscreen();
             break;
         case SDL_CONTROLLERDEVICEADDED:
         case SDL_CONTROLLERDEVICEREMOVED:
@@ -211,19 +220,51 @@ bool SdlWindowSystem::handle(const SDL_Event& event, int& exitCode) {
     return false;
 }
 
+namespace {
+// Events of the game's window that nothing reads: the pointer over it and text input. Left in
+// the queue they would hold back the events behind them, one poll each.
+bool unread(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEWHEEL:
+        case SDL_TEXTINPUT:
+        case SDL_TEXTEDITING:
+        case SDL_KEYMAPCHANGED:
+            return true;
+        default:
+            return false;
+    }
+}
+}  // namespace
+
+bool SdlWindowSystem::nextEvent(SDL_Event& event, uint32_t waitMs) {
+    const Uint64 end = SDL_GetTicks64() + waitMs;
+    for (;;) {
+        while (SDL_PollEvent(&event)) {
+            if (!unread(event)) return true;
+        }
+        const Uint64 now = SDL_GetTicks64();
+        if (now >= end) return false;
+        if (!SDL_WaitEventTimeout(&event, static_cast<int>(end - now))) return false;
+        if (!unread(event)) return true;
+    }
+}
+
+bool SdlWindowSystem::takeRaiseRequest() { return instance_ && instance_->takeRaiseRequest(); }
+
 PumpResult SdlWindowSystem::pumpOne(int& exitCode) {
     if (!videoUp_) return PumpResult::Empty;
-    if (instance_ && instance_->takeRaiseRequest()) {
+    if (takeRaiseRequest()) {
         raise();
         return PumpResult::Dispatched;
     }
+    const bool mayWait = pacing_.mayWait(SDL_GetTicks64());
     SDL_Event event;
-    if (!SDL_PollEvent(&event)) {
-        // Every screen polls in a loop while it waits for the player; with nothing to handle,
-        // give the processor away for a moment instead of running a core flat out.
-        SDL_Delay(1);
-        return PumpResult::Empty;
-    }
+    const bool got = nextEvent(event, mayWait ? PollPacing::kIdleWaitMs : 0);
+    pacing_.done(SDL_GetTicks64());
+    if (!got) return PumpResult::Empty;
     return handle(event, exitCode) ? PumpResult::Quit : PumpResult::Dispatched;
 }
 
@@ -237,7 +278,19 @@ void SdlWindowSystem::toggleFullscreen() {
     if (!window_) return;
     bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    fitPicture();
     repaint();
+}
+
+// The renderer scales the picture to its idea of the window's size, which it takes from the
+// size events. Without a window manager no such event may follow a switch to full screen and
+// back, and the picture stays scaled for the other size (a corner of it shows): set the
+// scaling again from the size the renderer draws at now.
+void SdlWindowSystem::fitPicture() {
+    if (!renderer_ || !texture_) return;
+    SDL_RenderSetViewport(renderer_, nullptr);
+    SDL_RenderSetLogicalSize(renderer_, textureWidth_, textureHeight_);
+    SDL_RenderSetIntegerScale(renderer_, integerScale_ ? SDL_TRUE : SDL_FALSE);
 }
 
 void SdlWindowSystem::setIntegerScaling(bool on) {

@@ -69,7 +69,8 @@ public:
     // Destroys the window and posts the quit message with code 0.
     virtual void destroy() = 0;
 
-    // Removes and handles at most one waiting event.
+    // Removes and handles at most one waiting event: a close request of the window ends the
+    // game like the quit message (Quit with 0). Waits as PollPacing says.
     virtual PumpResult pumpOne(int& exitCode) = 0;
     // Blocks until an event is waiting (the message loop's idle wait).
     virtual void waitEvent() = 0;
@@ -91,6 +92,36 @@ public:
     // While `instance` is watched, a second start's request raises the window from the event
     // pump. nullptr stops watching.
     virtual void watchInstance(SingleInstance* instance) = 0;
+    // Takes a second start's request to be raised, for a window with a pump of its own (the
+    // settings dialog), which then raises itself.
+    virtual bool takeRaiseRequest() = 0;
+};
+
+// How a poll waits when it has nothing to do. A screen that waits on the player polls in a
+// loop; once polls follow each other that closely, a poll with no event waits for the next
+// one for up to kIdleWaitMs instead of returning at once, so an idle screen leaves the
+// processor alone and still sees a press the moment it comes. A screen that polls once a
+// frame (the race, the movie) never waits there.
+struct PollPacing {
+    static constexpr uint32_t kQuickPollMs = 2;  // a poll this soon after the last is "in a loop"
+    static constexpr int kQuickPollsToWait = 2;  // this many in a row before polls wait
+    static constexpr uint32_t kIdleWaitMs = 5;
+
+    // Called at the start of every poll with the time; true when this poll may wait.
+    bool mayWait(uint64_t now) {
+        quick_ = started_ && now - last_ < kQuickPollMs ? quick_ + 1 : 0;
+        return quick_ >= kQuickPollsToWait;
+    }
+    // Called when the poll is done.
+    void done(uint64_t now) {
+        last_ = now;
+        started_ = true;
+    }
+
+private:
+    uint64_t last_ = 0;
+    int quick_ = 0;
+    bool started_ = false;
 };
 
 // A message shown in a window of its own that waits until it is answered: the system's message

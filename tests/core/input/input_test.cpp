@@ -90,7 +90,8 @@ TEST_F(InputTest, ReadKeyboardClearsEverythingItDoesNotSet) {
     state.horizontal = -1;
     host.input().hold({Key::X}, 1);
     int unused = 0;
-    host.input().onPoll(0, unused);
+    bool idle = false;
+    host.input().onPoll(0, unused, idle);
     readKeyboard(state);
     EXPECT_EQ(state.horizontal, 0);
     EXPECT_EQ(state.escape, 0);

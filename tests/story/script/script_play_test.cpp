@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "script_stage.h"
+#include "core/input.h"
 #include "render/surfaces.h"
 #include "story/script_engine.h"
 
@@ -350,8 +351,17 @@ TEST(ChooseOption, WithoutTheMarkPictureTheChoiceStillWorks) {
 
 TEST(WaitRelease, ReturnsOnceDirectionsAndButtonsAreUp) {
     stage::Stage s;
-    s.host.input().hold({Key::Down}, 2).hold({Key::X}, 2).hold({Key::Escape}, 1).hold({Key::Left}, 1);
-    s.host.run([] { waitRelease(); });
+    // What the screen acted on is let go control by control; Escape is still held.
+    s.host.input()
+        .hold({Key::Down, Key::X, Key::Left, Key::Escape}, 1)
+        .hold({Key::X, Key::Left, Key::Escape}, 2)
+        .hold({Key::Left, Key::Escape}, 1)
+        .hold({Key::Escape}, 4);
+    s.host.run([] {
+        InputState acted{};
+        pollInput(acted);
+        waitMoveReleased();
+    });
     // Escape is not among the controls it waits for.
     EXPECT_EQ(s.host.input().polls(), 5u);
 }
