@@ -35,9 +35,10 @@ int programEntry(const std::string& instanceName) {
 
     auto& window = platform::windowSystem();
     InstanceWatch watch(window, instance);
-    // A bare 1 x 1 window at the corner until the settings have been chosen.
+    // A bare 1 x 1 window at the corner until the settings have been chosen. It is never shown
+    // as it is (an empty entry in the taskbar, a speck on the desktop): placing it at its game
+    // size shows it.
     if (!window.create("D3D", 0, 0, 1, 1)) return 0;
-    window.show();
     armDeadline(1000);
     game.firstRun = 1;
 

@@ -197,6 +197,9 @@ int chooseOption(int count) {
             result = option;
             break;
         }
+        // The menu's first step would take the press that chose it for its own: on its first
+        // row ("back to the story") it would close at once.
+        waitButtonReleased(1);
         const int menu = systemMenu();
         if (menu == kSystemMenuLoaded) {
             result = kChoiceLoaded;

@@ -152,6 +152,7 @@ bool HeadlessWindowSystem::create(const std::string& title, int x, int y, int wi
 void HeadlessWindowSystem::place(int x, int y, int width, int height, bool captioned) {
     placement_ = {x, y, width, height};
     captioned_ = captioned;
+    shown_ = true;  // as the real window: placing shows it
 }
 
 bool HeadlessWindowSystem::workArea(Rect& area) {
