@@ -96,7 +96,7 @@ struct PollMemory {
     uint64_t keptPresses = 0;
 };
 PollMemory g_memory;
-platform::ProcessRecord g_memoryRecord([] { g_memory = PollMemory{}; });
+const platform::ProcessRecord g_memoryRecord([] { g_memory = PollMemory{}; });
 }  // namespace
 
 int pollInput(InputState& state) {

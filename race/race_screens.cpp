@@ -4,6 +4,7 @@
 
 #include "core/media_paths.h"
 #include "core/menu_sheets.h"
+#include "race/race_services.h"
 #include "render/display2d.h"
 #include "render/surfaces.h"
 
@@ -44,8 +45,4 @@ void closePauseMenu() {
     g_pauseSource = g_pauseWork = nullptr;
 }
 
-void showTimeOverPicture() {
-    Surface* back = backBufferSurface();
-    if (!back) return;
-    if (drawBmpFile(buildMediaPath(kSystemFolder, "S012.bmp"), back, 0, 0, 0, 0, 0, 0)) presentFrame();
-}
+void showTimeOverPicture() { raceMenus().showPicture("S012.bmp"); }

@@ -86,6 +86,7 @@ public:
     int preRaceMenu(int, int, int&, int&) override { return kPreRaceBack; }
     void tuningScreen() override {}
     int systemMenu() override { return kSystemMenuBack; }
+    void showPicture(const char*) override {}
 };
 
 }  // namespace

@@ -84,16 +84,19 @@ public:
     virtual bool openPauseMenu() = 0;
     virtual void drawPauseMenu(int selection) = 0;
     virtual void closePauseMenu() = 0;
+    // The time-over picture, a scene picture of the story's (RaceMenus::showPicture).
     virtual void showTimeOverPicture() = 0;
     virtual void showRecordsScreen(int courseId, int carType, int outcome, int freePlay) = 0;
 };
 
-// The menus around a race session, which the story owns; the program installs them
-// (platform::Install<RaceMenus>). Without them a session has no menus: every menu answers
-// "back".
+// The menus around a race session and the story's pictures, which the story owns; the
+// program installs them (platform::Install<RaceMenus>). Without them a session has no menus:
+// every menu answers "back", and no picture is shown.
 class RaceMenus {
 public:
     virtual ~RaceMenus() = default;
+    // A scene picture, cross-faded in (the time-over picture).
+    virtual void showPicture(const char* name) = 0;
     // Returns a PreRaceChoice and sets the course and car chosen.
     virtual int preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType) = 0;
     virtual void tuningScreen() = 0;

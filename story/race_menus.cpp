@@ -2,6 +2,7 @@
 
 #include "story/info_screens.h"
 #include "story/save_slots.h"
+#include "story/script_engine.h"
 
 namespace {
 
@@ -12,6 +13,7 @@ public:
     }
     void tuningScreen() override { ::tuningScreen(); }
     int systemMenu() override { return ::systemMenu(); }
+    void showPicture(const char* name) override { ::showPicture(name, nullptr); }
 };
 
 }  // namespace

@@ -492,14 +492,25 @@ RunResult runFixtureRace(const RunOptions& options, const std::string& folder) {
     services.firstPass.reserve(4096);
     services.replayPass.reserve(4096);
     services.frames.reserve(8192);
-    InstallRaceServices installed(services);
+    std::optional<InstallRaceServices> installed;
+    std::optional<platform::Install<RaceAssets>> assets;
+    std::optional<platform::Install<RaceDrawing>> drawing;
+    std::optional<platform::Install<RaceAudio>> audio;
+    if (options.gameScreens) {
+        assets.emplace(services);
+        drawing.emplace(services);
+        audio.emplace(services);
+    } else {
+        installed.emplace(services);
+    }
+    if (options.prepare) options.prepare(host);
     seedRaceRandom(1);
     raceWide.inputEnabled = 1;
     raceWide.endingDemo = options.endingDemo ? 1 : 0;
     clearRaceRecords();
     for (auto& entry : raceStorage().inputLog) entry[0] = entry[1] = entry[2] = entry[3] = 0;
     RaceRecord& race = raceStorage().race;
-    host.run([&] {
+    result.ended = host.run([&] {
         result.setUp = setupRace(race, options.courseId, options.carType, options.fieldKind) != 0;
         result.carCount = race.carCount;
         if (result.setUp && race.cars[kPlayerSlot]) {

@@ -5,10 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/input/input.h"
+#include "platform/testhost/test_host.h"
 #include "race/race_records.h"
 #include "race/race_services.h"
 #include "support/quiet_race_services.h"
@@ -118,6 +121,7 @@ public:
     int preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType) override;
     void tuningScreen() override {}
     int systemMenu() override { return systemChoice; }
+    void showPicture(const char*) override {}
     int systemChoice = kSystemMenuQuit;
 
     std::vector<uint64_t> firstPass;   // checksum per frame of the race pass
@@ -178,6 +182,11 @@ struct RunOptions {
     bool endingDemo = false;
     bool realCourse = false;  // the course models and lines of a media folder
     int story[6] = {2, 5, 3, 2, 2, 0};  // the story car set-up (engine .. boosts)
+    // The game's own race screens (pause menu, time-over picture) instead of quiet ones; the
+    // caller has the screen and the race's menus up.
+    bool gameScreens = false;
+    // Called with the run's test host before the race: events for the window, frames to watch.
+    std::function<void(platform::TestHost&)> prepare;
 };
 
 struct RunResult {
@@ -189,6 +198,7 @@ struct RunResult {
     std::vector<FixtureServices::Frame> frames;
     int raceAborted = 0;
     int startSection = -1;  // the player's section after set-up
+    std::optional<int> ended;  // the exit code when the race ended the program
 };
 
 // Sets up and runs one race headless through the test host on the lines in `folder`
