@@ -6,6 +6,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -13,6 +14,7 @@
 #include "imgui.h"
 #include "backends/imgui_impl_opengl3.h"
 #include "backends/imgui_impl_sdl.h"
+#include "backends/imgui_impl_sdlrenderer.h"
 #include "platform/text/embedded_font.h"
 #include "platform/text/freetype_text.h"
 
@@ -47,17 +49,22 @@ bool embeddedFontCovers(const std::set<char32_t>& wanted) {
     return ok;
 }
 
-// Owns SDL video, the window, its GL context and ImGui for one dialog run.
+// Owns SDL video, the window, how it is drawn and ImGui for one dialog run. The window is
+// drawn with OpenGL 3.3 where the machine has it, else with SDL's own renderer (in software
+// where nothing better is there): the dialog opens on any display.
 class DialogWindow {
 public:
     ~DialogWindow() {
-        if (texture_) glDeleteTextures(1, &texture_);
+        if (glTexture_) glDeleteTextures(1, &glTexture_);
+        if (texture_) SDL_DestroyTexture(texture_);
         if (imgui_) {
-            ImGui_ImplOpenGL3_Shutdown();
+            if (renderer_) ImGui_ImplSDLRenderer_Shutdown();
+            else ImGui_ImplOpenGL3_Shutdown();
             ImGui_ImplSDL2_Shutdown();
             ImGui::DestroyContext();
         }
         if (context_) SDL_GL_DeleteContext(context_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
         if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -67,16 +74,7 @@ public:
         // A window nobody can see or click would wait for ever.
         const char* driver = SDL_GetCurrentVideoDriver();
         if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) return false;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        window_ = SDL_CreateWindow(spec.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   spec.width, spec.height, SDL_WINDOW_OPENGL);
-        if (!window_) return false;
-        context_ = SDL_GL_CreateContext(window_);
-        if (!context_) return false;
-        SDL_GL_MakeCurrent(window_, context_);
-        SDL_GL_SetSwapInterval(1);
+        if (!openWithOpenGl(spec) && !openWithRenderer(spec)) return false;
         IMGUI_CHECKVERSION();
         ImGui::CreateContext();
         imgui_ = true;
@@ -107,33 +105,115 @@ public:
             font = io.Fonts->AddFontFromFileTTF(kSystemCjkFont, 16.0f, &fallback, ranges_.data());
         }
         if (!font) io.Fonts->AddFontDefault();
-        ImGui_ImplSDL2_InitForOpenGL(window_, context_);
-        ImGui_ImplOpenGL3_Init("#version 330");
+        if (renderer_) {
+            ImGui_ImplSDL2_InitForSDLRenderer(window_);
+            ImGui_ImplSDLRenderer_Init(renderer_);
+        } else {
+            ImGui_ImplSDL2_InitForOpenGL(window_, context_);
+            ImGui_ImplOpenGL3_Init("#version 330");
+        }
         return true;
     }
     SDL_Window* window() const { return window_; }
-    void present() { SDL_GL_SwapWindow(window_); }
-    // The dialog's picture as a texture; 0 when there is none.
-    unsigned picture(const DialogPicture& p) {
-        if (texture_ || p.width <= 0 || p.height <= 0 ||
+    // The renderer's name when the dialog is not drawn with OpenGL; empty when it is.
+    std::string softwareName() const {
+        SDL_RendererInfo info{};
+        if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return {};
+        return info.name;
+    }
+    void newFrame() {
+        if (renderer_) ImGui_ImplSDLRenderer_NewFrame();
+        else ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+    }
+    // Draws the finished ImGui frame; the picture comes back when `read` asks for it.
+    void draw(std::vector<uint32_t>* read, int& width, int& height) {
+        if (renderer_) {
+            SDL_GetRendererOutputSize(renderer_, &width, &height);
+            SDL_SetRenderDrawColor(renderer_, 240, 240, 240, 255);
+            SDL_RenderClear(renderer_);
+            ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+            if (read && width > 0 && height > 0) {
+                read->assign(static_cast<size_t>(width) * height, 0);
+                SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, read->data(), width * 4);
+                for (uint32_t& px : *read) px &= 0xFFFFFFu;
+            }
+            SDL_RenderPresent(renderer_);
+            return;
+        }
+        SDL_GL_GetDrawableSize(window_, &width, &height);
+        glViewport(0, 0, width, height);
+        glClearColor(0.94f, 0.94f, 0.94f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        if (read && width > 0 && height > 0) {
+            std::vector<uint32_t> rows(static_cast<size_t>(width) * height);
+            read->assign(rows.size(), 0);
+            glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    (*read)[static_cast<size_t>(y) * width + x] = rows[static_cast<size_t>(height - 1 - y) * width + x] & 0xFFFFFFu;
+        }
+        SDL_GL_SwapWindow(window_);
+    }
+    // The dialog's picture as a texture; none when there is none.
+    ImTextureID picture(const DialogPicture& p) {
+        if (glTexture_) return reinterpret_cast<ImTextureID>(static_cast<uintptr_t>(glTexture_));
+        if (texture_) return texture_;
+        if (p.width <= 0 || p.height <= 0 ||
             p.pixels.size() != static_cast<size_t>(p.width) * static_cast<size_t>(p.height))
+            return nullptr;
+        std::vector<uint32_t> opaque(p.pixels);
+        for (uint32_t& px : opaque) px |= 0xFF000000u;
+        if (renderer_) {
+            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, p.width, p.height);
+            if (texture_) SDL_UpdateTexture(texture_, nullptr, opaque.data(), p.width * 4);
             return texture_;
-        glGenTextures(1, &texture_);
-        glBindTexture(GL_TEXTURE_2D, texture_);
+        }
+        glGenTextures(1, &glTexture_);
+        glBindTexture(GL_TEXTURE_2D, glTexture_);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        std::vector<uint32_t> opaque(p.pixels);
-        for (uint32_t& px : opaque) px |= 0xFF000000u;
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p.width, p.height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, opaque.data());
-        return texture_;
+        return reinterpret_cast<ImTextureID>(static_cast<uintptr_t>(glTexture_));
     }
 
 private:
-    GLuint texture_ = 0;
+    bool openWithOpenGl(const DialogSpec& spec) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        window_ = SDL_CreateWindow(spec.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   spec.width, spec.height, SDL_WINDOW_OPENGL);
+        if (!window_) return false;
+        context_ = SDL_GL_CreateContext(window_);
+        if (context_ && SDL_GL_MakeCurrent(window_, context_) == 0) {
+            // The dialog paces itself; vsync, where the driver gives it, only adds waiting.
+            SDL_GL_SetSwapInterval(0);
+            return true;
+        }
+        std::fprintf(stderr, "settings dialog: no OpenGL 3.3 (%s); drawn with SDL's renderer\n", SDL_GetError());
+        if (context_) SDL_GL_DeleteContext(context_);
+        context_ = nullptr;
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        return false;
+    }
+    bool openWithRenderer(const DialogSpec& spec) {
+        window_ = SDL_CreateWindow(spec.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   spec.width, spec.height, 0);
+        if (!window_) return false;
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        return renderer_ != nullptr;
+    }
+
+    GLuint glTexture_ = 0;
+    SDL_Texture* texture_ = nullptr;
     bool video_ = false, imgui_ = false;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
     std::vector<ImWchar> ranges_;
 };
 
@@ -210,6 +290,20 @@ std::string dialogFontDescription(const std::vector<std::string>& texts) {
     return embeddedFontCovers(codePoints(texts)) ? "Velmor SC" : kSystemCjkFont;
 }
 
+namespace {
+// ImGui settles hover and clicks over a few frames after an event; an idle dialog only
+// redraws now and then.
+constexpr int kFramesAfterInput = 4;
+constexpr int kIdleRedrawMs = 100;
+
+// Alt+Enter is the game window's full-screen switch, never the dialog's default button.
+bool windowShortcut(const SDL_Event& event) {
+    return (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) &&
+           (event.key.keysym.scancode == SDL_SCANCODE_RETURN || event.key.keysym.scancode == SDL_SCANCODE_KP_ENTER) &&
+           (event.key.keysym.mod & KMOD_ALT) != 0;
+}
+}  // namespace
+
 int ImGuiDialogs::run(const DialogSpec& spec, DialogController& controller) {
     std::vector<std::string> texts;
     for (const auto& c : spec.controls) {
@@ -220,32 +314,45 @@ int ImGuiDialogs::run(const DialogSpec& spec, DialogController& controller) {
     texts.push_back(spec.caption);
     DialogWindow window;
     if (!window.open(spec, codePoints(texts))) return -1;
+    lastRenderer_ = window.softwareName();
     uint32_t windowId = SDL_GetWindowID(window.window());
+    int busyFrames = kFramesAfterInput;
+    std::vector<uint32_t> picture;
     for (int frame = 0;; ++frame) {
         if (spec.onFrame) spec.onFrame(frame, windowId);
+        // A second start raises the dialog, the window the player has in front of them now.
+        if (windowSystem().takeRaiseRequest()) {
+            SDL_RestoreWindow(window.window());
+            SDL_RaiseWindow(window.window());
+            SDL_SetWindowInputFocus(window.window());
+            ++raised_;
+        }
         int closeCode = -1;
         SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            ImGui_ImplSDL2_ProcessEvent(&event);
+        bool got = SDL_PollEvent(&event) != 0;
+        if (!got && busyFrames <= 0) got = SDL_WaitEventTimeout(&event, kIdleRedrawMs) != 0;
+        while (got) {
+            if (!windowShortcut(event)) ImGui_ImplSDL2_ProcessEvent(&event);
             if (event.type == SDL_QUIT) closeCode = spec.cancelCode;
             if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
                 event.window.windowID == windowId)
                 closeCode = spec.cancelCode;
+            busyFrames = kFramesAfterInput;
+            got = SDL_PollEvent(&event) != 0;
         }
         if (closeCode >= 0) return closeCode;
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui_ImplSDL2_NewFrame();
+        --busyFrames;
+        window.newFrame();
         ImGui::NewFrame();
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImVec2(static_cast<float>(spec.width), static_cast<float>(spec.height)));
         ImGui::Begin("##dialog", nullptr,
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                          ImGuiWindowFlags_NoBringToFrontOnFocus);
-        if (unsigned texture = window.picture(spec.picture)) {
+        if (ImTextureID texture = window.picture(spec.picture)) {
             const Rect& r = spec.picture.rect;
             ImGui::SetCursorPos(ImVec2(static_cast<float>(r.x), static_cast<float>(r.y)));
-            ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<uintptr_t>(texture)),
-                         ImVec2(static_cast<float>(r.width), static_cast<float>(r.height)));
+            ImGui::Image(texture, ImVec2(static_cast<float>(r.width), static_cast<float>(r.height)));
         }
         for (const auto& c : spec.controls) drawControl(c, controller, closeCode);
         bool typing = ImGui::GetIO().WantTextInput;
@@ -259,20 +366,9 @@ int ImGuiDialogs::run(const DialogSpec& spec, DialogController& controller) {
         ImGui::End();
         ImGui::Render();
         int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(window.window(), &w, &h);
-        glViewport(0, 0, w, h);
-        glClearColor(0.94f, 0.94f, 0.94f, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        if (spec.onPicture && w > 0 && h > 0) {
-            std::vector<uint32_t> rows(static_cast<size_t>(w) * h), picture(rows.size());
-            glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x)
-                    picture[static_cast<size_t>(y) * w + x] = rows[static_cast<size_t>(h - 1 - y) * w + x] & 0xFFFFFFu;
-            spec.onPicture(picture, w, h);
-        }
-        window.present();
+        window.draw(spec.onPicture ? &picture : nullptr, w, h);
+        ++framesDrawn_;
+        if (spec.onPicture && w > 0 && h > 0) spec.onPicture(picture, w, h);
         if (closeCode >= 0) return closeCode;
     }
 }

@@ -64,10 +64,24 @@ public:
     virtual int run(const DialogSpec& spec, DialogController& controller) = 0;
 };
 
-// The dialogs in windows of their own, drawn with Dear ImGui.
+// The dialogs in windows of their own, drawn with Dear ImGui: with OpenGL 3.3 where there is
+// one, else with SDL's renderer in software (a note on stderr says so). An idle dialog
+// redraws only after input and every 100 ms. A second start's request to raise the program
+// raises the dialog while it is up.
 class ImGuiDialogs final : public ModalDialogs {
 public:
     int run(const DialogSpec& spec, DialogController& controller) override;
+
+    // What the last run drew with: empty for OpenGL, else the SDL renderer's name.
+    const std::string& lastRenderer() const { return lastRenderer_; }
+    // Pictures drawn and raises made, over all runs.
+    long framesDrawn() const { return framesDrawn_; }
+    int raised() const { return raised_; }
+
+private:
+    std::string lastRenderer_;
+    long framesDrawn_ = 0;
+    int raised_ = 0;
 };
 
 // ImGui's, unless other dialogs are installed (the test host's show no window).

@@ -145,6 +145,22 @@ TEST_F(MovieTest, PicturesTooLargeAreSkippedAtOnce) {
     EXPECT_EQ(movieOpeningState(), 2);
 }
 
+// Presses as a player's machine delivers them: a tap whose press and release are taken in
+// by one pump skips; Alt+Enter switches full screen and does not skip.
+TEST_F(MovieTest, ATapSkipsAltEnterDoesNot) {
+    makeMovie();
+    host.input().press(platform::Key::Enter, host.clock().tickCount() + 250, 0);
+    EXPECT_FALSE(host.run([] { playMovie(kPath); }).has_value());
+    EXPECT_LT(frames.size(), size_t(kFrames));
+
+    resetMoviePlayer();
+    frames.clear();
+    host.input().press(platform::Key::Enter, host.clock().tickCount() + 250, 100, true);
+    EXPECT_FALSE(host.run([] { playMovie(kPath); }).has_value());
+    EXPECT_EQ(frames.size(), size_t(kFrames));
+    EXPECT_EQ(host.window().fullscreenSwitches(), 1);
+}
+
 TEST_F(MovieTest, EnterHeldFromBeforeTheMovieDoesNotSkipIt) {
     makeMovie();
     host.input().hold({platform::Key::Enter}, kWholeMovie);

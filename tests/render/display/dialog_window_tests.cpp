@@ -3,10 +3,14 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <string>
 
 #include "platform/dialog/dialog.h"
 #include "platform/testhost/test_host.h"
+#include "platform/window/single_instance.h"
 #include "render/options_dialog.h"
 
 namespace {
@@ -174,6 +178,106 @@ TEST_F(SettingsDialogWindow, DrawsItsLabels) {
         for (int x = start.x; x < start.x + start.width; ++x)
             if ((shot[static_cast<size_t>(y) * width + x] & 0xFF) < 0x60) ++dark;
     EXPECT_GT(dark, 40);
+}
+
+void pushShortcut(uint32_t window, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = window;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = SDLK_RETURN;
+    e.key.keysym.scancode = SDL_SCANCODE_RETURN;
+    e.key.keysym.mod = KMOD_LALT;
+    SDL_PushEvent(&e);
+}
+
+void pushClose(uint32_t window) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = window;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&e);
+}
+
+// The window manager's close request ends the dialog as its end button does; Alt+Enter (the
+// game window's full-screen switch) never starts the game.
+TEST_F(SettingsDialogWindow, CloseRequestEndsAltEnterDoesNotStart) {
+    Recorder r;
+    auto spec = OptionsDialog::layout();
+    spec.cancelCode = 7;
+    spec.onFrame = [&](int frame, uint32_t window) {
+        if (frame == 3 || frame == 5) pushShortcut(window, frame == 3);
+        if (frame == 12) pushClose(window);
+        if (frame > 300) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+    };
+    int code = platform::runModalDialog(spec, r);
+    if (code == -1) GTEST_SKIP() << "no display";
+    EXPECT_EQ(code, 7);
+    EXPECT_TRUE(r.clicks.empty());
+}
+
+// Where the machine's OpenGL is too old for the dialog it is drawn with SDL's renderer: it
+// opens, shows its labels and works as ever.
+TEST_F(SettingsDialogWindow, WithoutOpenGlItIsDrawnInSoftware) {
+    setenv("MESA_GL_VERSION_OVERRIDE", "2.1", 1);
+    Recorder r;
+    auto spec = OptionsDialog::layout();
+    std::vector<uint32_t> shot;
+    int width = 0, height = 0;
+    spec.onPicture = [&](const std::vector<uint32_t>& p, int w, int h) {
+        shot = p;
+        width = w;
+        height = h;
+    };
+    spec.onFrame = [&](int frame, uint32_t window) {
+        if (frame == 4 || frame == 6) pushKey(window, SDLK_RETURN, SDL_SCANCODE_RETURN, frame == 4);
+        if (frame > 300) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+    };
+    platform::ImGuiDialogs dialogs;
+    int code = dialogs.run(spec, r);
+    unsetenv("MESA_GL_VERSION_OVERRIDE");
+    if (code == -1 && !std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    ASSERT_NE(code, -1) << "a display, and no dialog";
+    EXPECT_EQ(code, 1);
+    EXPECT_FALSE(dialogs.lastRenderer().empty()) << "drawn with OpenGL after all";
+    ASSERT_EQ(width, spec.width);
+    platform::writePng("settings_dialog_software.png", shot.data(), width, height);
+    platform::Rect start = rectOf(spec, kStartButton);
+    int dark = 0;
+    for (int y = start.y; y < start.y + start.height; ++y)
+        for (int x = start.x; x < start.x + start.width; ++x)
+            if ((shot[static_cast<size_t>(y) * width + x] & 0xFF) < 0x60) ++dark;
+    EXPECT_GT(dark, 40);
+}
+
+// A second start while the dialog is up raises the dialog.
+TEST_F(SettingsDialogWindow, SecondStartRaisesTheDialog) {
+    const std::string name = "test-dialog-raise-" + std::to_string(::getpid());
+    platform::SingleInstance first;
+    ASSERT_EQ(first.acquire(name), platform::SingleInstance::Result::Primary);
+    platform::windowSystem().watchInstance(&first);
+    Recorder r;
+    auto spec = OptionsDialog::layout();
+    platform::ImGuiDialogs dialogs;
+    spec.onFrame = [&](int frame, uint32_t window) {
+        if (frame == 2) {
+            platform::SingleInstance second;
+            EXPECT_EQ(second.acquire(name), platform::SingleInstance::Result::Secondary);
+        }
+        if (dialogs.raised() > 0 || frame > 300) pushClose(window);
+    };
+    int code = dialogs.run(spec, r);
+    platform::windowSystem().watchInstance(nullptr);
+    if (code == -1) GTEST_SKIP() << "no display";
+    EXPECT_EQ(dialogs.raised(), 1);
 }
 
 TEST_F(SettingsDialogWindow, FontCoversTheDialogTexts) {
