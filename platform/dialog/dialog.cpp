@@ -294,7 +294,7 @@ namespace {
 // ImGui settles hover and clicks over a few frames after an event; an idle dialog only
 // redraws now and then.
 constexpr int kFramesAfterInput = 4;
-constexpr int kIdleRedrawMs = 100;
+constexpr int kIdleRedrawMs = 250;
 
 // Alt+Enter is the game window's full-screen switch, never the dialog's default button.
 bool windowShortcut(const SDL_Event& event) {

@@ -66,7 +66,7 @@ public:
 
 // The dialogs in windows of their own, drawn with Dear ImGui: with OpenGL 3.3 where there is
 // one, else with SDL's renderer in software (a note on stderr says so). An idle dialog
-// redraws only after input and every 100 ms. A second start's request to raise the program
+// redraws only after input and every 250 ms. A second start's request to raise the program
 // raises the dialog while it is up.
 class ImGuiDialogs final : public ModalDialogs {
 public:

@@ -77,6 +77,10 @@ private:
     SingleInstance* instance_ = nullptr;
     std::function<void()> paint_;
     PollPacing pacing_;
+    // Full screen made by covering the display, where no window manager gives it.
+    bool ownFullscreen_ = false;
+    bool windowedBordered_ = true;
+    Rect windowed_;
 };
 
 SdlWindowSystem& sdlWindowSystem();

@@ -276,8 +276,35 @@ void SdlWindowSystem::waitEvent() {
 
 void SdlWindowSystem::toggleFullscreen() {
     if (!window_) return;
-    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Desktop full screen is the window manager's to give. Without one SDL believes the
+    // switch happened while the window keeps its size, and the picture is drawn for the other
+    // size: cover the display with the window ourselves. The captioned window has a frame
+    // exactly when a window manager drew one.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    const bool managed = SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+                         (top | left | bottom | right) != 0;
+    if (ownFullscreen_ || (!managed && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP))) {
+        if (!ownFullscreen_) {
+            SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+            SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+            windowedBordered_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_BORDERLESS) == 0;
+            int display = SDL_GetWindowDisplayIndex(window_);
+            SDL_Rect bounds;
+            if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0) return;
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+            SDL_SetWindowSize(window_, bounds.w, bounds.h);
+            ownFullscreen_ = true;
+        } else {
+            SDL_SetWindowBordered(window_, windowedBordered_ ? SDL_TRUE : SDL_FALSE);
+            SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+            SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+            ownFullscreen_ = false;
+        }
+    } else {
+        bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     fitPicture();
     repaint();
 }

@@ -105,7 +105,7 @@ public:
 struct PollPacing {
     static constexpr uint32_t kQuickPollMs = 2;  // a poll this soon after the last is "in a loop"
     static constexpr int kQuickPollsToWait = 2;  // this many in a row before polls wait
-    static constexpr uint32_t kIdleWaitMs = 5;
+    static constexpr uint32_t kIdleWaitMs = 10;
 
     // Called at the start of every poll with the time; true when this poll may wait.
     bool mayWait(uint64_t now) {
