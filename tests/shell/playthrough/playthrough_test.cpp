@@ -174,11 +174,11 @@ int runScriptAsPlayer(const char* file, int clearAfter, int nameType) {
 int chooseAsPlayer(int count) {
     const int call = ++seen.choiceCalls;
     if (call == 1 && !seen.wholeStory) {
-        // The system menu row (the choice takes no wait before the menu opens): save page,
-        // slot 1 marked and saved, back to the story; the choice's wait for button 1 to be
-        // let go; then the first option.
+        // The system menu row (the choice waits for button 1 to be let go before the menu
+        // opens): save page, slot 1 marked and saved, back to the story; the choice's wait for
+        // button 1 to be let go; then the first option.
         seen.player->enter("choice:save",
-                           {Key::Z, Key::Down, kIdle, Key::Z, kIdle, Key::Z, kIdle, Key::Z, kIdle, Key::Z, kIdle,
+                           {Key::Z, kIdle, Key::Down, kIdle, Key::Z, kIdle, Key::Z, kIdle, Key::Z, kIdle, Key::Z, kIdle,
                             kIdle, Key::Down, kIdle, Key::Z},
                            Then::Nothing);
         const int option = seen.actions.chooseOption(count);
@@ -187,7 +187,7 @@ int chooseAsPlayer(int count) {
     }
     if (!seen.wholeStory && seen.races >= 1) {
         // Back in the loaded chapter: the system menu's quit page, quit to the title.
-        seen.player->enter("choice:quit", {Key::Z, Key::Up, kIdle, Key::Z, kIdle, Key::Z}, Then::Nothing);
+        seen.player->enter("choice:quit", {Key::Z, kIdle, Key::Up, kIdle, Key::Z, kIdle, Key::Z}, Then::Nothing);
     } else {
         seen.player->enter("choice", {Key::Down, kIdle, Key::Z}, Then::Nothing);
     }
