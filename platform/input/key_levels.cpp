@@ -24,8 +24,6 @@ void KeyLevels::release(Key key) {
     }
 }
 
-void KeyLevels::clear() { *this = KeyLevels{}; }
-
 bool KeyLevels::read(Key key) {
     const int k = static_cast<int>(key);
     if (k < 0 || k >= kKeys) return false;

@@ -18,8 +18,6 @@ public:
     // the game key is held while any of them is.
     void press(Key key, bool shortcut = false);
     void release(Key key);
-    // Everything let go (the window lost the keyboard, a new script).
-    void clear();
 
     // Held now, or pressed since it was last read. Reading takes the press.
     bool read(Key key);

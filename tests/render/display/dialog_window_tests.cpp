@@ -84,6 +84,15 @@ platform::Rect rectOf(const platform::DialogSpec& spec, int id) {
     return {};
 }
 
+// Text pixels inside a control: the dark ones of a picture of the dialog.
+int darkPixels(const std::vector<uint32_t>& shot, int width, const platform::Rect& r) {
+    int dark = 0;
+    for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x)
+            if ((shot[static_cast<size_t>(y) * width + x] & 0xFF) < 0x60) ++dark;
+    return dark;
+}
+
 }  // namespace
 
 TEST_F(SettingsDialogWindow, MouseTicksACheckBoxAndPressesStart) {
@@ -172,12 +181,7 @@ TEST_F(SettingsDialogWindow, DrawsItsLabels) {
     if (platform::runModalDialog(spec, r) == -1) GTEST_SKIP() << "no display";
     ASSERT_EQ(width, spec.width);
     platform::writePng("settings_dialog.png", shot.data(), width, height);
-    platform::Rect start = rectOf(spec, kStartButton);
-    int dark = 0;
-    for (int y = start.y; y < start.y + start.height; ++y)
-        for (int x = start.x; x < start.x + start.width; ++x)
-            if ((shot[static_cast<size_t>(y) * width + x] & 0xFF) < 0x60) ++dark;
-    EXPECT_GT(dark, 40);
+    EXPECT_GT(darkPixels(shot, width, rectOf(spec, kStartButton)), 40);
 }
 
 void pushShortcut(uint32_t window, bool down) {
@@ -250,12 +254,7 @@ TEST_F(SettingsDialogWindow, WithoutOpenGlItIsDrawnInSoftware) {
     EXPECT_FALSE(dialogs.lastRenderer().empty()) << "drawn with OpenGL after all";
     ASSERT_EQ(width, spec.width);
     platform::writePng("settings_dialog_software.png", shot.data(), width, height);
-    platform::Rect start = rectOf(spec, kStartButton);
-    int dark = 0;
-    for (int y = start.y; y < start.y + start.height; ++y)
-        for (int x = start.x; x < start.x + start.width; ++x)
-            if ((shot[static_cast<size_t>(y) * width + x] & 0xFF) < 0x60) ++dark;
-    EXPECT_GT(dark, 40);
+    EXPECT_GT(darkPixels(shot, width, rectOf(spec, kStartButton)), 40);
 }
 
 // A second start while the dialog is up raises the dialog.

@@ -17,6 +17,7 @@
 #include "platform/testhost/test_host.h"
 #include "render/cross_fade.h"
 #include "render/display2d.h"
+#include "story/text_window.h"
 #include "support/temp_folder.h"
 
 using platform::Key;
@@ -82,4 +83,24 @@ protected:
     TempFolder program_;
     std::string media_;
     std::unique_ptr<platform::TestHost> host_;
+};
+
+// Menus with the story's work surfaces too (the choice, scene pictures), made anew with every
+// new start of the program.
+class StoryScreenTest : public MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_EQ(createWorkSurfaces(), 1);
+    }
+    void TearDown() override {
+        releaseWorkSurfaces();
+        MenuTest::TearDown();
+    }
+    void restartStory() {
+        restartProgram();
+        ASSERT_EQ(createWorkSurfaces(), 1);
+    }
+    uint32_t now() { return host_->clock().tickCount(); }
 };

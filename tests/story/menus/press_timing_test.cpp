@@ -23,18 +23,8 @@ constexpr uint32_t kHeldMs[] = {0, 1, 3, 50, 120, 300, 600, 80, 0, 450};
 constexpr uint32_t kFirstPressMs = 1500;  // after the menu has faded in
 constexpr uint32_t kPressEveryMs = 700;   // a press, its release and the redraw in between
 
-class PressTiming : public MenuTest {
+class PressTiming : public StoryScreenTest {
 protected:
-    void SetUp() override {
-        MenuTest::SetUp();
-        if (IsSkipped()) return;
-        ASSERT_EQ(createWorkSurfaces(), 1);
-    }
-    void TearDown() override {
-        releaseWorkSurfaces();
-        MenuTest::TearDown();
-    }
-
     // Schedules `key` pressed once for every entry of kHeldMs, starting `first` ms from now
     // (and every kPressEveryMs after), each at an odd moment so that some fall inside a poll's
     // wait. Returns the time of the first press.
@@ -100,8 +90,7 @@ TEST_F(PressTiming, EveryPressMovesTheCursorOnEveryMenu) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.menu);
-        restartProgram();
-        ASSERT_EQ(createWorkSurfaces(), 1);
+        restartStory();
         if (c.before) c.before(host_->input(), host_->clock().tickCount());
         uint32_t first = schedulePresses(Key::Down);
         int moves = changesWhile(first, c.body) / c.changesPerMove;
@@ -115,8 +104,7 @@ TEST_F(PressTiming, EveryPressMovesTheCursorOnEveryMenu) {
 TEST_F(PressTiming, SystemMenuFromAChoiceStaysOpen) {
     for (uint32_t held : {50u, 200u, 600u}) {
         SCOPED_TRACE(held);
-        restartProgram();
-        ASSERT_EQ(createWorkSurfaces(), 1);
+        restartStory();
         uint32_t at = host_->clock().tickCount() + 1000;
         host_->input().press(Key::Enter, at, held);  // option 0, the system menu
         for (Key k : {Key::Down, Key::Down, Key::Down, Key::Enter, Key::Enter}) {

@@ -18,19 +18,8 @@
 
 namespace {
 
-class WindowEvents : public MenuTest {
+class WindowEvents : public StoryScreenTest {
 protected:
-    void SetUp() override {
-        MenuTest::SetUp();
-        if (IsSkipped()) return;
-        ASSERT_EQ(createWorkSurfaces(), 1);
-    }
-    void TearDown() override {
-        releaseWorkSurfaces();
-        MenuTest::TearDown();
-    }
-    uint32_t now() { return host_->clock().tickCount(); }
-
     // A folder with the driving lines of the generated road of `courseId` and the pictures the
     // race's screens show.
     std::string raceFolder(int courseId) {
@@ -67,8 +56,7 @@ const std::vector<Screen>& screens() {
 TEST_F(WindowEvents, CloseRequestEndsTheGameOnEveryScreen) {
     for (const Screen& s : screens()) {
         SCOPED_TRACE(s.name);
-        restartProgram();
-        ASSERT_EQ(createWorkSurfaces(), 1);
+        restartStory();
         if (s.open) s.open(host_->input(), now());
         host_->input().closeWindow(now() + 1500);
         // Presses after the request are never seen: the game has ended by then.
