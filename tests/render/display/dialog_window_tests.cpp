@@ -84,13 +84,34 @@ platform::Rect rectOf(const platform::DialogSpec& spec, int id) {
     return {};
 }
 
-// Text pixels inside a control: the dark ones of a picture of the dialog.
-int darkPixels(const std::vector<uint32_t>& shot, int width, const platform::Rect& r) {
+// The last picture a dialog drew.
+struct Shot {
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    void watch(platform::DialogSpec& spec) {
+        spec.onPicture = [this](const std::vector<uint32_t>& p, int w, int h) {
+            pixels = p;
+            width = w;
+            height = h;
+        };
+    }
+};
+
+// Text pixels inside a control: the dark ones of the picture.
+int darkPixels(const Shot& shot, const platform::Rect& r) {
     int dark = 0;
     for (int y = r.y; y < r.y + r.height; ++y)
         for (int x = r.x; x < r.x + r.width; ++x)
-            if ((shot[static_cast<size_t>(y) * width + x] & 0xFF) < 0x60) ++dark;
+            if ((shot.pixels[static_cast<size_t>(y) * shot.width + x] & 0xFF) < 0x60) ++dark;
     return dark;
+}
+
+// Ends a dialog that has not seen the input it was sent by `last` frames.
+void quitAfter(int frame, int last) {
+    if (frame <= last) return;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
 }
 
 }  // namespace
@@ -163,25 +184,16 @@ TEST_F(SettingsDialogWindow, EscapeEndsAndEnterStarts) {
 TEST_F(SettingsDialogWindow, DrawsItsLabels) {
     Recorder r;
     auto spec = OptionsDialog::layout();
-    std::vector<uint32_t> shot;
-    int width = 0, height = 0;
-    spec.onPicture = [&](const std::vector<uint32_t>& p, int w, int h) {
-        shot = p;
-        width = w;
-        height = h;
-    };
+    Shot shot;
+    shot.watch(spec);
     spec.onFrame = [&](int frame, uint32_t window) {
         if (frame == 4 || frame == 6) pushKey(window, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, frame == 4);
-        if (frame > 300) {  // Escape never arrived: end anyway, the picture is what counts
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
-        }
+        quitAfter(frame, 300);  // Escape never arrived: end anyway, the picture is what counts
     };
     if (platform::runModalDialog(spec, r) == -1) GTEST_SKIP() << "no display";
-    ASSERT_EQ(width, spec.width);
-    platform::writePng("settings_dialog.png", shot.data(), width, height);
-    EXPECT_GT(darkPixels(shot, width, rectOf(spec, kStartButton)), 40);
+    ASSERT_EQ(shot.width, spec.width);
+    platform::writePng("settings_dialog.png", shot.pixels.data(), shot.width, shot.height);
+    EXPECT_GT(darkPixels(shot, rectOf(spec, kStartButton)), 40);
 }
 
 void pushShortcut(uint32_t window, bool down) {
@@ -230,20 +242,11 @@ TEST_F(SettingsDialogWindow, WithoutOpenGlItIsDrawnInSoftware) {
     setenv("MESA_GL_VERSION_OVERRIDE", "2.1", 1);
     Recorder r;
     auto spec = OptionsDialog::layout();
-    std::vector<uint32_t> shot;
-    int width = 0, height = 0;
-    spec.onPicture = [&](const std::vector<uint32_t>& p, int w, int h) {
-        shot = p;
-        width = w;
-        height = h;
-    };
+    Shot shot;
+    shot.watch(spec);
     spec.onFrame = [&](int frame, uint32_t window) {
         if (frame == 4 || frame == 6) pushKey(window, SDLK_RETURN, SDL_SCANCODE_RETURN, frame == 4);
-        if (frame > 300) {
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
-        }
+        quitAfter(frame, 300);
     };
     platform::ImGuiDialogs dialogs;
     int code = dialogs.run(spec, r);
@@ -252,9 +255,9 @@ TEST_F(SettingsDialogWindow, WithoutOpenGlItIsDrawnInSoftware) {
     ASSERT_NE(code, -1) << "a display, and no dialog";
     EXPECT_EQ(code, 1);
     EXPECT_FALSE(dialogs.lastRenderer().empty()) << "drawn with OpenGL after all";
-    ASSERT_EQ(width, spec.width);
-    platform::writePng("settings_dialog_software.png", shot.data(), width, height);
-    EXPECT_GT(darkPixels(shot, width, rectOf(spec, kStartButton)), 40);
+    ASSERT_EQ(shot.width, spec.width);
+    platform::writePng("settings_dialog_software.png", shot.pixels.data(), shot.width, shot.height);
+    EXPECT_GT(darkPixels(shot, rectOf(spec, kStartButton)), 40);
 }
 
 // A second start while the dialog is up raises the dialog.
