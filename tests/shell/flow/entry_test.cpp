@@ -59,6 +59,24 @@ TEST_F(EntryTest, RunsTheFlowOnceAndExitsWithZero) {
     EXPECT_EQ(game.firstRun, 0);
 }
 
+// The bare start-up window is never shown: not while the settings dialog is up, and not at
+// all when the dialog is cancelled (it would be an empty taskbar entry, a speck on the desktop).
+TEST_F(EntryTest, TheStartUpWindowIsShownOnlyOncePlaced) {
+    struct Watched final : QuietScreens {
+        explicit Watched(platform::HeadlessWindowSystem& window) : window_(window) {}
+        bool shownAtDialog = true;
+        int runOptionsDialog() override {
+            shownAtDialog = window_.shown();
+            return 0;
+        }
+        platform::HeadlessWindowSystem& window_;
+    } watched(host.window());
+    platform::Install<FlowScreens> installed(watched);
+    EXPECT_EQ(programEntry(uniqueName("cancelled")), 0);
+    EXPECT_FALSE(watched.shownAtDialog);
+    EXPECT_FALSE(host.window().shown());
+}
+
 TEST_F(EntryTest, WindowThatCannotBeMadeExitsWithZero) {
     host.window().failCreate = true;
     struct Watched final : QuietScreens {
