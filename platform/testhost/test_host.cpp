@@ -49,6 +49,7 @@ ScriptedInput& ScriptedInput::quit(int exitCode) {
 }
 
 ScriptedInput& ScriptedInput::add(const Event& event) {
+    tailLeft_ = -1;  // more to come: the idle tail starts again after it
     // Stable in time: events at the same moment keep the order they were given in.
     auto at = events_.end();
     while (at != events_.begin() && std::prev(at)->tick > event.tick) --at;

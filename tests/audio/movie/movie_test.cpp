@@ -155,6 +155,7 @@ TEST_F(MovieTest, ATapSkipsAltEnterDoesNot) {
 
     resetMoviePlayer();
     frames.clear();
+    host.input().setIdleTail(1000);  // the movie looks at the window every few milliseconds
     host.input().press(platform::Key::Enter, host.clock().tickCount() + 250, 100, true);
     EXPECT_FALSE(host.run([] { playMovie(kPath); }).has_value());
     EXPECT_EQ(frames.size(), size_t(kFrames));
