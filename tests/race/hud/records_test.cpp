@@ -212,6 +212,13 @@ TEST_F(RecordsScreen, FreeRaceWinIsStoredAndTheCourseRowMarked) {
     if (const char* dir = std::getenv("VELMOR_DEMO_DIR")) platform::writePng(std::string(dir) + "/records.png", last);
 }
 
+// Button 2 is "back" on every screen: it leaves the board as button 1 does.
+TEST_F(RecordsScreen, ButtonTwoLeavesTheBoard) {
+    setLastTime(1500);
+    host.input().release(5).hold({platform::Key::X}, 2).release(3);
+    EXPECT_FALSE(host.run([] { showRecordsScreen(22, 3, kRaceFirst, 1); }).has_value());
+}
+
 TEST_F(RecordsScreen, SecondPlaceAndQuitsOnlyCount) {
     for (int outcome : {kRaceNotFirst, kRaceAborted}) {
         setLastTime(100);
