@@ -1,8 +1,6 @@
 // Frame pacing: 1000 frames of 45 ms through armDeadline/waitDeadline on the real clock.
 // Prints the lateness past each deadline (mean, p99, max) and the processor time used
 // while waiting, as a percent of one core.
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,15 +9,7 @@
 #include "core/game_state.h"
 #include "core/pacing.h"
 #include "platform/clock/steady_clock.h"
-
-namespace {
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-}  // namespace
+#include "tools/bench/cpu_time.h"
 
 int main(int argc, char** argv) {
     int frames = argc > 1 ? std::atoi(argv[1]) : 1000;

@@ -3,7 +3,6 @@
 // percent of one core (and the dialog's redraws a second). Needs a display (xvfb-run).
 //   bench_idle <media folder> [seconds]
 #include <SDL.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -22,15 +21,9 @@
 #include "render/options_dialog.h"
 #include "story/text_window.h"
 #include "story/title_menu.h"
+#include "tools/bench/cpu_time.h"
 
 namespace {
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // The game's quit message ends the menu here instead of the program.
 struct MenuEnded {};
