@@ -67,7 +67,8 @@ function(velmor_test name)
     math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 4")
   endif()
   # An empty value would be dropped from the list and shift the pairs, so add only what is set.
-  set(props TIMEOUT ${ARG_TIMEOUT})
+  # No test reads or writes the settings of whoever runs the tests.
+  set(props TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/tests/config-home)
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
   endif()

@@ -37,6 +37,8 @@ int readKeyboard(InputState& state) {
     if (device.keyHeld(Key::C)) state.buttons[0] = 1;
     if (device.keyHeld(Key::Enter)) state.buttons[0] = 1;
     if (device.keyHeld(Key::X)) state.buttons[1] = 1;
+    // A key bound to button 3 is a controller's button 3, which counts as button 1 too.
+    if (device.keyHeld(Key::Button3)) state.buttons[2] = state.buttons[0] = 1;
     if (device.keyHeld(Key::Escape)) state.escape = 1;
     return 1;
 }

@@ -10,7 +10,8 @@ void disableInputMethod();
 // Gives the window a caption and a client area of width x height and centres the whole
 // window, title bar and borders included, on the work area (its top-left corner at the work
 // area's when the work area is smaller; at the caller's x and y when the work area is
-// unknown), and sets the window title.
+// unknown), and sets the window title. The window as the player left it last time comes
+// first: its size, its place while that is on a display, full screen ([window] settings).
 void placeMainWindow(int x, int y, int width, int height);
 
 // The game's calls that hide or show the mouse cursor: the cursor stays visible on a

@@ -7,6 +7,8 @@
 #include "l10n/game_title.h"
 #include "l10n/window_adapt.h"
 #include "media/program_pictures.h"
+#include "platform/process_state.h"
+#include "platform/settings/settings.h"
 #include "render/display3d.h"
 #include "render/scene.h"
 
@@ -23,6 +25,70 @@ OptionsDialog::OptionsDialog() {
     driverSel_ = 0;
     selectedDriver = 0;
     fillDevices();
+    takeStoredChoices();
+}
+
+namespace {
+const std::vector<const char*> kQualityWords = {"normal", "best", "fast"};
+const std::vector<const char*> kViewSizeWords = {"full", "medium", "small"};
+
+// The line of `lines` called `name`; -1 for none (an empty name, or a line no longer there:
+// another machine, a driver gone), and the first line is kept.
+int lineNamed(platform::Settings& stored, const char* key, const std::vector<std::string>& lines) {
+    const std::string name = stored.value("dialog", key).value_or("");
+    if (name.empty()) return -1;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i] == name) return static_cast<int>(i);
+    stored.reportBad("dialog", key, "is not in the dialog's list on this machine; the first line is selected");
+    return -1;
+}
+
+bool g_skipDialog = false;
+const platform::ProcessRecord g_skipRecord([] { g_skipDialog = false; });
+}  // namespace
+
+void skipOptionsDialog(bool skip) { g_skipDialog = skip; }
+
+void OptionsDialog::takeStoredChoices() {
+    platform::Settings& stored = platform::settings();
+    game.displayQualityOption = stored.choice("dialog", "quality", kQualityWords, game.displayQualityOption - 1) + 1;
+    game.viewSizeOption = stored.choice("dialog", "view_size", kViewSizeWords, game.viewSizeOption - 1) + 1;
+    game.smoothDisplayOption = stored.flag("dialog", "smooth_display", game.smoothDisplayOption != 0);
+    game.cacheOption = stored.flag("dialog", "cache", game.cacheOption != 0);
+    select(kDriverList, lineNamed(stored, "display_driver", items(kDriverList)));
+    select(kDeviceList, lineNamed(stored, "device", items(kDeviceList)));
+    const int bits = stored.integer("dialog", "colour_mode", 0, 0, 64);
+    if (bits == 0) return;
+    for (size_t i = 0; i < colourModes_.size(); ++i) {
+        if (displayDrivers[driverSel_].modes[colourModes_[i]].bitCount == bits) {
+            select(kColourModeList, static_cast<int>(i));
+            return;
+        }
+    }
+    stored.reportBad("dialog", "colour_mode", "is not a colour depth this device offers; the first is selected");
+}
+
+void OptionsDialog::storeChoices() {
+    platform::Settings& stored = platform::settings();
+    const auto name = [this](int id, int line) {
+        const std::vector<std::string> lines = items(id);
+        return line >= 0 && line < static_cast<int>(lines.size()) ? lines[static_cast<size_t>(line)] : std::string();
+    };
+    stored.set("dialog", "display_driver", name(kDriverList, selection(kDriverList)));
+    stored.set("dialog", "device", name(kDeviceList, selection(kDeviceList)));
+    const int colour = selection(kColourModeList);
+    stored.set("dialog", "colour_mode",
+               colour < 0 ? std::string()
+                          : std::to_string(displayDrivers[driverSel_].modes[colourModes_[static_cast<size_t>(colour)]].bitCount));
+    const auto word = [](const std::vector<const char*>& words, int option) {
+        return option >= 1 && option <= static_cast<int>(words.size()) ? std::string(words[static_cast<size_t>(option - 1)])
+                                                                        : std::string();
+    };
+    stored.set("dialog", "quality", word(kQualityWords, game.displayQualityOption));
+    stored.set("dialog", "view_size", word(kViewSizeWords, game.viewSizeOption));
+    stored.setFlag("dialog", "smooth_display", game.smoothDisplayOption != 0);
+    stored.setFlag("dialog", "cache", game.cacheOption != 0);
+    stored.save();
 }
 
 void OptionsDialog::fillDevices() {
@@ -197,7 +263,9 @@ int headlessDialog(OptionsDialog& dialog) {
 
 int runOptionsDialog() {
     OptionsDialog dialog;
-    int code = platform::runModalDialog(OptionsDialog::layout(), dialog);
-    if (code >= 0) return code;
-    return headlessDialog(dialog);
+    int code = g_skipDialog && dialog.enabled(kStartButton) ? dialog.click(kStartButton) : -1;
+    if (code < 0) code = platform::runModalDialog(OptionsDialog::layout(), dialog);
+    if (code < 0) code = headlessDialog(dialog);
+    if (code == 1) dialog.storeChoices();
+    return code;
 }

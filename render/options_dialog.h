@@ -8,8 +8,13 @@
 #include "platform/dialog/dialog.h"
 #include "render/directx_check.h"
 
-// Shows the dialog: 1 when the player pressed the start button, 0 when it was ended.
+// Shows the dialog: 1 when the player pressed the start button, 0 when it was ended. It opens
+// with the choices of the last start, which a start stores again ([dialog] settings).
 int runOptionsDialog();
+
+// --skip-settings: the game starts with the stored choices without showing the dialog (it is
+// shown all the same when they cannot start it).
+void skipOptionsDialog(bool skip);
 
 // Control identifiers.
 enum OptionControl {
@@ -33,8 +38,11 @@ enum OptionControl {
 class OptionsDialog final : public platform::DialogController {
 public:
     // What the dialog does on opening: defaults, status lines, lists with their first
-    // lines selected.
+    // lines selected; then the choices stored at the last start, where they are still there.
     OptionsDialog();
+
+    // The choices into the settings, and the settings stored.
+    void storeChoices();
 
     std::vector<std::string> items(int id) override;
     int selection(int id) override;
@@ -49,6 +57,7 @@ public:
 private:
     void fillDevices();
     void fillColourModes();
+    void takeStoredChoices();
 
     int driverSel_ = 0, deviceSel_ = 0, colourSel_ = 0;
     std::vector<int> colourModes_;  // the driver's mode index of each colour-mode line

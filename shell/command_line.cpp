@@ -8,10 +8,11 @@
 #include "l10n/game_title.h"
 #include "l10n/program_folders.h"
 #include "platform/files/files.h"
+#include "platform/settings/settings.h"
 
 namespace {
 
-enum class Option { Help, Version, Keys };
+enum class Option { Help, Version, SkipSettings, Keys };
 
 struct OptionRow {
     Option option;
@@ -24,6 +25,9 @@ struct OptionRow {
 const OptionRow kOptions[] = {
     {Option::Help, "-h", "--help", nullptr, "show this help and where the game keeps its files, then exit"},
     {Option::Version, "-V", "--version", nullptr, "show the version, then exit"},
+    {Option::SkipSettings, nullptr, "--skip-settings", nullptr,
+     "start with the settings dialog's choices of the last start, without showing it (it shows all the same "
+     "when those choices cannot start the game)"},
     {Option::Keys, nullptr, "--keys", "FILE",
      "play the keys listed in FILE instead of the keyboard and game controllers, and end the game when "
      "the list ends: for runs nobody sits at (with SDL_VIDEODRIVER=offscreen, no window); the list's "
@@ -42,11 +46,14 @@ const HelpRow kControls[] = {
     {"Escape", "pause a race"},
     {"Alt+Enter", "full screen on and off"},
     {"game controller", "left stick or D-pad, A (or X) button 1, B button 2"},
+    {"", "the keys are the [keys] of settings.ini (below); more controllers in gamecontrollerdb.txt beside it"},
 };
 
 const HelpRow kEnvironment[] = {
     {"XDG_DATA_HOME", "the user's data folder, where the save folder goes when the program's folder "
                       "cannot take it (default ~/.local/share)"},
+    {"XDG_CONFIG_HOME", "the user's settings folder, which holds velmor/settings.ini (default ~/.config)"},
+    {"SDL_GAMECONTROLLERCONFIG", "game controller mappings, which win over SDL's own and gamecontrollerdb.txt"},
     {"SDL_VIDEODRIVER", "offscreen: run without a window"},
     {"SDL_AUDIODRIVER", "dummy: run without a sound device"},
 };
@@ -125,6 +132,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         switch (row->option) {
             case Option::Help: line.help = true; break;
             case Option::Version: line.version = true; break;
+            case Option::SkipSettings: line.skipSettings = true; break;
             case Option::Keys: line.keysFile = value; break;
         }
     }
@@ -149,20 +157,30 @@ std::string helpText(const ProgramFolders* folders) {
     out += table(options.data(), options.size());
 
     out += "\nFiles:\n";
+    std::vector<HelpRow> files;
+    std::string data, library, saves;
     if (!folders) {
         out += "  (the program's own folder cannot be told)\n";
     } else {
-        const std::string data = narrow(folders->data) + "\nthe game reads VELMOR-RES.CAB, CDDRIVE.CHK, PCM, SE, BGM there";
-        const std::string library = narrow(folders->library) + "VELMOR-RES.so";
-        const std::string saves = folders->user.empty() ? std::string("none: there is no home folder")
-                                                        : narrow(folders->user) + "VELMOR-ZH/\nhere because " +
-                                                              describeChoice(folders->choice) +
-                                                              ": Save01.dat to Save12.dat, OMAKE.DAT (progress and "
-                                                              "records), DIRCHECK.DAT, the copies of the music and "
-                                                              "the unpacked resources (Resources-...)";
-        const HelpRow rows[] = {{"game data", data.c_str()}, {"library", library.c_str()}, {"saves", saves.c_str()}};
-        out += table(rows, 3);
+        data = narrow(folders->data) + "\nthe game reads VELMOR-RES.CAB, CDDRIVE.CHK, PCM, SE, BGM there";
+        library = narrow(folders->library) + "VELMOR-RES.so";
+        saves = folders->user.empty() ? std::string("none: there is no home folder")
+                                      : narrow(folders->user) + "VELMOR-ZH/\nhere because " +
+                                            describeChoice(folders->choice) +
+                                            ": Save01.dat to Save12.dat, OMAKE.DAT (progress and records), "
+                                            "DIRCHECK.DAT, the copies of the music and the unpacked resources "
+                                            "(Resources-...)";
+        files = {{"game data", data.c_str()}, {"library", library.c_str()}, {"saves", saves.c_str()}};
     }
+    const std::string settingsPath = platform::Settings::userPath();
+    const std::string settings =
+        settingsPath.empty() ? std::string("none: there is no home folder")
+                             : settingsPath +
+                                   "\nthe settings dialog's last choices, the window's place and size, full screen, "
+                                   "the keys: a text file to edit while the game is not running (velmor(6)); "
+                                   "gamecontrollerdb.txt beside it adds game controllers";
+    files.push_back({"settings", settings.c_str()});
+    out += table(files.data(), files.size());
     out += "  " + wrapped(
         "The save folder goes into the program's folder when one is there already (it holds the "
         "player's saves) or when a build folder or portable copy can be written; otherwise, and "

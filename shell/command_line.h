@@ -9,6 +9,7 @@ struct ProgramFolders;
 struct CommandLine {
     bool help = false;
     bool version = false;
+    bool skipSettings = false;  // --skip-settings: start with the stored choices, no dialog
     std::string keysFile;  // --keys: play the keys listed there
     std::string error;     // what is wrong with the command line; empty when nothing
 };

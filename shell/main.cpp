@@ -14,6 +14,7 @@
 #include "platform/popup/message_window.h"
 #include "platform/window/process.h"
 #include "platform/window/window.h"
+#include "render/options_dialog.h"
 #include "shell/command_line.h"
 #include "shell/entry.h"
 
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
         playedKeys.emplace(*keys);
     }
 
+    skipOptionsDialog(line.skipSettings);
     platform::startPlatform();
     // A start that fails shows why even where the system's message box cannot be shown.
     platform::Install<platform::OwnMessageWindow> ownMessages(platform::embeddedFontMessageWindow());

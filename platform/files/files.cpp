@@ -274,7 +274,10 @@ std::u16string executablePath() {
     return path;
 }
 
-std::u16string userDataFolder(std::string_view application) {
+namespace {
+// $<variable>/<application>/ when the variable holds an absolute path, else
+// <home>/<underHome>/<application>/.
+std::u16string userFolder(const char* variable, const char* underHome, std::string_view application) {
     auto absolute = [](const char* path) { return path && path[0] == '/'; };
     // The folder with exactly one '/' at its end.
     auto slashed = [](std::string folder) {
@@ -284,8 +287,8 @@ std::u16string userDataFolder(std::string_view application) {
     std::string folder;
     // A relative value is not valid for the variable and is ignored, as the base directory
     // specification says.
-    if (const char* data = std::getenv("XDG_DATA_HOME"); absolute(data)) {
-        folder = slashed(data);
+    if (const char* base = std::getenv(variable); absolute(base)) {
+        folder = slashed(base);
     } else {
         const char* home = std::getenv("HOME");
         if (!absolute(home)) {
@@ -293,13 +296,22 @@ std::u16string userDataFolder(std::string_view application) {
             home = user ? user->pw_dir : nullptr;
         }
         if (!absolute(home)) return {};
-        folder = slashed(home) + ".local/share/";
+        folder = slashed(home) + underHome;
     }
     folder.append(application);
     folder += '/';
     std::u16string wide;
     if (!toUtf16(folder, wide)) return {};
     return wide;
+}
+}  // namespace
+
+std::u16string userDataFolder(std::string_view application) {
+    return userFolder("XDG_DATA_HOME", ".local/share/", application);
+}
+
+std::u16string userConfigFolder(std::string_view application) {
+    return userFolder("XDG_CONFIG_HOME", ".config/", application);
 }
 
 void* loadLibrary(const std::u16string& path) {

@@ -78,6 +78,8 @@ std::u16string executablePath();
 // home folder from $HOME or the password database. Empty when there is no home. Nothing is
 // made.
 std::u16string userDataFolder(std::string_view application);
+// The same for its settings: $XDG_CONFIG_HOME/<application>/, else <home>/.config/<application>/.
+std::u16string userConfigFolder(std::string_view application);
 
 // A shared library loaded by its full path and kept for the life of the process.
 void* loadLibrary(const std::u16string& path);

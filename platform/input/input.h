@@ -8,7 +8,9 @@
 
 namespace platform {
 
-enum class Key { Left, Right, Up, Down, Z, C, Enter, X, Escape, Count };
+// The keys the game reads. Button3 has no key of its own unless the player binds one: it is
+// a controller's button 3, which counts as button 1 too.
+enum class Key { Left, Right, Up, Down, Z, C, Enter, X, Escape, Button3, Count };
 
 // What a joystick reports about itself. Axes run from min to max as unsigned values; a
 // direction counts only within `margin` units of either end of the travel.

@@ -7,7 +7,7 @@ namespace platform {
 
 namespace {
 
-constexpr const char* kKeyNames[] = {"left", "right", "up", "down", "z", "c", "enter", "x", "escape"};
+constexpr const char* kKeyNames[] = {"left", "right", "up", "down", "z", "c", "enter", "x", "escape", "button3"};
 static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == static_cast<size_t>(Key::Count));
 // More would only be a typing mistake; it also keeps the count far from overflowing.
 constexpr long kMostReads = 100000000;

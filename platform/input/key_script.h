@@ -11,7 +11,7 @@
 //   Down+Z 2      both held
 //   - 3           nothing held for three reads
 //   # ...         a comment, to the end of the line
-// Key names (any case): Left Right Up Down Z C Enter X Escape.
+// Key names (any case): Left Right Up Down Z C Enter X Escape Button3.
 #pragma once
 
 #include <functional>

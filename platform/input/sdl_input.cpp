@@ -1,5 +1,11 @@
 #include "platform/input/sdl_input.h"
 
+#include <cstdio>
+#include <string>
+
+#include "platform/files/files.h"
+#include "platform/settings/settings.h"
+
 namespace platform {
 
 SdlInput& sdlInput() {
@@ -15,15 +21,33 @@ InputDevice& Service<InputDevice>::fallback() {
 SdlInput::~SdlInput() {
     // SDL is shut down by then in a normal exit; closing after SDL_Quit is not allowed.
     controller_ = nullptr;
+    if (watching_) SDL_DelEventWatch(&SdlInput::keyWatch, this);
 }
 
 bool SdlInput::ensureSubsystem() {
     if (!initialised_) {
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
         initialised_ = true;
+        loadControllerMappings();
         openFirst();
     }
     return true;
+}
+
+void SdlInput::loadControllerMappings() {
+    // SDL has its own database and has read SDL_GAMECONTROLLERCONFIG; the player's file comes
+    // on top of SDL's, and the variable is read again after it, so that it still wins.
+    std::string folder;
+    const std::u16string wide = files::userConfigFolder("velmor");
+    if (!wide.empty() && files::toUtf8(wide, folder)) {
+        const std::string path = folder + "gamecontrollerdb.txt";
+        std::u16string widePath;
+        if (files::toUtf16(path, widePath) && files::entryKind(widePath) != files::EntryKind::Missing &&
+            SDL_GameControllerAddMappingsFromFile(path.c_str()) < 0)
+            std::fprintf(stderr, "velmor: %s: %s\n", path.c_str(), SDL_GetError());
+    }
+    if (const char* variable = SDL_getenv("SDL_GAMECONTROLLERCONFIG"); variable && *variable)
+        SDL_GameControllerAddMappingsFromRW(SDL_RWFromConstMem(variable, static_cast<int>(SDL_strlen(variable))), 1);
 }
 
 void SdlInput::openFirst() {
@@ -51,28 +75,102 @@ void SdlInput::handleEvent(const SDL_Event& event) {
 }
 
 namespace {
-// The physical keys behind each game key; a key may appear more than once.
-struct KeyBinding {
+// The physical keys behind each game key by default; a game key may have several.
+struct DefaultKey {
     SDL_Scancode code;
     Key key;
 };
-constexpr KeyBinding kKeyTable[] = {
+constexpr DefaultKey kKeyTable[] = {
     {SDL_SCANCODE_LEFT, Key::Left},   {SDL_SCANCODE_RIGHT, Key::Right},
     {SDL_SCANCODE_UP, Key::Up},       {SDL_SCANCODE_DOWN, Key::Down},
     {SDL_SCANCODE_Z, Key::Z},         {SDL_SCANCODE_C, Key::C},
     {SDL_SCANCODE_RETURN, Key::Enter}, {SDL_SCANCODE_KP_ENTER, Key::Enter},  // the same key to a player
     {SDL_SCANCODE_X, Key::X},         {SDL_SCANCODE_ESCAPE, Key::Escape},
 };
+
+// The controls a player binds keys to, and the game key a bound key becomes. A key that is one
+// of the control's own keys stays that key (Return stays the Enter that also skips the movie).
+struct Control {
+    const char* name;
+    Key key;
+    bool (*owns)(Key);
+};
+constexpr Control kControls[] = {
+    {"left", Key::Left, [](Key k) { return k == Key::Left; }},
+    {"right", Key::Right, [](Key k) { return k == Key::Right; }},
+    {"up", Key::Up, [](Key k) { return k == Key::Up; }},
+    {"down", Key::Down, [](Key k) { return k == Key::Down; }},
+    {"button1", Key::Z, [](Key k) { return k == Key::Z || k == Key::C || k == Key::Enter; }},
+    {"button2", Key::X, [](Key k) { return k == Key::X; }},
+    {"button3", Key::Button3, [](Key k) { return k == Key::Button3; }},
+    {"pause", Key::Escape, [](Key k) { return k == Key::Escape; }},
+};
+
+// "Z, C, Return" into its names; a comma at the start of a name is the comma key.
+std::vector<std::string> keyNames(const std::string& list) {
+    std::vector<std::string> names;
+    size_t i = 0;
+    while (i < list.size()) {
+        while (i < list.size() && (list[i] == ' ' || list[i] == '\t')) ++i;
+        if (i >= list.size()) break;
+        const size_t start = i;
+        if (list[i] == ',') ++i;
+        while (i < list.size() && list[i] != ',') ++i;
+        std::string name = list.substr(start, i - start);
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+        names.push_back(name);
+        ++i;  // the comma
+    }
+    return names;
+}
+
+// The physical key SDL calls `name` on this keyboard's layout (the key that says "Z" is Z
+// wherever it sits).
+SDL_Scancode scancodeNamed(const std::string& name) {
+    const SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
+    if (key == SDLK_UNKNOWN) return SDL_SCANCODE_UNKNOWN;
+    const SDL_Scancode code = SDL_GetScancodeFromKey(key);
+    return code != SDL_SCANCODE_UNKNOWN ? code : SDL_GetScancodeFromName(name.c_str());
+}
 }  // namespace
 
-bool SdlInput::gameKey(SDL_Scancode code, Key& key) {
-    for (const KeyBinding& binding : kKeyTable) {
-        if (binding.code == code) {
-            key = binding.key;
-            return true;
+SdlInput::SdlInput() {
+    for (const DefaultKey& k : kKeyTable) bindings_.push_back({k.code, k.key});
+}
+
+void SdlInput::bindKeys(Settings& settings) {
+    std::vector<KeyBinding> bindings;
+    for (const Control& control : kControls) {
+        const auto given = settings.value("keys", control.name);
+        std::vector<KeyBinding> bound;
+        bool useDefault = !given.has_value();
+        if (given) {
+            // The default as written in the file is the default table itself, whatever the layout.
+            for (const KnownSetting& k : kKnownSettings)
+                if (std::string_view(k.section) == "keys" && std::string_view(k.key) == control.name && *given == k.value)
+                    useDefault = true;
         }
+        for (const std::string& name : useDefault ? std::vector<std::string>() : keyNames(*given)) {
+            const SDL_Scancode code = name.empty() ? SDL_SCANCODE_UNKNOWN : scancodeNamed(name);
+            if (code == SDL_SCANCODE_UNKNOWN) {
+                settings.reportBad("keys", control.name,
+                                   "names a key SDL does not know (\"" + name + "\"); the default keys are kept");
+                useDefault = true;
+                break;
+            }
+            Key key = control.key;
+            for (const DefaultKey& k : kKeyTable)
+                if (k.code == code && control.owns(k.key)) key = k.key;
+            bound.push_back({code, key});
+        }
+        if (useDefault) {
+            bound.clear();
+            for (const DefaultKey& k : kKeyTable)
+                if (control.owns(k.key)) bound.push_back({k.code, k.key});
+        }
+        bindings.insert(bindings.end(), bound.begin(), bound.end());
     }
-    return false;
+    bindings_ = std::move(bindings);
 }
 
 bool SdlInput::isWindowShortcut(const SDL_KeyboardEvent& key) {
@@ -82,6 +180,7 @@ bool SdlInput::isWindowShortcut(const SDL_KeyboardEvent& key) {
 
 void SdlInput::watchKeys() {
     if (watching_) return;
+    bindKeys(settings());
     SDL_AddEventWatch(&SdlInput::keyWatch, this);
     watching_ = true;
 }
@@ -92,12 +191,13 @@ int SdlInput::keyWatch(void* self, SDL_Event* event) {
     auto& input = *static_cast<SdlInput*>(self);
     if (event->type != SDL_KEYDOWN && event->type != SDL_KEYUP) return 1;
     if (event->key.repeat) return 1;
-    Key key;
-    if (!gameKey(event->key.keysym.scancode, key)) return 1;
-    if (event->type == SDL_KEYDOWN)
-        input.keys_.press(key, isWindowShortcut(event->key));
-    else
-        input.keys_.release(key);
+    for (const KeyBinding& binding : input.bindings_) {
+        if (binding.code != event->key.keysym.scancode) continue;
+        if (event->type == SDL_KEYDOWN)
+            input.keys_.press(binding.key, isWindowShortcut(event->key));
+        else
+            input.keys_.release(binding.key);
+    }
     return 1;
 }
 
@@ -107,7 +207,7 @@ bool SdlInput::keyHeld(Key key) {
     int count = 0;
     const Uint8* state = SDL_GetKeyboardState(&count);
     if (!state) return false;
-    for (const KeyBinding& binding : kKeyTable)
+    for (const KeyBinding& binding : bindings_)
         if (binding.key == key && binding.code < count && state[binding.code]) return true;
     return false;
 }

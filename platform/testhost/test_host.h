@@ -1,8 +1,9 @@
 // The test host: the whole game runs against it with no window, no real time and no real
 // devices. For as long as it lives it installs a virtual clock, scripted input, a headless
 // window system that captures every presented frame, message box and question, a process
-// end that unwinds back to the test instead of ending it, and no pop-up windows, no dialog
-// windows and no OpenGL. A library of its own, linked by tests and tools only.
+// end that unwinds back to the test instead of ending it, no pop-up windows, no dialog
+// windows, no OpenGL, and settings kept in memory only. A library of its own, linked by tests
+// and tools only.
 //
 //   platform::TestHost host;
 //   host.input().hold({platform::Key::Down}, 3).release(2).hold({platform::Key::Enter}, 1);
@@ -27,6 +28,7 @@
 #include "platform/input/key_levels.h"
 #include "platform/popup/popup.h"
 #include "platform/service.h"
+#include "platform/settings/settings.h"
 #include "platform/window/process.h"
 #include "platform/window/window.h"
 
@@ -146,6 +148,11 @@ public:
     void messageBox(const std::string& title, const std::string& text) override;
     bool askYesNo(const std::string& title, const std::string& text) override;
     std::vector<std::string> displayNames() override { return fakeDisplayNames; }
+    std::vector<Rect> displayAreas() override { return fakeDisplayAreas; }
+    void setFullscreen(bool on) override {
+        if (fullscreen_ != on) ++fullscreenSwitches_;
+        fullscreen_ = on;
+    }
     void watchInstance(SingleInstance* instance) override { instance_ = instance; }
     bool takeRaiseRequest() override;
 
@@ -153,6 +160,7 @@ public:
     bool failCreate = false;
     std::optional<Rect> fakeWorkArea = Rect{0, 0, 1920, 1080};
     std::vector<std::string> fakeDisplayNames;  // none: the game names its one display itself
+    std::vector<Rect> fakeDisplayAreas{Rect{0, 0, 1920, 1080}};
     bool yesNoAnswer = false;                   // what every question is answered
     // The title bar and borders a captioned window has; none when unset.
     std::optional<Borders> fakeBorders;
@@ -253,6 +261,7 @@ private:
     NoPopups popups_;
     NoDialogWindows dialogs_;
     NoOpenGl openGl_;
+    Settings settings_;  // in memory: no test reads or writes a player's settings file
     // Installed after the parts above are made, taken out before they go.
     Install<Clock> installClock_{clock_};
     Install<InputDevice> installInput_{input_};
@@ -261,6 +270,7 @@ private:
     Install<PopupSystem> installPopups_{popups_};
     Install<ModalDialogs> installDialogs_{dialogs_};
     Install<OpenGlSupport> installOpenGl_{openGl_};
+    Install<Settings> installSettings_{settings_};
 };
 
 // Converts a frame in any screen format to 0x00RRGGBB words.

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/settings/settings.h"
+
 namespace platform {
 
 namespace {
@@ -12,8 +14,10 @@ namespace {
 class ImmediateEnd final : public ProcessEnd {
 public:
     [[noreturn]] void end(int exitCode) override {
+        // No file of the game is touched; the player's settings (where the window was) are kept.
+        settings().save();
         std::fflush(nullptr);
-        // Hand the display and the sound device back cleanly; no file of the game is touched.
+        // Hand the display and the sound device back cleanly.
         SDL_Quit();
         std::_Exit(exitCode);
     }

@@ -1,5 +1,5 @@
-// Ending the process at once, as the quit message does anywhere in the game: nothing is
-// written and no teardown runs. The test host installs an end that unwinds to the test.
+// Ending the process at once, as the quit message does anywhere in the game: no file of the
+// game is written (only the player's settings are stored) and no teardown runs. The test host installs an end that unwinds to the test.
 #pragma once
 
 #include "platform/service.h"

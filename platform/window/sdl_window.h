@@ -1,6 +1,9 @@
 // The main window on SDL2. The game draws into its own surfaces; a finished frame goes to a
 // streaming texture that the renderer scales to the window with the aspect kept
-// (letterboxed). Alt+Enter switches between a window and desktop full screen.
+// (letterboxed). Alt+Enter switches between a window and desktop full screen. Once the game has
+// placed it, where the window is, its size and full screen go into the settings ([window])
+// as they change; the settings are stored when the window is destroyed, at a full-screen
+// switch and when the process ends.
 #pragma once
 
 #include <SDL.h>
@@ -43,6 +46,8 @@ public:
     void messageBox(const std::string& title, const std::string& text) override;
     bool askYesNo(const std::string& title, const std::string& text) override;
     std::vector<std::string> displayNames() override;
+    std::vector<Rect> displayAreas() override;
+    void setFullscreen(bool on) override;
     void watchInstance(SingleInstance* instance) override { instance_ = instance; }
     bool takeRaiseRequest() override;
 
@@ -61,6 +66,9 @@ private:
     // (the mouse over the game's window) are dropped on the way.
     bool nextEvent(SDL_Event& event, uint32_t waitMs);
     void fitPicture();
+    bool fullscreen() const;
+    // The window's place and full screen into the settings.
+    void remember();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -81,6 +89,7 @@ private:
     bool ownFullscreen_ = false;
     bool windowedBordered_ = true;
     Rect windowed_;
+    bool placed_ = false;  // by the game: from then on the window's place is the player's
 };
 
 SdlWindowSystem& sdlWindowSystem();

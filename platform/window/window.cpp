@@ -4,6 +4,7 @@
 
 #include "platform/window/sdl_window.h"
 #include "platform/input/sdl_input.h"
+#include "platform/settings/settings.h"
 #include "platform/window/single_instance.h"
 
 namespace platform {
@@ -118,6 +119,42 @@ void SdlWindowSystem::place(int x, int y, int width, int height, bool captioned)
     // (and its frame, which a window manager reads when the window is mapped).
     SDL_ShowWindow(window_);
     repaint();
+    placed_ = true;
+    remember();
+}
+
+bool SdlWindowSystem::fullscreen() const {
+    return window_ && (ownFullscreen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0);
+}
+
+void SdlWindowSystem::remember() {
+    if (!window_ || !placed_) return;
+    Settings& stored = settings();
+    const bool full = fullscreen();
+    stored.setFlag("window", "fullscreen", full);
+    // In full screen the window to come back to keeps its place.
+    if (full) return;
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &width, &height);
+    stored.setInteger("window", "x", x);
+    stored.setInteger("window", "y", y);
+    stored.setInteger("window", "width", width);
+    stored.setInteger("window", "height", height);
+}
+
+void SdlWindowSystem::setFullscreen(bool on) {
+    if (window_ && fullscreen() != on) toggleFullscreen();
+}
+
+std::vector<Rect> SdlWindowSystem::displayAreas() {
+    std::vector<Rect> areas;
+    if (!ensureVideo()) return areas;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(i, &bounds) == 0) areas.push_back({bounds.x, bounds.y, bounds.w, bounds.h});
+    }
+    return areas;
 }
 
 bool SdlWindowSystem::workArea(Rect& area) {
@@ -163,6 +200,9 @@ void SdlWindowSystem::disableTextInput() {
 }
 
 void SdlWindowSystem::destroy() {
+    remember();
+    settings().save();
+    placed_ = false;
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -200,6 +240,8 @@ bool SdlWindowSystem::handle(const SDL_Event& event, int& exitCode) {
                 exitCode = 0;
                 return true;
             }
+            if (event.window.event == SDL_WINDOWEVENT_MOVED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                remember();
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 if (paint_) paint_();
@@ -307,6 +349,8 @@ void SdlWindowSystem::toggleFullscreen() {
     }
     fitPicture();
     repaint();
+    remember();
+    settings().save();
 }
 
 // The renderer scales the picture to its idea of the window's size, which it takes from the

@@ -88,6 +88,10 @@ public:
 
     // The names of the machine's displays, the primary first; empty when none can be read.
     virtual std::vector<std::string> displayNames() = 0;
+    // Where the machine's displays are on the desktop; empty when unknown.
+    virtual std::vector<Rect> displayAreas() { return {}; }
+    // Desktop full screen on or off (Alt+Enter switches it too).
+    virtual void setFullscreen(bool on) { (void)on; }
 
     // While `instance` is watched, a second start's request raises the window from the event
     // pump. nullptr stops watching.

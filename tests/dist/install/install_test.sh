@@ -2,7 +2,8 @@
 # install_test.sh CMAKE BUILD KEYS
 # Installs the build into a fresh prefix, makes the prefix read-only and runs the installed
 # game as a new player with a home of its own: it must start, reach the title menu, save
-# slot 1 into ~/.local/share/velmor/VELMOR-ZH, and leave the prefix exactly as installed.
+# slot 1 into ~/.local/share/velmor/VELMOR-ZH, store its settings in ~/.config/velmor, and leave
+# the prefix exactly as installed.
 # As root the game runs as the user nobody, since root could write the prefix anyway.
 set -euo pipefail
 cmake=$1 build=$2 keys=$3
@@ -61,6 +62,8 @@ for file in OMAKE.DAT DIRCHECK.DAT Save12.dat BGM000.WAV BGM020.WAV; do
 done
 ls -d "$saves"/Resources-*/.complete > /dev/null || fail "no unpacked resources in $saves"
 [ "$(stat -c %a "$home/.local/share/velmor")" = 700 ] || fail "the data folder is not the owner's alone"
+# The dialog's start stored its choices where a player's settings go.
+grep -qxF "quality = normal" "$home/.config/velmor/settings.ini" || fail "no settings.ini with the dialog's choices"
 
 listing > "$work/after"
 diff "$work/before" "$work/after" || fail "the prefix changed"

@@ -45,6 +45,17 @@ INSTANTIATE_TEST_SUITE_P(
                       DataFolderCase{"RootAsDataHome", "/", "/home/u", "/velmor/"}),
     [](const auto& param) { return std::string(param.param.label); });
 
+// The settings folder follows the same rules with its own variable and ~/.config.
+TEST(UserConfigFolder, FollowsTheBaseDirectoryRules) {
+    ScopedEnv home("HOME", "/home/u");
+    {
+        ScopedEnv config("XDG_CONFIG_HOME", "/conf/u/");
+        EXPECT_EQ(narrow(platform::files::userConfigFolder("velmor")), "/conf/u/velmor/");
+    }
+    ScopedEnv config("XDG_CONFIG_HOME", "conf");
+    EXPECT_EQ(narrow(platform::files::userConfigFolder("velmor")), "/home/u/.config/velmor/");
+}
+
 TEST(UserDataFolderWithoutHome, TakesTheHomeOfThePasswordDatabase) {
     ScopedEnv data("XDG_DATA_HOME", std::nullopt);
     ScopedEnv home("HOME", "relative/home");

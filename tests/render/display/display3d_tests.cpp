@@ -2,16 +2,21 @@
 // rules, and the 3D start-up with its retry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "render/display2d.h"
 #include "render/display3d.h"
+#include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
 #include "core/game_state.h"
 #include "platform/process_state.h"
 #include "platform/rm/software_rasterizer.h"
+#include "platform/settings/settings.h"
 #include "platform/testhost/test_host.h"
 #include "render/options_dialog.h"
 #include "render/scene.h"
@@ -209,6 +214,166 @@ TEST_F(DisplayTest, HeadlessDialogStartsWithButtonOneEndsWithEscape) {
     second.input().release(1).hold({platform::Key::Escape}, 1);
     second.run([&] { code = runOptionsDialog(); });
     EXPECT_EQ(code, 0);
+}
+
+// ---- the dialog's choices kept in the player's settings file ------------------------------
+
+namespace {
+
+// The dialog as a player works it: `act` looks at it and changes what it wants, then the
+// start button is pressed.
+class PlayerDialogs final : public platform::ModalDialogs {
+public:
+    std::function<void(OptionsDialog&)> act;
+    int shown = 0;
+    int run(const platform::DialogSpec&, platform::DialogController& controller) override {
+        ++shown;
+        auto& dialog = static_cast<OptionsDialog&>(controller);
+        if (act) act(dialog);
+        return dialog.click(kStartButton);
+    }
+};
+
+// What a dialog shows, in a form that compares at once.
+struct Shown {
+    int device = -1, colourMode = -1;
+    bool best = false, small = false, smooth = false, cache = false;
+    bool operator==(const Shown&) const = default;
+};
+Shown shownBy(OptionsDialog& d) {
+    return {d.selection(kDeviceList), d.selection(kColourModeList), d.checked(kQualityBest), d.checked(kSizeSmall),
+            d.checked(kSmoothCheck), d.checked(kCacheCheck)};
+}
+const Shown kDefaults{0, 0, false, false, true, true};
+
+// Each start is a new start of the program on the settings file in a config folder of the
+// test's own.
+class StoredChoicesTest : public DisplayTest {
+protected:
+    std::string settingsFile() const { return config_.path() + "velmor/settings.ini"; }
+    void writeSettings(const std::string& text) {
+        std::filesystem::create_directories(config_.path() + "velmor");
+        ASSERT_TRUE(writeFileBytes(settingsFile(), text));
+    }
+    // One start: the dialog as `act` leaves it, started; what it showed first comes back,
+    // with what the start said on stderr.
+    Shown start(const std::function<void(OptionsDialog&)>& act = {}, std::string* said = nullptr) {
+        platform::resetProcessState();
+        testing::internal::CaptureStderr();
+        platform::Settings stored = platform::Settings::forUser();
+        platform::Install<platform::Settings> useStored(stored);
+        Shown shown;
+        dialogs_.act = [&](OptionsDialog& d) {
+            shown = shownBy(d);
+            if (act) act(d);
+        };
+        int code = -1;
+        host.run([&] { code = runOptionsDialog(); });
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (said) *said = err;
+        EXPECT_EQ(code, 1);
+        return shown;
+    }
+    static size_t lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+    TempFolder config_;
+    ScopedEnv configHome_{"XDG_CONFIG_HOME", config_.path()};
+    PlayerDialogs dialogs_;
+    platform::Install<platform::ModalDialogs> installDialogs_{dialogs_};
+};
+
+}  // namespace
+
+TEST_F(StoredChoicesTest, ChoicesOfTheLastStartArePreselectedAtTheNext) {
+    EXPECT_EQ(start([](OptionsDialog& d) {
+                  d.select(kDeviceList, 1);       // the software device: 16, 16, 32, 24 bits
+                  d.select(kColourModeList, 2);  // 32 bits
+                  d.click(kQualityBest);
+                  d.click(kSizeSmall);
+                  d.click(kSmoothCheck);
+                  d.click(kCacheCheck);
+              }),
+              kDefaults);
+    const Shown chosen{1, 2, true, true, false, false};
+    EXPECT_EQ(start(), chosen);
+    // And what the game starts with.
+    EXPECT_EQ(selectedDevice, 1);
+    EXPECT_EQ(displayDrivers[0].modes[selectedMode].bitCount, 32);
+    EXPECT_EQ(game.displayQualityOption, 2);
+    EXPECT_EQ(game.viewSizeOption, 3);
+}
+
+TEST_F(StoredChoicesTest, DamagedFileStartsWithDefaultsAndOneMessageAndIsKeptAside) {
+    const struct Case {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10)},
+        {"a line that is no setting", "[dialog]\nquality = best\nsize small\n"},
+        {"not UTF-8", "[dialog]\nquality = best\ndevice = \xff\xfe\n"},
+        {"a section never closed", "[dialog\nquality = best\n"},
+        {"too large for a settings file", "[dialog]\nquality = best\n# " + std::string(70000, 'x') + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeSettings(c.text);
+        std::string said;
+        EXPECT_EQ(start([](OptionsDialog& d) { d.click(kQualityFast); }, &said), kDefaults);
+        EXPECT_EQ(lines(said), 1u) << said;
+        EXPECT_NE(said.find(settingsFile()), std::string::npos) << said;
+        // The start stored the new choices beside the player's damaged file.
+        EXPECT_EQ(readFileBytes(settingsFile() + ".bad"), c.text);
+        EXPECT_NE(readFileBytes(settingsFile()).find("quality = fast\n"), std::string::npos);
+        std::filesystem::remove(settingsFile() + ".bad");
+    }
+}
+
+TEST_F(StoredChoicesTest, UnknownKeysSectionsAndCommentsSurviveARewrite) {
+    writeSettings("# my own notes\r\n[dialog]\nquality = fast ; fastest\nQuality = fast\nfavourite = 7\n\n"
+                  "[mods]\nturbo = on\n");
+    std::string said;
+    start([](OptionsDialog& d) { d.click(kQualityBest); }, &said);
+    const std::string text = readFileBytes(settingsFile());
+    for (const char* kept : {"# my own notes\n", "[dialog]\n", "favourite = 7\n", "[mods]\nturbo = on\n"})
+        EXPECT_NE(text.find(kept), std::string::npos) << kept << " in\n" << text;
+    // The key the dialog stores is changed where it is, the keys it knows are added.
+    EXPECT_NE(text.find("Quality = best\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("view_size = full\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[keys]\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("button1 = Z, C, Return, Keypad Enter\n"), std::string::npos) << text;
+    // Nothing but the file itself is left in the folder (the new file went in under a name of
+    // its own and was renamed over it).
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(config_.path() + "velmor"),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST_F(StoredChoicesTest, BadValuesAreIgnoredWithOneLineEachAndTheDefaultTaken) {
+    writeSettings("[dialog]\nquality = great\nview_size = huge\nsmooth_display = maybe\ncache = no\n"
+                  "device = Voodoo2\ncolour_mode = 12\n");
+    std::string said;
+    const Shown shown = start({}, &said);
+    EXPECT_EQ(shown, (Shown{0, 0, false, false, true, false}));
+    EXPECT_EQ(lines(said), 5u) << said;
+    for (const char* key : {"quality", "view_size", "smooth_display", "device", "colour_mode"})
+        EXPECT_NE(said.find(std::string("[dialog] ") + key + " = "), std::string::npos) << key << " in\n" << said;
+}
+
+TEST_F(StoredChoicesTest, SkipSettingsStartsWithTheStoredChoicesWithoutTheDialog) {
+    writeSettings("[dialog]\ndevice = Software\ncolour_mode = 32\nquality = fast\nview_size = medium\n");
+    platform::resetProcessState();
+    platform::Settings stored = platform::Settings::forUser();
+    platform::Install<platform::Settings> useStored(stored);
+    skipOptionsDialog(true);
+    int code = -1;
+    host.run([&] { code = runOptionsDialog(); });
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(dialogs_.shown, 0);
+    EXPECT_EQ(selectedDevice, 1);
+    EXPECT_EQ(displayDrivers[0].modes[selectedMode].bitCount, 32);
+    EXPECT_EQ(game.displayQualityOption, 3);
+    EXPECT_EQ(game.viewSizeOption, 2);
+    skipOptionsDialog(false);
 }
 
 // ---- the DirectX status and the installer ------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "l10n/program_folders.h"
 #include "shell/command_line.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -18,6 +19,8 @@ TEST(CommandLineOptions, FlagsAndTheKeyList) {
     EXPECT_TRUE(parse({"--help"}).help);
     EXPECT_TRUE(parse({"-V"}).version);
     EXPECT_TRUE(parse({"--version"}).version);
+    EXPECT_FALSE(parse({}).skipSettings);
+    EXPECT_TRUE(parse({"--skip-settings"}).skipSettings);
     EXPECT_EQ(parse({"--keys", "list.txt"}).keysFile, "list.txt");
     EXPECT_EQ(parse({"--keys=list.txt"}).keysFile, "list.txt");
     const CommandLine both = parse({"--keys", "a", "--help"});
@@ -37,6 +40,7 @@ TEST(CommandLineOptions, WhatIsWrongIsSaid) {
         {{"--keys"}, "option '--keys' needs FILE"},
         {{"--keys="}, "option '--keys' needs FILE"},
         {{"--help=yes"}, "unknown option '--help=yes'"},
+        {{"--skip-settings=1"}, "unknown option '--skip-settings=1'"},
     };
     for (const Case& c : cases) EXPECT_EQ(parse(c.args).error, c.error) << c.args[0];
 }
@@ -48,11 +52,14 @@ TEST(HelpText, NamesEveryOptionAndWhereTheFilesAre) {
     folders.user = u"/home/u/.local/share/velmor/";
     folders.installed = true;
     folders.choice = SaveFolderChoice::Installed;
+    ScopedEnv config("XDG_CONFIG_HOME", "/home/u/.config");
     const std::string help = helpText(&folders);
     for (const char* expected : {"-h, --help", "-V, --version", "--keys FILE", "  game data  /usr/share/velmor/\n",
                                  "  library    /usr/lib/velmor/VELMOR-RES.so\n",
                                  "  saves      /home/u/.local/share/velmor/VELMOR-ZH/\n",
-                                 "             here because the game is installed:", "XDG_DATA_HOME", "SDL_VIDEODRIVER"}) {
+                                 "             here because the game is installed:", "XDG_DATA_HOME", "SDL_VIDEODRIVER",
+                                 "--skip-settings", "  settings   /home/u/.config/velmor/settings.ini\n",
+                                 "XDG_CONFIG_HOME", "SDL_GAMECONTROLLERCONFIG"}) {
         EXPECT_NE(help.find(expected), std::string::npos) << expected << "\n" << help;
     }
     for (size_t start = 0, end; start < help.size(); start = end + 1) {
