@@ -39,6 +39,7 @@ const std::vector<KnownSetting> kKnownSettings = {
 namespace {
 
 constexpr size_t kLargestFile = 64 * 1024;
+constexpr const char* kHeader = "# Velmor's settings, read at every start (velmor(6)); lines the game does not know are kept.";
 
 bool sameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -214,12 +215,13 @@ int Settings::choice(std::string_view section, std::string_view key, const std::
 
 void Settings::set(std::string_view section, std::string_view key, const std::string& value) {
     // A value is one line.
-    std::string clean = trimmed(value.substr(0, value.find_first_of("\r\n")));
+    const std::string clean = trimmed(value.substr(0, value.find_first_of("\r\n")));
+    const std::string written = std::string(key) + (clean.empty() ? " =" : " = " + clean);
     for (auto line = lines_.rbegin(); line != lines_.rend(); ++line) {
         if (line->key.empty() || !sameName(line->section, section) || !sameName(line->key, key)) continue;
         if (line->value == clean) return;
         line->value = clean;
-        line->text = line->key + " = " + clean;
+        line->text = line->key + (clean.empty() ? " =" : " = " + clean);
         changed_ = true;
         return;
     }
@@ -233,13 +235,15 @@ void Settings::set(std::string_view section, std::string_view key, const std::st
         if (!trimmed(lines_[i].text).empty()) at = i + 1;
     }
     std::vector<Line> added;
+    if (lines_.empty()) added.push_back({kHeader, "", "", ""});
     const std::string name(section);
     if (!sectionThere) {
-        if (!lines_.empty() && !trimmed(lines_.back().text).empty()) added.push_back({"", lines_.back().section, "", ""});
+        if (!added.empty() || (!lines_.empty() && !trimmed(lines_.back().text).empty()))
+            added.push_back({"", lines_.empty() ? "" : lines_.back().section, "", ""});
         added.push_back({"[" + name + "]", name, "", ""});
     }
     if (const KnownSetting* k = known(section, key); k && k->comment) added.push_back({"# " + std::string(k->comment), name, "", ""});
-    added.push_back({std::string(key) + " = " + clean, name, std::string(key), clean});
+    added.push_back({written, name, std::string(key), clean});
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
     changed_ = true;
 }
@@ -252,9 +256,6 @@ std::string Settings::text() const {
 
 bool Settings::save() {
     if (path_.empty() || !changed_) return true;
-    if (lines_.empty())
-        lines_.push_back({"# Velmor's settings, read at every start; see velmor(6). Lines the game does not know are kept.",
-                          "", "", ""});
     for (const KnownSetting& k : kKnownSettings)
         if (!find(k.section, k.key)) set(k.section, k.key, k.value);
 

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 #include "l10n/window_adapt.h"
+#include "platform/settings/settings.h"
 #include "platform/testhost/test_host.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -68,3 +71,43 @@ TEST(InputMethodAndCursor, InputMethodOffCursorCallsDoNothing) {
 }
 
 }  // namespace
+
+// The window as the player left it last time: its size, its place while enough of it is on a
+// display (here one 1920 x 1080 display beside a 1280 x 1024 one on its right), full screen.
+TEST(MainWindowPlacement, TheStoredWindowComesBackWhereItIsOnADisplay) {
+    const struct Case {
+        const char* what;
+        std::string stored;
+        platform::Rect placed;
+        bool fullscreen;
+    } cases[] = {
+        {"nothing stored: centred", "", {640, 300, 640, 480}, false},
+        {"size and place", "x = 100\ny = 50\nwidth = 1280\nheight = 960\n", {100, 50, 1280, 960}, false},
+        {"on the second display", "x = 2000\ny = 100\n", {2000, 100, 640, 480}, false},
+        {"a place without a size", "x = 10\ny = 20\n", {10, 20, 640, 480}, false},
+        {"off every display: centred", "x = 4000\ny = 100\nwidth = 800\nheight = 600\n", {560, 240, 800, 600}, false},
+        {"hardly on one: centred", "x = -600\ny = 1050\n", {640, 300, 640, 480}, false},
+        {"only half a place: centred", "x = 100\n", {640, 300, 640, 480}, false},
+        {"a size that cannot be: the game's", "width = 20\nheight = big\n", {640, 300, 640, 480}, false},
+        {"full screen", "x = 100\ny = 50\nfullscreen = yes\n", {100, 50, 640, 480}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder config;
+        writeFileBytes(config.file("settings.ini"), "[window]\n" + c.stored);
+        platform::Settings stored = platform::Settings::load(config.file("settings.ini"));
+        platform::TestHost host;
+        platform::Install<platform::Settings> useStored(stored);
+        host.window().create("D3D", 0, 0, 1, 1);
+        host.window().fakeDisplayAreas = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+        testing::internal::CaptureStderr();
+        host.run([] { placeMainWindow(0, 0, 640, 480); });
+        testing::internal::GetCapturedStderr();
+        const platform::Rect placed = host.window().placement();
+        EXPECT_EQ(placed.x, c.placed.x);
+        EXPECT_EQ(placed.y, c.placed.y);
+        EXPECT_EQ(placed.width, c.placed.width);
+        EXPECT_EQ(placed.height, c.placed.height);
+        EXPECT_EQ(host.window().fullscreen(), c.fullscreen);
+    }
+}

@@ -79,6 +79,8 @@ TEST(SettingsFile, NewKeysGoIntoTheirSectionAndTheFolderIsMadeForItsOwner) {
     ASSERT_EQ(::stat(home.file("config/velmor").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     const std::string text = readFileBytes(path);
+    EXPECT_EQ(text.rfind("# ", 0), 0u) << "a new file says what it is first";
+    EXPECT_NE(text.find("\nbutton3 =\n"), std::string::npos) << "an empty value has no space after it";
     const size_t window = text.find("[window]\n"), dialog = text.find("[dialog]\n");
     ASSERT_NE(window, std::string::npos);
     ASSERT_NE(dialog, std::string::npos);
