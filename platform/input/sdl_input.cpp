@@ -36,7 +36,8 @@ bool SdlInput::ensureSubsystem() {
 
 void SdlInput::loadControllerMappings() {
     // SDL has its own database and has read SDL_GAMECONTROLLERCONFIG; the player's file comes
-    // on top of SDL's, and the variable is read again after it, so that it still wins.
+    // on top of SDL's own. SDL keeps the variable's mappings above any added later, so a pad
+    // the variable maps keeps that mapping.
     std::string folder;
     const std::u16string wide = files::userConfigFolder("velmor");
     if (!wide.empty() && files::toUtf8(wide, folder)) {
@@ -46,8 +47,6 @@ void SdlInput::loadControllerMappings() {
             SDL_GameControllerAddMappingsFromFile(path.c_str()) < 0)
             std::fprintf(stderr, "velmor: %s: %s\n", path.c_str(), SDL_GetError());
     }
-    if (const char* variable = SDL_getenv("SDL_GAMECONTROLLERCONFIG"); variable && *variable)
-        SDL_GameControllerAddMappingsFromRW(SDL_RWFromConstMem(variable, static_cast<int>(SDL_strlen(variable))), 1);
 }
 
 void SdlInput::openFirst() {
