@@ -97,7 +97,7 @@ void countdownSequence(RaceRecord& race) {
         signScale -= 1.6f;
         sign.scale = signScale;
         drawRaceFrame(race, signScale > 0 ? &sign : nullptr);
-        waitDeadline();
+        drawing.waitForFlip(kFrameMs);
         drawing.flip();
     }
     assets.releaseSigns();
@@ -127,7 +127,7 @@ void finishSequence(RaceRecord& race) {
             signScale += 10;
         RaceSign sign{"xf.x", signScale};
         drawRaceFrame(race, signScale > 0 ? &sign : nullptr);
-        waitDeadline();
+        drawing.waitForFlip(kFrameMs);
         drawing.flip();
     }
     assets.releaseSigns();
@@ -211,7 +211,7 @@ int runRace(RaceRecord& race) {
             drawing.updateCamera(*current, 0, 0);
             audio.updateSounds(*current);
             drawRaceFrame(*current, nullptr);
-            waitDeadline();
+            drawing.waitForFlip(kFrameMs);
             if (frame % 20 == 0) platform::clock().sleepMs(10);
             drawing.flip();
             if (pauseMenu() == kPauseQuit || raceWide.raceAborted) {

@@ -13,6 +13,7 @@
 #include "race/race_sounds.h"
 #include "race/records_screen.h"
 #include "render/display2d.h"
+#include "render/display_options.h"
 #include "render/scene.h"
 
 namespace {
@@ -55,6 +56,7 @@ public:
     void endFrame() override { updateDevice(); }
     void fillScreenBlack() override { ::fillScreenBlack(); }
     void flip() override { presentFrame(); }
+    void waitForFlip(uint32_t stepMs) override { waitDeadlineShowingSteps(stepMs); }
 };
 
 class GameRaceAudio final : public RaceAudio {

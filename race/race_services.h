@@ -6,6 +6,8 @@
 // tools install theirs with platform::Install for as long as they need them.
 #pragma once
 
+#include "core/pacing.h"
+
 #include "platform/service.h"
 #include "race/race_records.h"
 
@@ -64,6 +66,12 @@ public:
     virtual void endFrame() = 0;
     virtual void fillScreenBlack() = 0;
     virtual void flip() = 0;
+    // Waits for the frame's deadline (armed with `stepMs`) before its flip. The game's shows
+    // pictures between the last two frames meanwhile when smooth motion is on.
+    virtual void waitForFlip(uint32_t stepMs) {
+        (void)stepMs;
+        waitDeadline();
+    }
 };
 
 // What a race sounds like: the cars and the course event, the menu sounds and the music.

@@ -15,6 +15,7 @@
 #include "platform/surface/surface.h"
 #include "platform/window/window.h"
 #include "render/display2d.h"
+#include "render/display_options.h"
 #include "render/error_texts.h"
 #include "render/scene.h"
 #include "render/surfaces.h"
@@ -239,6 +240,20 @@ bool startUp3D() {
     auto device3d = engine3d().CreateDevice(std::move(rasterizer), target);
     if (!device3d) return fail("3D引擎设备的创建");
     device3d->SetBufferCount(2);
+    // A sharper or wider picture only on the OpenGL device: the software one keeps the game's
+    // own 640 x 480, which is all it can draw in time. Smooth motion needs a picture of the
+    // device's own on either, to show pictures without touching the back buffer.
+    rm::PictureLayout layout{platform::kScreenWidth, platform::kScreenHeight, 0, platform::kScreenWidth};
+    if (device.kind == DeviceKind::OpenGl) {
+        int desktopWidth = 0, desktopHeight = 0, refreshRate = 0;
+        platform::windowSystem().desktopMode(desktopWidth, desktopHeight, refreshRate);
+        layout = pictureLayoutFor(displayOptions, desktopHeight);
+    }
+    if (layout.width != platform::kScreenWidth || layout.height != platform::kScreenHeight ||
+        displayOptions.smoothRate != 0) {
+        device3d->SetPicture(layout);
+        if (!device3d->ready()) return fail("3D引擎设备的创建");
+    }
     attachDevice3D(device3d);
     if (!createScene()) return fail("场景的创建");
     if (scene3d().blendedTransparency)

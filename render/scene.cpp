@@ -9,6 +9,7 @@
 #include "platform/surface/surface.h"
 #include "platform/window/window.h"
 #include "render/display2d.h"
+#include "render/display_options.h"
 #include "render/surfaces.h"
 
 rm::Vector headingTable[360];
@@ -137,6 +138,7 @@ int createScene() {
     }
     s.viewport->SetBack(5000.0f);
     s.viewport->SetCamera(s.camera);
+    if (displayOptions.smoothRate != 0 && s.device->sharp()) s.viewport->SetKeepSteps(true);
 
     s.device->SetShades(8);
     engine.SetDefaultTextureColors(16);
@@ -173,6 +175,12 @@ void updateDevice() {
         theScene.device->SetTarget(t);
     }
     theScene.device->Update();
+    // A sharper or wider picture is shown in place of the back buffer's from its flip on.
+    rm::Device& d = *theScene.device;
+    if (d.sharp()) {
+        const rm::PictureLayout& l = d.pictureLayout();
+        platform::takeSharpPicture(d.picture(), l.width, l.height, l.areaX, l.areaWidth);
+    }
 }
 
 void setTextureSearchPath(const char* folder) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-enum class Option { Help, Version, SkipSettings, Keys };
+enum class Option { Help, Version, SkipSettings, Keys, RenderScale, Wide, Smooth };
 
 struct OptionRow {
     Option option;
@@ -20,6 +20,7 @@ struct OptionRow {
     const char* longName;
     const char* argument;   // nullptr for a flag
     const char* help;
+    bool argumentOptional = false;  // given only as --name=VALUE
 };
 
 const OptionRow kOptions[] = {
@@ -32,6 +33,19 @@ const OptionRow kOptions[] = {
      "play the keys listed in FILE instead of the keyboard and game controllers, and end the game when "
      "the list ends: for runs nobody sits at (with SDL_VIDEODRIVER=offscreen, no window); the list's "
      "form is in velmor(6)"},
+    {Option::RenderScale, nullptr, "--render-scale", "N|native",
+     "draw the races' 3D scene N times as tall and wide as the game's 640 x 480 (1 to 8), or at the "
+     "desktop's height with native; menus, text and pictures stay 640 x 480, enlarged. Only with the "
+     "OpenGL device; the default is 1"},
+    {Option::Wide, nullptr, "--wide", "16:9|16:10|21:9",
+     "show more of the road at both sides of a race, with the same view upwards and downwards; the "
+     "game's 4:3 picture stays in the middle, and menus and story keep 4:3 between side bars. Only "
+     "with the OpenGL device"},
+    {Option::Smooth, nullptr, "--smooth", "[=HZ]",
+     "smooth motion in races: between two of the race's 45 ms steps, show pictures of the cars and the "
+     "view moving from one step to the next, at the display's refresh rate or at most HZ (10 to 500) "
+     "a second; the race itself, its controls and its sounds stay exactly as they are",
+     true},
 };
 
 struct HelpRow {
@@ -124,8 +138,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             line.error = "unknown option '" + given + "'";
             break;
         }
-        if (row->argument && !hasValue && i + 1 < argc) value = argv[++i];
-        if (row->argument && value.empty()) {
+        if (row->argument && !row->argumentOptional && !hasValue && i + 1 < argc) value = argv[++i];
+        if (row->argument && !row->argumentOptional && value.empty()) {
             line.error = "option '" + std::string(row->longName) + "' needs " + row->argument;
             break;
         }
@@ -134,6 +148,18 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             case Option::Version: line.version = true; break;
             case Option::SkipSettings: line.skipSettings = true; break;
             case Option::Keys: line.keysFile = value; break;
+            case Option::RenderScale:
+                if (!parseRenderScale(value, line.display.renderScale))
+                    line.error = "option '--render-scale' takes 1 to 8 or native, not '" + value + "'";
+                break;
+            case Option::Wide:
+                if (!parseWideView(value, line.display.wide))
+                    line.error = "option '--wide' takes 16:9, 16:10 or 21:9, not '" + value + "'";
+                break;
+            case Option::Smooth:
+                if (!parseSmoothRate(hasValue ? value : "", line.display.smoothRate))
+                    line.error = "option '--smooth' takes =10 to =500, not '" + value + "'";
+                break;
         }
     }
     return line;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "render/display_options.h"
+
 struct ProgramFolders;
 
 struct CommandLine {
@@ -11,6 +13,7 @@ struct CommandLine {
     bool version = false;
     bool skipSettings = false;  // --skip-settings: start with the stored choices, no dialog
     std::string keysFile;  // --keys: play the keys listed there
+    DisplayOptions display;  // --render-scale, --wide, --smooth
     std::string error;     // what is wrong with the command line; empty when nothing
 };
 

@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
     }
 
     skipOptionsDialog(line.skipSettings);
+    displayOptions = line.display;
     platform::startPlatform();
     // A start that fails shows why even where the system's message box cannot be shown.
     platform::Install<platform::OwnMessageWindow> ownMessages(platform::embeddedFontMessageWindow());

@@ -246,6 +246,19 @@ public:
         rm::storeRows(target, {x0, y0, w, h}, flipped_.data(), w);
     }
 
+    void readPicture(std::vector<uint32_t>& out) override {
+        if (!bind()) return;
+        readPixels_.resize(static_cast<size_t>(width_) * height_);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, readPixels_.data());
+        out.resize(readPixels_.size());
+        for (int y = 0; y < height_; ++y)
+            std::memcpy(&out[static_cast<size_t>(y) * width_], &readPixels_[static_cast<size_t>(height_ - 1 - y) * width_],
+                        static_cast<size_t>(width_) * 4);
+        // Alpha is not part of the picture.
+        for (uint32_t& p : out) p &= 0xFFFFFFu;
+    }
+
     std::string name() const override { return "OpenGL"; }
 
 private:

@@ -321,6 +321,14 @@ struct RenderTarget {
     PixelFormat format = PixelFormat::Xrgb8888;
 };
 
+// A device's picture when it is sharper or wider than its target: the target's whole
+// rectangle stands for `area` of a width x height picture (same height, so the vertical view
+// is the target's), and viewports reach out to the picture's sides.
+struct PictureLayout {
+    int width = 0, height = 0;
+    int areaX = 0, areaWidth = 0;
+};
+
 // A corner after projection: clip coordinates (GL conventions: x, y, z in -w..w, y up) and
 // its texture coordinate.
 struct RasterVertex {
@@ -349,10 +357,23 @@ public:
                       bool blended, bool linearFiltering) = 0;
     // Copies a rectangle of the finished picture into the same place of the target.
     virtual void readBack(const Rect& rect, const RenderTarget& target) = 0;
+    // The whole finished picture, 0x00RRGGBB, top row first.
+    virtual void readPicture(std::vector<uint32_t>& out) = 0;
     virtual std::string name() const = 0;
 };
 
 class Device;
+
+// One visual as a step drew it: its transform into the camera's space.
+struct KeptVisual {
+    const Frame* frame;
+    const MeshBuilder* mesh;
+    Matrix4 toView;
+};
+
+// The transform a fraction t of the way from a to b: scales and positions blended, the
+// rotation turned along the shorter arc (mirrors and flattened ones are blended as numbers).
+Matrix4 interpolateTransform(const Matrix4& a, const Matrix4& b, float t);
 
 class Viewport final : public Object {
 public:
@@ -377,6 +398,17 @@ public:
     void project(const Frame& frame, std::vector<RasterTriangle>& opaque,
                  std::vector<RasterTriangle>& blended) const;
 
+    // Smooth motion. While on, each Clear starts a step and every Render of it keeps what it
+    // drew; RenderBetween then draws the last step's visuals a fraction t (0..1) of the way
+    // from where the step before had them, as Render would (the device's Update or
+    // UpdatePicture finishes it). Visuals of the last step that the one before did not draw
+    // are drawn where they are. Nothing drawn by the last two steps may be released before
+    // their pictures are drawn: visuals are kept by address. Turning it on or off forgets
+    // the steps.
+    void SetKeepSteps(bool on);
+    bool keepsSteps() const { return keepSteps_; }
+    bool RenderBetween(float t);
+
 private:
     Device& device_;
     std::shared_ptr<Frame> camera_;
@@ -384,6 +416,10 @@ private:
     float front_ = 1.0f, back_ = 100.0f, field_ = 0.5f;
     std::vector<RasterTriangle> opaque_, blended_;
     mutable std::vector<RasterVertex> corners_;
+    bool keepSteps_ = false;
+    mutable std::vector<KeptVisual> steps_[2];
+    uint32_t background_[2] = {};
+    int last_ = 0;
 };
 
 class Device final : public Object {
@@ -396,6 +432,20 @@ public:
     Rasterizer& rasterizer() { return *rasterizer_; }
     void SetTarget(const RenderTarget& target);
     const RenderTarget& target() const { return target_; }
+    // Draws into a picture of this layout, kept by the device (`picture`), instead of
+    // straight into the target; a layout of width 0 goes back to drawing into the target.
+    // The target still receives every frame, averaged down to its size.
+    void SetPicture(const PictureLayout& layout);
+    // Whether the device draws into a picture of its own.
+    bool sharp() const { return sharp_; }
+    const PictureLayout& pictureLayout() const { return layout_; }
+    // The last finished picture of a sharp device (PictureLayout's size), 0x00RRGGBB.
+    const std::vector<uint32_t>& picture() const { return picture_; }
+    std::vector<uint32_t>& picture() { return picture_; }
+    // A viewport's rectangle (target pixels) in the picture, reaching its sides.
+    Rect viewportInPicture(const Rect& rect) const;
+    // How much wider than the target's rectangle a viewport is drawn (1 unless wide).
+    float widening(const Rect& rect) const;
 
     void SetQuality(uint32_t quality) { quality_ = quality; }
     uint32_t GetQuality() const { return quality_; }
@@ -412,6 +462,9 @@ public:
     // Finishes the frame: draws the transparent faces collected since the last update
     // (farthest first) and copies what was drawn into the target.
     bool Update();
+    // Finishes a frame that is only shown (a picture between two steps): as Update, but the
+    // picture goes into `out` (the picture's size, 0x00RRGGBB) and the target is left alone.
+    bool UpdatePicture(std::vector<uint32_t>& out);
 
     // Used by viewports.
     void clearRect(const Rect& rect, uint32_t rgb);
@@ -420,9 +473,16 @@ public:
 
 private:
     void touch(const Rect& rect);
+    void drawDeferred();
+    bool beginPicture();
+    int pictureX(int x) const;
+    int pictureY(int y) const;
 
     std::unique_ptr<Rasterizer> rasterizer_;
     RenderTarget target_;
+    PictureLayout layout_;
+    bool sharp_ = false;
+    std::vector<uint32_t> picture_;
     bool ready_ = false;
     uint32_t quality_ = kQualityUnlitFlat;
     int shades_ = 32;

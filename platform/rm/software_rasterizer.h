@@ -18,6 +18,7 @@ public:
     void draw(const Rect& viewport, const RasterTriangle* triangles, size_t count, bool blended,
               bool linearFiltering) override;
     void readBack(const Rect& rect, const RenderTarget& target) override;
+    void readPicture(std::vector<uint32_t>& out) override { out = colour_; }
     std::string name() const override { return "software"; }
 
     const std::vector<uint32_t>& colour() const { return colour_; }

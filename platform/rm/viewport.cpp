@@ -2,6 +2,7 @@
 // the finished picture into the render target.
 #include <algorithm>
 
+#include "platform/rm/raster_util.h"
 #include "platform/rm/rm.h"
 
 namespace platform::rm {
@@ -15,6 +16,12 @@ bool Viewport::Clear() {
     if (!camera_) return false;
     const Frame* root = camera_.get();
     while (root->GetParent()) root = root->GetParent();
+    if (keepSteps_) {
+        // A new step: the last one becomes the one before.
+        last_ = 1 - last_;
+        steps_[last_].clear();
+        background_[last_] = root->GetSceneBackground();
+    }
     device_.clearRect(rect(), root->GetSceneBackground());
     return true;
 }
@@ -28,48 +35,132 @@ struct ProjectContext {
     bool blendedMode;
     std::vector<RasterTriangle>* opaque;
     std::vector<RasterTriangle>* blended;
+    std::vector<KeptVisual>* kept;  // or none
 };
+
+void projectMesh(const Frame& frame, const MeshBuilder& mesh, const Matrix4& toView, const ProjectContext& c) {
+    std::vector<RasterVertex>& corners = *c.corners;
+    const auto& vertices = mesh.vertices();
+    const auto& uvs = mesh.uvs();
+    for (const Face& face : mesh.faces()) {
+        size_t n = face.vertexIndices.size();
+        if (n < 3) continue;
+        corners.clear();
+        float depth = 0;
+        for (int index : face.vertexIndices) {
+            Vector p = transformPoint(vertices[static_cast<size_t>(index)], toView);
+            depth += p.z;
+            RasterVertex v;
+            v.x = p.x * c.sx;
+            v.y = p.y * c.sy;
+            v.w = p.z;
+            v.z = 2.0f * c.q * (p.z - c.front) - p.z;
+            v.u = uvs[static_cast<size_t>(index) * 2];
+            v.v = uvs[static_cast<size_t>(index) * 2 + 1];
+            corners.push_back(v);
+        }
+        depth /= static_cast<float>(n);
+        bool isBlended = c.blendedMode && (face.color >> 24) < 255;
+        auto& out = isBlended ? *c.blended : *c.opaque;
+        for (size_t k = 1; k + 1 < n; ++k) {
+            RasterTriangle t;
+            t.v[0] = corners[0];
+            t.v[1] = corners[k];
+            t.v[2] = corners[k + 1];
+            t.color = face.color;
+            t.texture = face.texture.get();
+            t.depth = depth;
+            out.push_back(t);
+        }
+    }
+    (void)frame;
+}
 
 void projectFrame(const Frame& frame, const Matrix4& world, const ProjectContext& c) {
     Matrix4 toView = world * c.view;
-    std::vector<RasterVertex>& corners = *c.corners;
     for (const auto& mesh : frame.GetVisuals()) {
-        const auto& vertices = mesh->vertices();
-        const auto& uvs = mesh->uvs();
-        for (const Face& face : mesh->faces()) {
-            size_t n = face.vertexIndices.size();
-            if (n < 3) continue;
-            corners.clear();
-            float depth = 0;
-            for (int index : face.vertexIndices) {
-                Vector p = transformPoint(vertices[static_cast<size_t>(index)], toView);
-                depth += p.z;
-                RasterVertex v;
-                v.x = p.x * c.sx;
-                v.y = p.y * c.sy;
-                v.w = p.z;
-                v.z = 2.0f * c.q * (p.z - c.front) - p.z;
-                v.u = uvs[static_cast<size_t>(index) * 2];
-                v.v = uvs[static_cast<size_t>(index) * 2 + 1];
-                corners.push_back(v);
-            }
-            depth /= static_cast<float>(n);
-            bool isBlended = c.blendedMode && (face.color >> 24) < 255;
-            auto& out = isBlended ? *c.blended : *c.opaque;
-            for (size_t k = 1; k + 1 < n; ++k) {
-                RasterTriangle t;
-                t.v[0] = corners[0];
-                t.v[1] = corners[k];
-                t.v[2] = corners[k + 1];
-                t.color = face.color;
-                t.texture = face.texture.get();
-                t.depth = depth;
-                out.push_back(t);
-            }
-        }
+        if (c.kept) c.kept->push_back({&frame, mesh.get(), toView});
+        projectMesh(frame, *mesh, toView, c);
     }
     for (const auto& child : frame.children())
         projectFrame(*child, child->GetTransform() * world, c);
+}
+
+// The rotation of a matrix without scale (rows are the turned axes) as a quaternion of
+// Matrix4::fromQuaternion's convention.
+Quaternion rotationOf(const Matrix4& r) {
+    const auto& m = r.m;
+    float trace = m[0][0] + m[1][1] + m[2][2];
+    Quaternion q;
+    if (trace > 0) {
+        float s = std::sqrt(trace + 1.0f) * 2;
+        q.s = 0.25f * s;
+        q.v = {(m[1][2] - m[2][1]) / s, (m[2][0] - m[0][2]) / s, (m[0][1] - m[1][0]) / s};
+    } else if (m[0][0] > m[1][1] && m[0][0] > m[2][2]) {
+        float s = std::sqrt(1.0f + m[0][0] - m[1][1] - m[2][2]) * 2;
+        q.s = (m[1][2] - m[2][1]) / s;
+        q.v = {0.25f * s, (m[0][1] + m[1][0]) / s, (m[2][0] + m[0][2]) / s};
+    } else if (m[1][1] > m[2][2]) {
+        float s = std::sqrt(1.0f + m[1][1] - m[0][0] - m[2][2]) * 2;
+        q.s = (m[2][0] - m[0][2]) / s;
+        q.v = {(m[0][1] + m[1][0]) / s, 0.25f * s, (m[1][2] + m[2][1]) / s};
+    } else {
+        float s = std::sqrt(1.0f + m[2][2] - m[0][0] - m[1][1]) * 2;
+        q.s = (m[0][1] - m[1][0]) / s;
+        q.v = {(m[2][0] + m[0][2]) / s, (m[1][2] + m[2][1]) / s, 0.25f * s};
+    }
+    return q;
+}
+
+}  // namespace
+
+Matrix4 interpolateTransform(const Matrix4& a, const Matrix4& b, float t) {
+    Matrix4 out;
+    float scaleA[3], scaleB[3];
+    Matrix4 ra, rb;
+    for (int i = 0; i < 3; ++i) {
+        scaleA[i] = length(a.row(i));
+        scaleB[i] = length(b.row(i));
+        if (scaleA[i] <= 0 || scaleB[i] <= 0) {
+            // Flattened: nothing to turn, blend the numbers.
+            for (int r = 0; r < 4; ++r)
+                for (int k = 0; k < 4; ++k) out.m[r][k] = a.m[r][k] + (b.m[r][k] - a.m[r][k]) * t;
+            return out;
+        }
+        ra.setRow(i, a.row(i) * (1 / scaleA[i]));
+        rb.setRow(i, b.row(i) * (1 / scaleB[i]));
+    }
+    auto mirrored = [](const Matrix4& r) { return dot(cross(r.row(0), r.row(1)), r.row(2)) < 0; };
+    if (mirrored(ra) || mirrored(rb)) {
+        // A mirror is no rotation: blend the numbers.
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k) out.m[r][k] = a.m[r][k] + (b.m[r][k] - a.m[r][k]) * t;
+        return out;
+    }
+    out = Matrix4::fromQuaternion(slerp(rotationOf(ra), rotationOf(rb), t));
+    for (int i = 0; i < 3; ++i) out.setRow(i, out.row(i) * (scaleA[i] + (scaleB[i] - scaleA[i]) * t));
+    out.setRow(3, a.row(3) + (b.row(3) - a.row(3)) * t);
+    return out;
+}
+
+namespace {
+
+ProjectContext contextFor(const Viewport& viewport, const Device& device, const Matrix4& view, float field, float front,
+                          float back, std::vector<RasterVertex>& corners) {
+    ProjectContext c{};
+    Rect r = viewport.rect();
+    c.corners = &corners;
+    c.view = view;
+    field = field > 0 ? field : 0.5f;
+    float pixelsPerUnit = 0.5f * static_cast<float>(std::max(r.width, r.height)) / field;
+    // A wide picture shows more at the sides at the same scale.
+    c.sx = pixelsPerUnit / (0.5f * static_cast<float>(r.width) * device.widening(r));
+    c.sy = pixelsPerUnit / (0.5f * static_cast<float>(r.height));
+    c.front = front > 0 ? front : 1.0f;
+    back = back > c.front ? back : c.front + 1.0f;
+    c.q = back / (back - c.front);
+    c.blendedMode = (device.GetRenderMode() & kRenderModeBlendedTransparency) != 0;
+    return c;
 }
 
 }  // namespace
@@ -77,20 +168,48 @@ void projectFrame(const Frame& frame, const Matrix4& world, const ProjectContext
 void Viewport::project(const Frame& frame, std::vector<RasterTriangle>& opaque,
                        std::vector<RasterTriangle>& blended) const {
     if (!camera_) return;
-    ProjectContext c;
-    c.corners = &corners_;
-    c.view = inverse(camera_->GetWorldTransform());
-    float field = field_ > 0 ? field_ : 0.5f;
-    float pixelsPerUnit = 0.5f * static_cast<float>(std::max(width_, height_)) / field;
-    c.sx = pixelsPerUnit / (0.5f * static_cast<float>(width_));
-    c.sy = pixelsPerUnit / (0.5f * static_cast<float>(height_));
-    c.front = front_ > 0 ? front_ : 1.0f;
-    float back = back_ > c.front ? back_ : c.front + 1.0f;
-    c.q = back / (back - c.front);
-    c.blendedMode = (device_.GetRenderMode() & kRenderModeBlendedTransparency) != 0;
+    ProjectContext c = contextFor(*this, device_, inverse(camera_->GetWorldTransform()), field_, front_, back_, corners_);
     c.opaque = &opaque;
     c.blended = &blended;
+    c.kept = keepSteps_ ? &steps_[last_] : nullptr;
     projectFrame(frame, frame.GetWorldTransform(), c);
+}
+
+void Viewport::SetKeepSteps(bool on) {
+    keepSteps_ = on;
+    steps_[0].clear();
+    steps_[1].clear();
+}
+
+bool Viewport::RenderBetween(float t) {
+    if (!keepSteps_) return false;
+    t = std::clamp(t, 0.0f, 1.0f);
+    const std::vector<KeptVisual>& now = steps_[last_];
+    const std::vector<KeptVisual>& before = steps_[1 - last_];
+    device_.clearRect(rect(), background_[last_]);
+    ProjectContext c = contextFor(*this, device_, Matrix4::identity(), field_, front_, back_, corners_);
+    opaque_.clear();
+    blended_.clear();
+    c.opaque = &opaque_;
+    c.blended = &blended_;
+    c.kept = nullptr;
+    // Both steps draw mostly the same things in the same order; a piece that came or went
+    // between them shifts the rest, so the match looks a little way ahead.
+    constexpr size_t kLookAhead = 64;
+    size_t next = 0;
+    for (const KeptVisual& v : now) {
+        const KeptVisual* match = nullptr;
+        for (size_t j = next; j < before.size() && j < next + kLookAhead; ++j)
+            if (before[j].frame == v.frame && before[j].mesh == v.mesh) {
+                match = &before[j];
+                next = j + 1;
+                break;
+            }
+        projectMesh(*v.frame, *v.mesh, match ? interpolateTransform(match->toView, v.toView, t) : v.toView, c);
+    }
+    device_.drawOpaque(rect(), opaque_);
+    device_.deferBlended(rect(), blended_);
+    return true;
 }
 
 bool Viewport::Render(const Frame& frame) {
@@ -104,21 +223,98 @@ bool Viewport::Render(const Frame& frame) {
     return true;
 }
 
+namespace {
+
+// The area of a sharp picture that stands for `rect` of the target, averaged down into it, so
+// whatever reads the target sees the frame as a plain device would draw it.
+void reduceInto(const std::vector<uint32_t>& picture, const PictureLayout& layout, const Rect& rect,
+                const RenderTarget& target) {
+    if (picture.size() < static_cast<size_t>(layout.width) * layout.height) return;
+    // (Not bytesPerPixel: the scene is also built without the window library.)
+    const int bpp = target.format == PixelFormat::Rgb565 ? 2 : target.format == PixelFormat::Rgb888 ? 3 : 4;
+    for (int ty = std::max(0, rect.y); ty < rect.y + rect.height && ty < target.height; ++ty) {
+        int y0 = static_cast<int>(static_cast<int64_t>(ty) * layout.height / target.height);
+        int y1 = std::max(y0 + 1, static_cast<int>(static_cast<int64_t>(ty + 1) * layout.height / target.height));
+        uint8_t* row = static_cast<uint8_t*>(target.pixels) + static_cast<size_t>(ty) * target.pitch;
+        for (int tx = std::max(0, rect.x); tx < rect.x + rect.width && tx < target.width; ++tx) {
+            int x0 = layout.areaX + static_cast<int>(static_cast<int64_t>(tx) * layout.areaWidth / target.width);
+            int x1 = std::max(x0 + 1, layout.areaX + static_cast<int>(static_cast<int64_t>(tx + 1) *
+                                                                       layout.areaWidth / target.width));
+            uint32_t r = 0, g = 0, b = 0, n = 0;
+            for (int py = y0; py < y1 && py < layout.height; ++py)
+                for (int px = x0; px < x1 && px < layout.width; ++px) {
+                    uint32_t c = picture[static_cast<size_t>(py) * layout.width + px];
+                    r += (c >> 16) & 0xFF;
+                    g += (c >> 8) & 0xFF;
+                    b += c & 0xFF;
+                    ++n;
+                }
+            if (n == 0) n = 1;
+            storePixel(row + static_cast<size_t>(tx) * bpp, target.format,
+                       ((r + n / 2) / n) << 16 | ((g + n / 2) / n) << 8 | ((b + n / 2) / n));
+        }
+    }
+}
+
+}  // namespace
+
 // ---- device --------------------------------------------------------------------------------
 
 Device::Device(std::shared_ptr<NameRegistry> registry, std::unique_ptr<Rasterizer> rasterizer,
                const RenderTarget& target)
     : Object(std::move(registry)), rasterizer_(std::move(rasterizer)), target_(target) {
-    ready_ = rasterizer_ && target_.width > 0 && target_.height > 0 &&
-             rasterizer_->begin(target_.width, target_.height);
+    ready_ = rasterizer_ && beginPicture();
 }
 
 Device::~Device() = default;
 
+bool Device::beginPicture() {
+    if (target_.width <= 0 || target_.height <= 0) return false;
+    sharp_ = layout_.width > 0 && layout_.height > 0 && layout_.areaWidth > 0 && layout_.areaX >= 0 &&
+             layout_.areaX + layout_.areaWidth <= layout_.width;
+    if (!sharp_) {
+        layout_ = {target_.width, target_.height, 0, target_.width};
+        picture_ = {};
+    }
+    return rasterizer_->begin(layout_.width, layout_.height);
+}
+
 void Device::SetTarget(const RenderTarget& target) {
-    if (target.width != target_.width || target.height != target_.height)
-        ready_ = rasterizer_->begin(target.width, target.height);
+    bool resized = target.width != target_.width || target.height != target_.height;
     target_ = target;
+    if (resized) {
+        if (!sharp_) layout_ = {};
+        ready_ = rasterizer_ && beginPicture();
+    }
+}
+
+void Device::SetPicture(const PictureLayout& layout) {
+    layout_ = layout;
+    ready_ = rasterizer_ && beginPicture();
+}
+
+int Device::pictureX(int x) const {
+    return layout_.areaX + static_cast<int>(static_cast<int64_t>(x) * layout_.areaWidth / target_.width);
+}
+
+int Device::pictureY(int y) const {
+    return static_cast<int>(static_cast<int64_t>(y) * layout_.height / target_.height);
+}
+
+Rect Device::viewportInPicture(const Rect& r) const {
+    if (!sharp_) return r;
+    int x0 = pictureX(r.x), x1 = pictureX(r.x + r.width);
+    int y0 = pictureY(r.y), y1 = pictureY(r.y + r.height);
+    // Wide: the view runs on past the 4:3 area to both sides of the picture.
+    x0 -= layout_.areaX;
+    x1 += layout_.width - layout_.areaX - layout_.areaWidth;
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+float Device::widening(const Rect& r) const {
+    if (!sharp_ || layout_.width == layout_.areaWidth || r.width <= 0) return 1.0f;
+    float inArea = static_cast<float>(pictureX(r.x + r.width) - pictureX(r.x));
+    return inArea > 0 ? static_cast<float>(viewportInPicture(r).width) / inArea : 1.0f;
 }
 
 void Device::touch(const Rect& r) {
@@ -141,7 +337,7 @@ void Device::touch(const Rect& r) {
 
 void Device::clearRect(const Rect& rect, uint32_t rgb) {
     if (!ready_) return;
-    rasterizer_->clear(rect, rgb);
+    rasterizer_->clear(viewportInPicture(rect), rgb);
     touch(rect);
 }
 
@@ -149,7 +345,7 @@ void Device::drawOpaque(const Rect& viewport, const std::vector<RasterTriangle>&
     if (!ready_) return;
     touch(viewport);
     if (triangles.empty()) return;
-    rasterizer_->draw(viewport, triangles.data(), triangles.size(), false,
+    rasterizer_->draw(viewportInPicture(viewport), triangles.data(), triangles.size(), false,
                       textureQuality_ == TextureQuality::Linear);
 }
 
@@ -169,19 +365,36 @@ void Device::deferBlended(const Rect& viewport, const std::vector<RasterTriangle
     d.triangles.assign(triangles.begin(), triangles.end());
 }
 
-bool Device::Update() {
-    if (!ready_) return false;
+void Device::drawDeferred() {
     for (size_t i = 0; i < deferredUsed_; ++i) {
         Deferred& d = deferred_[i];
         // Farthest first, so nearer transparent faces blend over farther ones.
         std::stable_sort(d.triangles.begin(), d.triangles.end(),
                          [](const RasterTriangle& a, const RasterTriangle& b) { return a.depth > b.depth; });
-        rasterizer_->draw(d.viewport, d.triangles.data(), d.triangles.size(), true,
+        rasterizer_->draw(viewportInPicture(d.viewport), d.triangles.data(), d.triangles.size(), true,
                           textureQuality_ == TextureQuality::Linear);
         d.triangles.clear();
     }
     deferredUsed_ = 0;
-    if (hasDirty_ && target_.pixels) rasterizer_->readBack(dirty_, target_);
+}
+
+bool Device::Update() {
+    if (!ready_) return false;
+    drawDeferred();
+    if (sharp_) {
+        rasterizer_->readPicture(picture_);
+        if (hasDirty_ && target_.pixels) reduceInto(picture_, layout_, dirty_, target_);
+    } else if (hasDirty_ && target_.pixels) {
+        rasterizer_->readBack(dirty_, target_);
+    }
+    hasDirty_ = false;
+    return true;
+}
+
+bool Device::UpdatePicture(std::vector<uint32_t>& out) {
+    if (!ready_) return false;
+    drawDeferred();
+    rasterizer_->readPicture(out);
     hasDirty_ = false;
     return true;
 }

@@ -260,7 +260,89 @@ Screen& screen() {
     return instance;
 }
 
+// A sharp picture and the back buffer's content it came with.
+struct SharpSlot {
+    std::vector<uint32_t> picture;
+    int width = 0, height = 0, areaX = 0, areaWidth = 0;
+    std::vector<uint8_t> left;        // the back buffer as the 3D frame left it
+    const uint8_t* buffer = nullptr;  // that buffer's memory, which a flip moves to the primary
+    bool valid = false;
+};
+
+struct SharpLayer {
+    SharpSlot pending, shown;  // taken for the back buffer; on the primary
+    std::vector<uint32_t> composed;
+    std::vector<int> columns;  // the screen column of each picture column in the area
+};
+
+SharpLayer& sharp() {
+    static SharpLayer layer;
+    return layer;
+}
+
+bool shownOn(const Surface& primary) {
+    const SharpSlot& l = sharp().shown;
+    return l.valid && primary.memory.data() == l.buffer && l.left.size() == primary.memory.size();
+}
+
+// The primary at the picture's size: the picture where the 3D frame's pixels are untouched,
+// the primary's own pixels (enlarged, nearest) where 2D was drawn over them.
+FrameView composeSharp(const Surface& primary) {
+    SharpLayer& layer = sharp();
+    const SharpSlot& l = layer.shown;
+    const int bpp = bytesPerPixel(primary.format);
+    layer.composed.resize(static_cast<size_t>(l.width) * l.height);
+    layer.columns.resize(static_cast<size_t>(l.areaWidth));
+    for (int x = 0; x < l.areaWidth; ++x)
+        layer.columns[static_cast<size_t>(x)] = static_cast<int>(static_cast<int64_t>(x) * primary.width / l.areaWidth);
+    for (int y = 0; y < l.height; ++y) {
+        const int sy = static_cast<int>(static_cast<int64_t>(y) * primary.height / l.height);
+        const uint8_t* now = primary.memory.data() + static_cast<size_t>(sy) * primary.pitch;
+        const uint8_t* then = l.left.data() + static_cast<size_t>(sy) * primary.pitch;
+        const uint32_t* in = l.picture.data() + static_cast<size_t>(y) * l.width;
+        uint32_t* out = layer.composed.data() + static_cast<size_t>(y) * l.width;
+        std::memcpy(out, in, static_cast<size_t>(l.width) * 4);
+        for (int x = 0; x < l.areaWidth; ++x) {
+            const size_t at = static_cast<size_t>(layer.columns[static_cast<size_t>(x)]) * bpp;
+            if (std::memcmp(now + at, then + at, static_cast<size_t>(bpp)) != 0)
+                out[l.areaX + x] = unpackRgb(primary.format, loadPixel(now + at, bpp));
+        }
+    }
+    return {layer.composed.data(), l.width, l.height, l.width * 4, PixelFormat::Xrgb8888};
+}
+
 }  // namespace
+
+void takeSharpPicture(std::vector<uint32_t>& picture, int width, int height, int areaX, int areaWidth) {
+    SharpSlot& l = sharp().pending;
+    Surface* back = screen().back;
+    if (!back || !screen().flips || width <= 0 || height <= 0 || areaWidth <= 0 || areaX < 0 ||
+        areaX + areaWidth > width || picture.size() != static_cast<size_t>(width) * height) {
+        l.valid = false;
+        return;
+    }
+    std::swap(l.picture, picture);
+    l.width = width;
+    l.height = height;
+    l.areaX = areaX;
+    l.areaWidth = areaWidth;
+    l.left = back->memory;
+    l.buffer = back->memory.data();
+    l.valid = true;
+}
+
+bool sharpPictureShown() {
+    Surface* primary = screen().primary;
+    return primary && shownOn(*primary);
+}
+
+bool showBetweenPicture(std::vector<uint32_t>& picture) {
+    SharpSlot& l = sharp().shown;
+    if (!sharpPictureShown() || picture.size() != l.picture.size()) return false;
+    std::swap(l.picture, picture);
+    showPrimary();
+    return true;
+}
 
 bool openScreen(PixelFormat format, bool flipChain) {
     closeScreen();
@@ -281,6 +363,7 @@ void closeScreen() {
     destroySurface(s.primary);
     destroySurface(s.back);
     s = Screen{};
+    sharp().pending.valid = sharp().shown.valid = false;
 }
 
 bool screenOpen() { return screen().primary != nullptr; }
@@ -294,12 +377,20 @@ void flipScreen() {
     // The surfaces stay where they are; their memory changes places, as the buffers of a
     // flip chain do.
     std::swap(s.primary->memory, s.back->memory);
+    // The picture taken for the back buffer is now the one shown; without one, none is.
+    SharpLayer& l = sharp();
+    std::swap(l.shown, l.pending);
+    l.pending.valid = false;
     showPrimary();
 }
 
 void showPrimary() {
     Surface* primary = screen().primary;
     if (!primary) return;
+    if (shownOn(*primary)) {
+        windowSystem().present(composeSharp(*primary));
+        return;
+    }
     FrameView frame;
     frame.pixels = primary->memory.data();
     frame.width = primary->width;

@@ -93,4 +93,19 @@ void flipScreen();
 // Shows the primary's current content in the window.
 void showPrimary();
 
+// A sharper (or wider) picture of the 3D frame the back buffer has just received: the back
+// buffer's whole 640 x 480 stands for `area` (areaX, full height, areaWidth) of the picture.
+// From the flip that shows that buffer on, the screen is shown at the picture's size: where
+// a pixel of the primary is still the one the 3D frame left there, the picture's pixels show;
+// where 2D was drawn over it, the 2D pixel shows, enlarged. The picture is taken (swapped
+// with an earlier one). A flip that follows no new picture shows none; closing the screen
+// drops both.
+void takeSharpPicture(std::vector<uint32_t>& picture, int width, int height, int areaX, int areaWidth);
+// Whether the screen is shown from a sharp picture now.
+bool sharpPictureShown();
+// Shows another picture of the same size in place of the one shown (a picture between two
+// steps of a race), with the primary's 2D over it as before; it is taken (swapped). False,
+// and nothing shown, when no sharp picture of that size is shown now.
+bool showBetweenPicture(std::vector<uint32_t>& picture);
+
 }  // namespace platform

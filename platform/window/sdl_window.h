@@ -26,6 +26,7 @@ public:
     void show() override;
     void place(int x, int y, int width, int height, bool captioned) override;
     bool workArea(Rect& area) override;
+    bool desktopMode(int& width, int& height, int& refreshRate) override;
     bool decorationSizes(Borders& borders) override;
     void raise() override;
     void setTitle(const std::string& title) override;

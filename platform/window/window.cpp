@@ -167,6 +167,19 @@ bool SdlWindowSystem::workArea(Rect& area) {
     return true;
 }
 
+bool SdlWindowSystem::desktopMode(int& width, int& height, int& refreshRate) {
+    width = height = refreshRate = 0;
+    if (!ensureVideo()) return false;
+    int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    if (display < 0) display = 0;
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(display, &mode) != 0 || mode.w <= 0 || mode.h <= 0) return false;
+    width = mode.w;
+    height = mode.h;
+    refreshRate = mode.refresh_rate;
+    return true;
+}
+
 bool SdlWindowSystem::decorationSizes(Borders& borders) {
     borders = {};
     if (!window_) return false;

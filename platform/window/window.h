@@ -62,6 +62,12 @@ public:
     }
     // Usable area of the desktop the window is on (without panels); false when unknown.
     virtual bool workArea(Rect& area) = 0;
+    // The desktop's size in pixels and refresh rate (0 when not told) on the display the
+    // window is on (what full screen shows); false when unknown.
+    virtual bool desktopMode(int& width, int& height, int& refreshRate) {
+        width = height = refreshRate = 0;
+        return false;
+    }
     virtual void raise() = 0;
     virtual void setTitle(const std::string& title) = 0;
     virtual void setCursorVisible(bool visible) = 0;

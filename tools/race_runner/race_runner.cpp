@@ -83,11 +83,15 @@ int main(int argc, char** argv) {
         else if (arg == "--per-frame") perFrame = true;
         else if (arg == "--margins") margins = true;
         else if (arg == "--media" && i + 1 < argc) media = argv[++i];
+        else if (arg == "--render-scale" && i + 1 < argc) ok = parseRenderScale(argv[++i], options.display.renderScale);
+        else if (arg == "--wide" && i + 1 < argc) ok = parseWideView(argv[++i], options.display.wide);
+        else if (arg == "--smooth" && i + 1 < argc) ok = parseSmoothRate(argv[++i], options.display.smoothRate);
         else ok = false;
         if (!ok) {
             std::fprintf(stderr,
                          "usage: race_runner [--course N] [--field K] [--car T] [--script] "
-                         "[--per-frame] [--quit-replay F] [--story e,p,s,b,b,n] [--media DIR]\n");
+                         "[--per-frame] [--quit-replay F] [--story e,p,s,b,b,n] [--media DIR] "
+                         "[--render-scale N] [--wide 16:9|16:10|21:9] [--smooth HZ]\n");
             return 2;
         }
     }

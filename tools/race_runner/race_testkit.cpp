@@ -484,7 +484,11 @@ RunResult runFixtureRace(const RunOptions& options, const std::string& folder) {
     if (options.realCourse) {
         pixels.assign(640 * 480, 0);
         rm::RenderTarget target{pixels.data(), 640, 480, 640 * 4, platform::PixelFormat::Xrgb8888};
-        attachDevice3D(engine3d().CreateDevice(rm::makeSoftwareRasterizer(), target));
+        auto device = engine3d().CreateDevice(rm::makeSoftwareRasterizer(), target);
+        rm::PictureLayout layout = pictureLayoutFor(options.display, 0);
+        if (layout.width != 640 || layout.height != 480 || options.display.smoothRate != 0) device->SetPicture(layout);
+        displayOptions = options.display;
+        attachDevice3D(device);
         createScene();
     }
     FixtureServices services;

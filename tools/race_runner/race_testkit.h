@@ -14,6 +14,7 @@
 #include "platform/testhost/test_host.h"
 #include "race/race_records.h"
 #include "race/race_services.h"
+#include "render/display_options.h"
 #include "support/quiet_race_services.h"
 
 namespace racekit {
@@ -108,6 +109,7 @@ public:
     void drawEndingSign(RaceRecord& race) override { gameDrawing_.drawEndingSign(race); }
     void drawSign(const RaceSign& sign) override { gameDrawing_.drawSign(sign); }
     void endFrame() override { gameDrawing_.endFrame(); }
+    void waitForFlip(uint32_t stepMs) override { gameDrawing_.waitForFlip(stepMs); }
     void flip() override { ++flips; }
 
     // Sounds and music: the checksums are taken where the sounds would be updated.
@@ -181,6 +183,8 @@ struct RunOptions {
     bool useBoosts = true;
     bool endingDemo = false;
     bool realCourse = false;  // the course models and lines of a media folder
+    // How the real course's scene is drawn (a sharper or wider picture); never changes the race.
+    DisplayOptions display;
     int story[6] = {2, 5, 3, 2, 2, 0};  // the story car set-up (engine .. boosts)
     // The game's own race screens (pause menu, time-over picture) instead of quiet ones; the
     // caller has the screen and the race's menus up.

@@ -1,0 +1,108 @@
+#include "render/display_options.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/game_state.h"
+#include "core/pacing.h"
+#include "platform/clock/clock.h"
+#include "platform/process_state.h"
+#include "platform/screen.h"
+#include "platform/surface/surface.h"
+#include "platform/window/window.h"
+#include "render/scene.h"
+
+DisplayOptions displayOptions;
+
+namespace {
+const platform::ProcessRecord displayOptionsRecord([] { displayOptions = DisplayOptions{}; });
+
+// Larger pictures than this are not drawn (the rasterizers' limit is 8192 on a side).
+constexpr int kMaxScale = 8;
+}  // namespace
+
+bool parseRenderScale(const std::string& text, int& scale) {
+    if (text == "native") {
+        scale = 0;
+        return true;
+    }
+    if (text.size() != 1 || text[0] < '1' || text[0] > '0' + kMaxScale) return false;
+    scale = text[0] - '0';
+    return true;
+}
+
+bool parseWideView(const std::string& text, WideView& wide) {
+    if (text == "16:9") wide = WideView::Wide16x9;
+    else if (text == "16:10") wide = WideView::Wide16x10;
+    else if (text == "21:9") wide = WideView::Wide21x9;
+    else return false;
+    return true;
+}
+
+bool parseSmoothRate(const std::string& text, int& rate) {
+    if (text.empty()) {
+        rate = kSmoothAtRefresh;
+        return true;
+    }
+    if (text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    int value = std::stoi(text);
+    if (value < 10 || value > 500) return false;
+    rate = value;
+    return true;
+}
+
+platform::rm::PictureLayout pictureLayoutFor(const DisplayOptions& options, int desktopHeight) {
+    int height = options.renderScale > 0 ? options.renderScale * platform::kScreenHeight
+                                         : std::max(desktopHeight, platform::kScreenHeight);
+    height = std::min(height, kMaxScale * platform::kScreenHeight);
+    int num = 4, den = 3;
+    switch (options.wide) {
+        case WideView::Off: break;
+        case WideView::Wide16x9: num = 16, den = 9; break;
+        case WideView::Wide16x10: num = 16, den = 10; break;
+        case WideView::Wide21x9: num = 21, den = 9; break;
+    }
+    platform::rm::PictureLayout layout;
+    layout.height = height;
+    layout.areaWidth = height * 4 / 3;
+    // Even side bars, so the 4:3 middle sits exactly in the middle.
+    layout.width = std::max(layout.areaWidth, (height * num / den) & ~1);
+    layout.areaX = (layout.width - layout.areaWidth) / 2;
+    return layout;
+}
+
+namespace {
+
+int smoothRate() {
+    if (displayOptions.smoothRate != kSmoothAtRefresh) return displayOptions.smoothRate;
+    int width = 0, height = 0, refreshRate = 0;
+    platform::windowSystem().desktopMode(width, height, refreshRate);
+    return refreshRate >= 10 ? std::min(refreshRate, 500) : 60;
+}
+
+}  // namespace
+
+void waitDeadlineShowingSteps(uint32_t stepMs) {
+    Scene3D& s = scene3d();
+    if (displayOptions.smoothRate == 0 || stepMs == 0 || !s.device || !s.viewport || !s.viewport->keepsSteps()) {
+        waitDeadline();
+        return;
+    }
+    static std::vector<uint32_t> between;
+    platform::Clock& clock = platform::clock();
+    const uint32_t interval = std::max<uint32_t>(1, 1000u / static_cast<uint32_t>(smoothRate()));
+    for (;;) {
+        const uint32_t now = clock.tickCount();
+        const int32_t left = static_cast<int32_t>(game.frameDeadline - now);
+        // The step's own picture comes with the flip at the deadline.
+        if (left < static_cast<int32_t>(interval)) break;
+        // The last step was shown at the deadline before: this picture is that far on.
+        const float t = 1.0f - static_cast<float>(std::min<int32_t>(left, static_cast<int32_t>(stepMs))) /
+                                   static_cast<float>(stepMs);
+        s.viewport->RenderBetween(t);
+        s.device->UpdatePicture(between);
+        platform::showBetweenPicture(between);
+        clock.waitUntil(now + interval);
+    }
+    waitDeadline();
+}
