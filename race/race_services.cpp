@@ -38,6 +38,19 @@ public:
     void releaseSigns() override { ::releaseSigns(); }
 };
 
+// Draws without the wide view while it lives.
+class NarrowView {
+public:
+    NarrowView() {
+        if (scene3d().device) scene3d().device->SetWideView(false);
+    }
+    ~NarrowView() {
+        if (scene3d().device) scene3d().device->SetWideView(true);
+    }
+    NarrowView(const NarrowView&) = delete;
+    NarrowView& operator=(const NarrowView&) = delete;
+};
+
 class GameRaceDrawing final : public RaceDrawing {
 public:
     void warmUpOrbit(RaceRecord& race) override { ::warmUpOrbit(race); }
@@ -50,7 +63,12 @@ public:
         if (model) ::renderModel(model->rootFrame.get());
     }
     void renderCar(CarRecord& car) override { ::renderCar(car); }
-    void drawHud(RaceRecord& race) override { ::drawHud(race); }
+    void drawHud(RaceRecord& race) override {
+        // In a wide view the HUD keeps to the 4:3 middle, where the game puts it: its
+        // gauges wait just outside that view.
+        NarrowView narrow;
+        ::drawHud(race);
+    }
     void drawEndingSign(RaceRecord& race) override { ::drawEndingSign(race); }
     void drawSign(const RaceSign& sign) override { ::drawSign(sign); }
     void endFrame() override { updateDevice(); }

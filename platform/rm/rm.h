@@ -369,6 +369,7 @@ struct KeptVisual {
     const Frame* frame;
     const MeshBuilder* mesh;
     Matrix4 toView;
+    bool narrow;  // drawn without the wide view
 };
 
 // The transform a fraction t of the way from a to b: scales and positions blended, the
@@ -446,6 +447,10 @@ public:
     Rect viewportInPicture(const Rect& rect) const;
     // How much wider than the target's rectangle a viewport is drawn (1 unless wide).
     float widening(const Rect& rect) const;
+    // Off: what is drawn now stays in the picture's 4:3 area, exactly where the plain view
+    // puts it (the HUD, whose pieces may wait just outside the 4:3 view). On by default.
+    void SetWideView(bool on) { wideView_ = on; }
+    bool wideView() const { return wideView_; }
 
     void SetQuality(uint32_t quality) { quality_ = quality; }
     uint32_t GetQuality() const { return quality_; }
@@ -482,6 +487,7 @@ private:
     RenderTarget target_;
     PictureLayout layout_;
     bool sharp_ = false;
+    bool wideView_ = true;
     std::vector<uint32_t> picture_;
     bool ready_ = false;
     uint32_t quality_ = kQualityUnlitFlat;

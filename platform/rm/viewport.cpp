@@ -36,6 +36,7 @@ struct ProjectContext {
     std::vector<RasterTriangle>* opaque;
     std::vector<RasterTriangle>* blended;
     std::vector<KeptVisual>* kept;  // or none
+    bool narrow;                    // drawn without the wide view
 };
 
 void projectMesh(const Frame& frame, const MeshBuilder& mesh, const Matrix4& toView, const ProjectContext& c) {
@@ -79,7 +80,7 @@ void projectMesh(const Frame& frame, const MeshBuilder& mesh, const Matrix4& toV
 void projectFrame(const Frame& frame, const Matrix4& world, const ProjectContext& c) {
     Matrix4 toView = world * c.view;
     for (const auto& mesh : frame.GetVisuals()) {
-        if (c.kept) c.kept->push_back({&frame, mesh.get(), toView});
+        if (c.kept) c.kept->push_back({&frame, mesh.get(), toView, c.narrow});
         projectMesh(frame, *mesh, toView, c);
     }
     for (const auto& child : frame.children())
@@ -172,6 +173,7 @@ void Viewport::project(const Frame& frame, std::vector<RasterTriangle>& opaque,
     c.opaque = &opaque;
     c.blended = &blended;
     c.kept = keepSteps_ ? &steps_[last_] : nullptr;
+    c.narrow = device_.sharp() && !device_.wideView();
     projectFrame(frame, frame.GetWorldTransform(), c);
 }
 
@@ -187,28 +189,40 @@ bool Viewport::RenderBetween(float t) {
     const std::vector<KeptVisual>& now = steps_[last_];
     const std::vector<KeptVisual>& before = steps_[1 - last_];
     device_.clearRect(rect(), background_[last_]);
-    ProjectContext c = contextFor(*this, device_, Matrix4::identity(), field_, front_, back_, corners_);
-    opaque_.clear();
-    blended_.clear();
-    c.opaque = &opaque_;
-    c.blended = &blended_;
-    c.kept = nullptr;
+    ProjectContext c{};
     // Both steps draw mostly the same things in the same order; a piece that came or went
-    // between them shifts the rest, so the match looks a little way ahead.
+    // between them shifts the rest, so the match looks a little way ahead. Visuals drawn
+    // narrow (the HUD of a wide view) go in a pass of their own.
     constexpr size_t kLookAhead = 64;
-    size_t next = 0;
-    for (const KeptVisual& v : now) {
-        const KeptVisual* match = nullptr;
-        for (size_t j = next; j < before.size() && j < next + kLookAhead; ++j)
-            if (before[j].frame == v.frame && before[j].mesh == v.mesh) {
-                match = &before[j];
-                next = j + 1;
-                break;
-            }
-        projectMesh(*v.frame, *v.mesh, match ? interpolateTransform(match->toView, v.toView, t) : v.toView, c);
+    const bool wide = device_.wideView();
+    for (bool narrowPass : {false, true}) {
+        device_.SetWideView(narrowPass ? false : wide);
+        c = contextFor(*this, device_, Matrix4::identity(), field_, front_, back_, corners_);
+        opaque_.clear();
+        blended_.clear();
+        c.opaque = &opaque_;
+        c.blended = &blended_;
+        c.kept = nullptr;
+        size_t next = 0;
+        bool any = false;
+        for (const KeptVisual& v : now) {
+            const KeptVisual* match = nullptr;
+            for (size_t j = next; j < before.size() && j < next + kLookAhead; ++j)
+                if (before[j].frame == v.frame && before[j].mesh == v.mesh) {
+                    match = &before[j];
+                    next = j + 1;
+                    break;
+                }
+            if (v.narrow != narrowPass) continue;
+            any = true;
+            projectMesh(*v.frame, *v.mesh, match ? interpolateTransform(match->toView, v.toView, t) : v.toView, c);
+        }
+        if (any) {
+            device_.drawOpaque(rect(), opaque_);
+            device_.deferBlended(rect(), blended_);
+        }
     }
-    device_.drawOpaque(rect(), opaque_);
-    device_.deferBlended(rect(), blended_);
+    device_.SetWideView(wide);
     return true;
 }
 
@@ -306,13 +320,15 @@ Rect Device::viewportInPicture(const Rect& r) const {
     int x0 = pictureX(r.x), x1 = pictureX(r.x + r.width);
     int y0 = pictureY(r.y), y1 = pictureY(r.y + r.height);
     // Wide: the view runs on past the 4:3 area to both sides of the picture.
-    x0 -= layout_.areaX;
-    x1 += layout_.width - layout_.areaX - layout_.areaWidth;
+    if (wideView_) {
+        x0 -= layout_.areaX;
+        x1 += layout_.width - layout_.areaX - layout_.areaWidth;
+    }
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
 float Device::widening(const Rect& r) const {
-    if (!sharp_ || layout_.width == layout_.areaWidth || r.width <= 0) return 1.0f;
+    if (!sharp_ || !wideView_ || layout_.width == layout_.areaWidth || r.width <= 0) return 1.0f;
     float inArea = static_cast<float>(pictureX(r.x + r.width) - pictureX(r.x));
     return inArea > 0 ? static_cast<float>(viewportInPicture(r).width) / inArea : 1.0f;
 }
@@ -349,8 +365,10 @@ void Device::drawOpaque(const Rect& viewport, const std::vector<RasterTriangle>&
                       textureQuality_ == TextureQuality::Linear);
 }
 
-void Device::deferBlended(const Rect& viewport, const std::vector<RasterTriangle>& triangles) {
+void Device::deferBlended(const Rect& logical, const std::vector<RasterTriangle>& triangles) {
     if (!ready_ || triangles.empty()) return;
+    // Kept by where they land in the picture: a wide view's and a narrow one's differ.
+    const Rect viewport = viewportInPicture(logical);
     for (size_t i = 0; i < deferredUsed_; ++i) {
         Deferred& d = deferred_[i];
         if (d.viewport.x == viewport.x && d.viewport.y == viewport.y &&
@@ -371,7 +389,7 @@ void Device::drawDeferred() {
         // Farthest first, so nearer transparent faces blend over farther ones.
         std::stable_sort(d.triangles.begin(), d.triangles.end(),
                          [](const RasterTriangle& a, const RasterTriangle& b) { return a.depth > b.depth; });
-        rasterizer_->draw(viewportInPicture(d.viewport), d.triangles.data(), d.triangles.size(), true,
+        rasterizer_->draw(d.viewport, d.triangles.data(), d.triangles.size(), true,
                           textureQuality_ == TextureQuality::Linear);
         d.triangles.clear();
     }
