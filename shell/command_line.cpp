@@ -176,7 +176,7 @@ std::string helpText(const ProgramFolders* folders) {
     for (const OptionRow& row : kOptions) {
         std::string name = row.shortName ? std::string(row.shortName) + ", " : "    ";
         name += row.longName;
-        if (row.argument) name += std::string(" ") + row.argument;
+        if (row.argument) name += (row.argumentOptional ? "" : " ") + std::string(row.argument);
         names.push_back(name);
     }
     for (size_t i = 0; i < names.size(); ++i) options.push_back({names[i].c_str(), kOptions[i].help});

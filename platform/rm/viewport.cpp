@@ -39,7 +39,7 @@ struct ProjectContext {
     bool narrow;                    // drawn without the wide view
 };
 
-void projectMesh(const Frame& frame, const MeshBuilder& mesh, const Matrix4& toView, const ProjectContext& c) {
+void projectMesh(const MeshBuilder& mesh, const Matrix4& toView, const ProjectContext& c) {
     std::vector<RasterVertex>& corners = *c.corners;
     const auto& vertices = mesh.vertices();
     const auto& uvs = mesh.uvs();
@@ -74,14 +74,13 @@ void projectMesh(const Frame& frame, const MeshBuilder& mesh, const Matrix4& toV
             out.push_back(t);
         }
     }
-    (void)frame;
 }
 
 void projectFrame(const Frame& frame, const Matrix4& world, const ProjectContext& c) {
     Matrix4 toView = world * c.view;
     for (const auto& mesh : frame.GetVisuals()) {
         if (c.kept) c.kept->push_back({&frame, mesh.get(), toView, c.narrow});
-        projectMesh(frame, *mesh, toView, c);
+        projectMesh(*mesh, toView, c);
     }
     for (const auto& child : frame.children())
         projectFrame(*child, child->GetTransform() * world, c);
@@ -215,7 +214,7 @@ bool Viewport::RenderBetween(float t) {
                 }
             if (v.narrow != narrowPass) continue;
             any = true;
-            projectMesh(*v.frame, *v.mesh, match ? interpolateTransform(match->toView, v.toView, t) : v.toView, c);
+            projectMesh(*v.mesh, match ? interpolateTransform(match->toView, v.toView, t) : v.toView, c);
         }
         if (any) {
             device_.drawOpaque(rect(), opaque_);

@@ -237,3 +237,38 @@ TEST(FrameHierarchy, ChildrenMoveBetweenParentsAndNeverFormCycles) {
     c.reset();
     EXPECT_EQ(orphan->GetParent(), nullptr);
 }
+
+namespace {
+
+void expectMatrixNear(const Matrix4& a, const Matrix4& b) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(a.m[r][c], b.m[r][c], 1e-4f) << r << "," << c;
+}
+
+Matrix4 placed(Vector axis, float degrees, Vector scale, Vector at) {
+    return Matrix4::scale(scale) * Matrix4::rotation(axis, degrees * 3.14159265f / 180) * Matrix4::translation(at);
+}
+
+}  // namespace
+
+// Pictures between two steps place each model part of the way: turned along the shorter arc,
+// never squeezed on the way, with position and scale blended.
+TEST(FrameMath, TransformsBetweenTwoStepsTurnScaleAndMoveEvenly) {
+    struct Case {
+        Vector axis;
+        float from, to;
+    };
+    const Case cases[] = {{{0, 1, 0}, 0, 60}, {{1, 0, 0}, -170, 170}, {{0.3f, 1, -0.2f}, 10, 100}, {{0, 0, 1}, 179, -179}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from * 1000 + c.to);
+        Matrix4 a = placed(c.axis, c.from, {1, 1, 1}, {0, 0, 10});
+        Matrix4 b = placed(c.axis, c.to, {2, 2, 2}, {4, -2, 20});
+        expectMatrixNear(interpolateTransform(a, b, 0), a);
+        expectMatrixNear(interpolateTransform(a, b, 1), b);
+        // The shorter way round: -170 to 170 passes 180, not 0.
+        float span = c.to - c.from;
+        if (span > 180) span -= 360;
+        if (span < -180) span += 360;
+        expectMatrixNear(interpolateTransform(a, b, 0.5f), placed(c.axis, c.from + span / 2, {1.5f, 1.5f, 1.5f}, {2, -1, 15}));
+    }
+}

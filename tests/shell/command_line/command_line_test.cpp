@@ -28,6 +28,23 @@ TEST(CommandLineOptions, FlagsAndTheKeyList) {
     EXPECT_EQ(both.keysFile, "a");
 }
 
+TEST(CommandLineOptions, HowTheRacesAreShown) {
+    EXPECT_EQ(parse({}).display.renderScale, 1);
+    EXPECT_EQ(parse({}).display.wide, WideView::Off);
+    EXPECT_EQ(parse({}).display.smoothRate, 0);
+    EXPECT_EQ(parse({"--render-scale", "3"}).display.renderScale, 3);
+    EXPECT_EQ(parse({"--render-scale=native"}).display.renderScale, 0);
+    EXPECT_EQ(parse({"--wide", "16:9"}).display.wide, WideView::Wide16x9);
+    EXPECT_EQ(parse({"--wide=16:10"}).display.wide, WideView::Wide16x10);
+    EXPECT_EQ(parse({"--wide", "21:9"}).display.wide, WideView::Wide21x9);
+    EXPECT_EQ(parse({"--smooth"}).display.smoothRate, kSmoothAtRefresh);
+    EXPECT_EQ(parse({"--smooth=144"}).display.smoothRate, 144);
+    // The rate is never taken from the next word.
+    const CommandLine next = parse({"--smooth", "--help"});
+    EXPECT_TRUE(next.help);
+    EXPECT_EQ(next.display.smoothRate, kSmoothAtRefresh);
+}
+
 TEST(CommandLineOptions, WhatIsWrongIsSaid) {
     struct Case {
         std::vector<const char*> args;
@@ -41,6 +58,13 @@ TEST(CommandLineOptions, WhatIsWrongIsSaid) {
         {{"--keys="}, "option '--keys' needs FILE"},
         {{"--help=yes"}, "unknown option '--help=yes'"},
         {{"--skip-settings=1"}, "unknown option '--skip-settings=1'"},
+        {{"--render-scale", "0"}, "option '--render-scale' takes 1 to 8 or native, not '0'"},
+        {{"--render-scale", "9"}, "option '--render-scale' takes 1 to 8 or native, not '9'"},
+        {{"--render-scale", "2x"}, "option '--render-scale' takes 1 to 8 or native, not '2x'"},
+        {{"--wide", "4:3"}, "option '--wide' takes 16:9, 16:10 or 21:9, not '4:3'"},
+        {{"--smooth=5"}, "option '--smooth' takes =10 to =500, not '5'"},
+        {{"--smooth=fast"}, "option '--smooth' takes =10 to =500, not 'fast'"},
+        {{"--smooth", "60"}, "unknown option '60'"},
     };
     for (const Case& c : cases) EXPECT_EQ(parse(c.args).error, c.error) << c.args[0];
 }
@@ -54,7 +78,7 @@ TEST(HelpText, NamesEveryOptionAndWhereTheFilesAre) {
     folders.choice = SaveFolderChoice::Installed;
     ScopedEnv config("XDG_CONFIG_HOME", "/home/u/.config");
     const std::string help = helpText(&folders);
-    for (const char* expected : {"-h, --help", "-V, --version", "--keys FILE", "  game data  /usr/share/velmor/\n",
+    for (const char* expected : {"-h, --help", "-V, --version", "--keys FILE", "--render-scale N|native", "--wide 16:9|16:10|21:9", "--smooth[=HZ]", "  game data  /usr/share/velmor/\n",
                                  "  library    /usr/lib/velmor/VELMOR-RES.so\n",
                                  "  saves      /home/u/.local/share/velmor/VELMOR-ZH/\n",
                                  "             here because the game is installed:", "XDG_DATA_HOME", "SDL_VIDEODRIVER",
