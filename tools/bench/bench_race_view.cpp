@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/game_state.h"
+#include "race_media.h"
 #include "l10n/virtual_drive.h"
 #include "platform/gl/gl_rasterizer.h"
 #include "platform/process_state.h"
@@ -33,16 +34,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double millis(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-double median(std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
+using bench::Clock;
+using bench::median;
+using bench::millis;
 
 bool makeScene(std::unique_ptr<rm::Rasterizer> rasterizer, std::vector<uint32_t>& pixels) {
     if (!rasterizer) return false;
@@ -225,21 +219,10 @@ void textureLoading() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::filesystem::path media = argc > 1 ? std::filesystem::path(argv[1])
-                                           : std::filesystem::path(argv[0]).parent_path().parent_path() / "media";
-    if (!std::filesystem::exists(media / "XXX" / "A04")) {
-        std::fprintf(stderr, "no generated media in %s (give the folder as the argument)\n", media.string().c_str());
-        return 1;
-    }
-    std::string folder = std::filesystem::absolute(media).string() + "/";
     platform::TestHost host;
     host.input().hold({platform::Key::Z}, 1 << 30);  // the script must not run out mid-race
-    platform::resetProcessState();
-    layerPaths.moduleFolder = folder;
-    layerPaths.userFolder = folder;
-    layerPaths.resourceFolder = folder;
-    buildEngineCurves();
-    buildTrigTables();
+    const std::string folder = bench::useRaceMedia(argc, argv);
+    if (folder.empty()) return 1;
 
     // Set-up and release of a full story race: course pieces, five cars, event, HUD.
     {
