@@ -7,7 +7,6 @@
 #pragma once
 
 #include "core/pacing.h"
-
 #include "platform/service.h"
 #include "race/race_records.h"
 
