@@ -1,6 +1,7 @@
 #include "render/display_options.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "core/game_state.h"
@@ -8,6 +9,7 @@
 #include "platform/clock/clock.h"
 #include "platform/process_state.h"
 #include "platform/screen.h"
+#include "platform/settings/settings.h"
 #include "platform/surface/surface.h"
 #include "platform/window/window.h"
 #include "render/scene.h"
@@ -32,11 +34,19 @@ bool parseRenderScale(const std::string& text, int& scale) {
 }
 
 bool parseWideView(const std::string& text, WideView& wide) {
-    if (text == "16:9") wide = WideView::Wide16x9;
-    else if (text == "16:10") wide = WideView::Wide16x10;
-    else if (text == "21:9") wide = WideView::Wide21x9;
-    else return false;
-    return true;
+    static const std::pair<const char*, WideView> kViews[] = {
+        {"off", WideView::Off},
+        {"16:9", WideView::Wide16x9},
+        {"16:10", WideView::Wide16x10},
+        {"21:9", WideView::Wide21x9},
+    };
+    for (const auto& [name, view] : kViews) {
+        if (text == name) {
+            wide = view;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool parseSmoothRate(const std::string& text, int& rate) {
@@ -44,11 +54,37 @@ bool parseSmoothRate(const std::string& text, int& rate) {
         rate = kSmoothAtRefresh;
         return true;
     }
+    if (text == "off") {
+        rate = 0;
+        return true;
+    }
     if (text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos) return false;
     int value = std::stoi(text);
     if (value < 10 || value > 500) return false;
     rate = value;
     return true;
+}
+
+DisplayOptions storedDisplayOptions(platform::Settings& stored) {
+    DisplayOptions options;
+    const auto read = [&stored](const char* key, const char* plain, const char* values,
+                                auto parse) {
+        std::string text = stored.value("display", key).value_or("");
+        std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        });
+        if (text.empty() || text == plain || parse(text)) return;
+        stored.reportBad("display", key,
+                         std::string("is not ") + values + "; " + plain + " is used");
+    };
+    read("render_scale", "1", "1 to 8 or native",
+         [&](const std::string& t) { return parseRenderScale(t, options.renderScale); });
+    read("wide", "off", "off, 16:9, 16:10 or 21:9",
+         [&](const std::string& t) { return parseWideView(t, options.wide); });
+    read("smooth", "off", "off, display or 10 to 500", [&](const std::string& t) {
+        return parseSmoothRate(t == "display" ? "" : t, options.smoothRate);
+    });
+    return options;
 }
 
 platform::rm::PictureLayout pictureLayoutFor(const DisplayOptions& options, int desktopHeight) {

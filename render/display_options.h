@@ -8,6 +8,10 @@
 
 #include "platform/rm/rm.h"
 
+namespace platform {
+class Settings;
+}
+
 enum class WideView { Off, Wide16x9, Wide16x10, Wide21x9 };
 
 struct DisplayOptions {
@@ -22,11 +26,16 @@ constexpr int kSmoothAtRefresh = -1;
 
 extern DisplayOptions displayOptions;
 
-// Parsing of the option texts ("2", "native"; "16:9", "16:10", "21:9"); false for any other.
+// Parsing of the option texts ("2", "native"; "off", "16:9", "16:10", "21:9"); false for any
+// other.
 bool parseRenderScale(const std::string& text, int& scale);
 bool parseWideView(const std::string& text, WideView& wide);
-// "" (the display's rate) or 10..500.
+// "" (the display's rate), "off" or 10..500.
 bool parseSmoothRate(const std::string& text, int& rate);
+
+// The options kept in the player's settings ([display] render_scale, wide, smooth); a value
+// that cannot be used is said once on stderr and the plain game's taken instead.
+DisplayOptions storedDisplayOptions(platform::Settings& stored);
 
 // The 3D picture for these options: `desktopHeight` (0 when unknown) stands for "native". The
 // 640 x 480 screen is the picture's middle 4:3; a plain layout (640 x 480, no wide view) when

@@ -27,24 +27,25 @@ const OptionRow kOptions[] = {
     {Option::Help, "-h", "--help", nullptr, "show this help and where the game keeps its files, then exit"},
     {Option::Version, "-V", "--version", nullptr, "show the version, then exit"},
     {Option::SkipSettings, nullptr, "--skip-settings", nullptr,
-     "start with the settings dialog's choices of the last start, without showing it (it shows all the same "
-     "when those choices cannot start the game)"},
+     "start with the settings dialog's choices of the last start, without showing it (it shows all "
+     "the same when those choices cannot start the game)"},
     {Option::Keys, nullptr, "--keys", "FILE",
-     "play the keys listed in FILE instead of the keyboard and game controllers, and end the game when "
-     "the list ends: for runs nobody sits at (with SDL_VIDEODRIVER=offscreen, no window); the list's "
-     "form is in velmor(6)"},
+     "play the keys listed in FILE instead of the keyboard and game controllers, and end the game "
+     "when the list ends: for runs nobody sits at (with SDL_VIDEODRIVER=offscreen, no window); the "
+     "list's form is in velmor(6)"},
     {Option::RenderScale, nullptr, "--render-scale", "N|native",
-     "draw the races' 3D scene N times as tall and wide as the game's 640 x 480 (1 to 8), or at the "
-     "desktop's height with native; menus, text and pictures stay 640 x 480, enlarged. Only with the "
-     "OpenGL device; the default is 1"},
-    {Option::Wide, nullptr, "--wide", "16:9|16:10|21:9",
+     "draw the races' 3D scene N times as tall and wide as the game's 640 x 480 (1 to 8), or at "
+     "the desktop's height with native; menus, text and pictures stay 640 x 480, enlarged. Only "
+     "with the OpenGL device; the default is 1"},
+    {Option::Wide, nullptr, "--wide", "off|16:9|16:10|21:9",
      "show more of the road at both sides of a race, with the same view upwards and downwards; the "
      "game's 4:3 picture stays in the middle, and menus and story keep 4:3 between side bars. Only "
      "with the OpenGL device"},
-    {Option::Smooth, nullptr, "--smooth", "[=HZ]",
-     "smooth motion in races: between two of the race's 45 ms steps, show pictures of the cars and the "
-     "view moving from one step to the next, at the display's refresh rate or at most HZ (10 to 500) "
-     "a second; the race itself, its controls and its sounds stay exactly as they are",
+    {Option::Smooth, nullptr, "--smooth", "[=HZ|=off]",
+     "smooth motion in races: between two of the race's 45 ms steps, show pictures of the cars and "
+     "the view moving from one step to the next, at the display's refresh rate or at most HZ (10 "
+     "to 500) a second (=off: none); the race itself, its controls and its sounds stay exactly as "
+     "they are. These three options win over the [display] keys of settings.ini",
      true},
 };
 
@@ -116,8 +117,9 @@ std::string narrow(const std::u16string& path) {
 
 }  // namespace
 
-CommandLine parseCommandLine(int argc, const char* const* argv) {
+CommandLine parseCommandLine(int argc, const char* const* argv, const DisplayOptions& stored) {
     CommandLine line;
+    line.display = stored;
     for (int i = 1; i < argc && line.error.empty(); ++i) {
         const std::string given = argv[i] ? argv[i] : "";
         const OptionRow* row = nullptr;
@@ -154,11 +156,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
                 break;
             case Option::Wide:
                 if (!parseWideView(value, line.display.wide))
-                    line.error = "option '--wide' takes 16:9, 16:10 or 21:9, not '" + value + "'";
+                    line.error =
+                        "option '--wide' takes off, 16:9, 16:10 or 21:9, not '" + value + "'";
                 break;
             case Option::Smooth:
                 if (!parseSmoothRate(hasValue ? value : "", line.display.smoothRate))
-                    line.error = "option '--smooth' takes =10 to =500, not '" + value + "'";
+                    line.error = "option '--smooth' takes =10 to =500 or =off, not '" + value + "'";
                 break;
         }
     }

@@ -17,7 +17,9 @@ struct CommandLine {
     std::string error;     // what is wrong with the command line; empty when nothing
 };
 
-CommandLine parseCommandLine(int argc, const char* const* argv);
+// `stored`: the display options the command line starts from (the player's settings); an
+// option given on the line wins.
+CommandLine parseCommandLine(int argc, const char* const* argv, const DisplayOptions& stored = {});
 
 // The text of --help. `folders`: where this program's files are (null when they cannot be
 // told, and the help says so).

@@ -12,6 +12,7 @@
 #include "platform/files/files.h"
 #include "platform/input/key_script.h"
 #include "platform/popup/message_window.h"
+#include "platform/settings/settings.h"
 #include "platform/window/process.h"
 #include "platform/window/window.h"
 #include "render/options_dialog.h"
@@ -44,7 +45,8 @@ std::unique_ptr<platform::KeyScript> loadKeys(const std::string& path, std::stri
 }  // namespace
 
 int main(int argc, char** argv) {
-    const CommandLine line = parseCommandLine(argc, argv);
+    const CommandLine line =
+        parseCommandLine(argc, argv, storedDisplayOptions(platform::settings()));
     if (!line.error.empty()) return commandLineError(line.error);
     if (line.help) {
         ProgramFolders folders;

@@ -10,7 +10,6 @@
 
 namespace platform {
 
-// The display options of the command line get their keys here once they are stored too.
 const std::vector<KnownSetting> kKnownSettings = {
     {"dialog", "display_driver", "", "The settings dialog's last choices. Empty: the first line of its list."},
     {"dialog", "device", "", nullptr},
@@ -24,6 +23,12 @@ const std::vector<KnownSetting> kKnownSettings = {
     {"window", "width", "640", nullptr},
     {"window", "height", "480", nullptr},
     {"window", "fullscreen", "no", nullptr},
+    {"display", "render_scale", "1",
+     "The races' 3D picture: render_scale 1 to 8 (times 640 x 480) or native; wide off, 16:9, "
+     "16:10 or 21:9; smooth off, display (its refresh rate) or 10 to 500 pictures a second. "
+     "--render-scale, --wide and --smooth on the command line win over these."},
+    {"display", "wide", "off", nullptr},
+    {"display", "smooth", "off", nullptr},
     {"keys", "left", "Left",
      "Keys as SDL names them (Left, Z, Return, Space, Left Shift, Keypad 8), several separated by commas "
      "(the comma key itself is ','); empty: none. Button 3 counts as button 1, as a controller's does."},

@@ -2,7 +2,10 @@
 // every option and where this copy keeps its files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "l10n/program_folders.h"
+#include "platform/settings/settings.h"
 #include "shell/command_line.h"
 #include "support/scoped_env.h"
 
@@ -45,6 +48,58 @@ TEST(CommandLineOptions, HowTheRacesAreShown) {
     EXPECT_EQ(next.display.smoothRate, kSmoothAtRefresh);
 }
 
+TEST(CommandLineOptions, DisplayOptionsComeFromTheSettingsAndTheLineWins) {
+    // [display] values as a player may write them, what the game takes, and whether it says
+    // one line about a value it cannot use.
+    const struct Case {
+        const char* renderScale;
+        const char* wide;
+        const char* smooth;
+        int scale;
+        WideView view;
+        int rate;
+        size_t linesSaid;
+    } cases[] = {
+        {"", "", "", 1, WideView::Off, 0, 0},
+        {"2", "21:9", "display", 2, WideView::Wide21x9, kSmoothAtRefresh, 0},
+        {"Native", "OFF", "144", 0, WideView::Off, 144, 0},
+        {"1", "16:10", "off", 1, WideView::Wide16x10, 0, 0},
+        {"9", "4:3", "5", 1, WideView::Off, 0, 3},
+        {"2x", "16:9", "fast", 1, WideView::Wide16x9, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.renderScale) + " " + c.wide + " " + c.smooth);
+        platform::Settings stored;
+        stored.set("display", "render_scale", c.renderScale);
+        stored.set("display", "wide", c.wide);
+        stored.set("display", "smooth", c.smooth);
+        testing::internal::CaptureStderr();
+        const DisplayOptions options = storedDisplayOptions(stored);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(options.renderScale, c.scale);
+        EXPECT_EQ(options.wide, c.view);
+        EXPECT_EQ(options.smoothRate, c.rate);
+        EXPECT_EQ(static_cast<size_t>(std::count(said.begin(), said.end(), '\n')), c.linesSaid)
+            << said;
+    }
+
+    DisplayOptions stored;
+    stored.renderScale = 3;
+    stored.wide = WideView::Wide21x9;
+    stored.smoothRate = 60;
+    const std::vector<const char*> args = {"velmor", "--render-scale", "1", "--wide=off",
+                                           "--smooth=off"};
+    const CommandLine plain = parseCommandLine(static_cast<int>(args.size()), args.data(), stored);
+    EXPECT_EQ(plain.display.renderScale, 1);
+    EXPECT_EQ(plain.display.wide, WideView::Off);
+    EXPECT_EQ(plain.display.smoothRate, 0);
+    const std::vector<const char*> none = {"velmor"};
+    const CommandLine kept = parseCommandLine(1, none.data(), stored);
+    EXPECT_EQ(kept.display.renderScale, 3);
+    EXPECT_EQ(kept.display.wide, WideView::Wide21x9);
+    EXPECT_EQ(kept.display.smoothRate, 60);
+}
+
 TEST(CommandLineOptions, WhatIsWrongIsSaid) {
     struct Case {
         std::vector<const char*> args;
@@ -61,9 +116,9 @@ TEST(CommandLineOptions, WhatIsWrongIsSaid) {
         {{"--render-scale", "0"}, "option '--render-scale' takes 1 to 8 or native, not '0'"},
         {{"--render-scale", "9"}, "option '--render-scale' takes 1 to 8 or native, not '9'"},
         {{"--render-scale", "2x"}, "option '--render-scale' takes 1 to 8 or native, not '2x'"},
-        {{"--wide", "4:3"}, "option '--wide' takes 16:9, 16:10 or 21:9, not '4:3'"},
-        {{"--smooth=5"}, "option '--smooth' takes =10 to =500, not '5'"},
-        {{"--smooth=fast"}, "option '--smooth' takes =10 to =500, not 'fast'"},
+        {{"--wide", "4:3"}, "option '--wide' takes off, 16:9, 16:10 or 21:9, not '4:3'"},
+        {{"--smooth=5"}, "option '--smooth' takes =10 to =500 or =off, not '5'"},
+        {{"--smooth=fast"}, "option '--smooth' takes =10 to =500 or =off, not 'fast'"},
         {{"--smooth", "60"}, "unknown option '60'"},
     };
     for (const Case& c : cases) EXPECT_EQ(parse(c.args).error, c.error) << c.args[0];
@@ -78,12 +133,14 @@ TEST(HelpText, NamesEveryOptionAndWhereTheFilesAre) {
     folders.choice = SaveFolderChoice::Installed;
     ScopedEnv config("XDG_CONFIG_HOME", "/home/u/.config");
     const std::string help = helpText(&folders);
-    for (const char* expected : {"-h, --help", "-V, --version", "--keys FILE", "--render-scale N|native", "--wide 16:9|16:10|21:9", "--smooth[=HZ]", "  game data  /usr/share/velmor/\n",
-                                 "  library    /usr/lib/velmor/VELMOR-RES.so\n",
-                                 "  saves      /home/u/.local/share/velmor/VELMOR-ZH/\n",
-                                 "             here because the game is installed:", "XDG_DATA_HOME", "SDL_VIDEODRIVER",
-                                 "--skip-settings", "  settings   /home/u/.config/velmor/settings.ini\n",
-                                 "XDG_CONFIG_HOME", "SDL_GAMECONTROLLERCONFIG"}) {
+    for (const char* expected :
+         {"-h, --help", "-V, --version", "--keys FILE", "--render-scale N|native",
+          "--wide off|16:9|16:10|21:9", "--smooth[=HZ|=off]", "  game data  /usr/share/velmor/\n",
+          "  library    /usr/lib/velmor/VELMOR-RES.so\n",
+          "  saves      /home/u/.local/share/velmor/VELMOR-ZH/\n",
+          "             here because the game is installed:", "XDG_DATA_HOME", "SDL_VIDEODRIVER",
+          "--skip-settings", "  settings   /home/u/.config/velmor/settings.ini\n",
+          "XDG_CONFIG_HOME", "SDL_GAMECONTROLLERCONFIG"}) {
         EXPECT_NE(help.find(expected), std::string::npos) << expected << "\n" << help;
     }
     for (size_t start = 0, end; start < help.size(); start = end + 1) {
