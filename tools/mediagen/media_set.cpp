@@ -1,20 +1,19 @@
 #include "tools/mediagen/media_set.h"
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <set>
 #include <mutex>
-#include <thread>
+#include <set>
 
 #include "tools/mediagen/camera_tables.h"
 #include "tools/mediagen/hud_events.h"
 #include "tools/mediagen/label_text.h"
 #include "tools/mediagen/music.h"
 #include "tools/mediagen/output.h"
+#include "tools/mediagen/parallel.h"
 #include "tools/mediagen/roads.h"
 #include "tools/mediagen/scenery.h"
 #include "tools/mediagen/sounds.h"
@@ -54,18 +53,6 @@ private:
     std::mutex mutex_;
 };
 
-// Runs jobs 0..count-1 on a few threads.
-template <class Job>
-void parallel(int threads, int count, Job job) {
-    std::atomic<int> next{0};
-    std::vector<std::thread> pool;
-    for (int t = 0; t < std::max(1, threads); ++t)
-        pool.emplace_back([&] {
-            for (int i = next++; i < count; i = next++) job(i);
-        });
-    for (auto& th : pool) th.join();
-}
-
 // The models of one folder, and beside them every texture they name (the game loads a
 // model from its own folder and finds its textures there).
 class ModelFolder {
@@ -96,8 +83,8 @@ private:
 void writeModels(Sink& sink, int threads) {
     const auto& courses = courseSpecs();
     // Roads and everything placed along them, for both model sets.
-    parallel(threads, static_cast<int>(courses.size()) * 2, [&](int job) {
-        const CourseSpec& c = courses[static_cast<size_t>(job / 2)];
+    mediagen::parallelFor(threads, courses.size() * 2, [&](size_t job) {
+        const CourseSpec& c = courses[job / 2];
         const int detail = job % 2 + 1;
         const std::string set = detail == 1 ? "XXX/" : "XXZ/";
         RoadLayout road = buildRoad(c);
@@ -139,8 +126,8 @@ void writeMusic(Sink& sink, const std::string& recipeFolder, int threads) {
     std::vector<std::string> problems;
     std::vector<MusicRecipe> recipes = parseMusicRecipes(text, problems);
     for (const std::string& p : problems) sink.error("music.txt " + p);
-    parallel(threads, static_cast<int>(recipes.size()), [&](int i) {
-        const MusicRecipe& r = recipes[static_cast<size_t>(i)];
+    mediagen::parallelFor(threads, recipes.size(), [&](size_t i) {
+        const MusicRecipe& r = recipes[i];
         StereoTrack t = renderTrack(r);
         std::vector<float> interleaved(t.left.size() * 2);
         for (size_t k = 0; k < t.left.size(); ++k) {

@@ -1,12 +1,11 @@
 #include "tools/mediagen/movie.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <thread>
 
 #include "tools/mediagen/avi_writer.h"
 #include "tools/mediagen/hud_events.h"
+#include "tools/mediagen/parallel.h"
 #include "tools/mediagen/scene_render.h"
 #include "tools/mediagen/vehicles.h"
 
@@ -122,17 +121,11 @@ std::string openingMovie(const MusicRecipe& music, const MovieOptions& options) 
         for (int p = 0; p < pieces; ++p)
             jobs.push_back({s, start + (end - start) * p / pieces, start + (end - start) * (p + 1) / pieces});
     }
-    std::atomic<size_t> next{0};
-    std::vector<std::thread> pool;
-    for (int w = 0; w < pieces; ++w)
-        pool.emplace_back([&] {
-            for (size_t j = next++; j < jobs.size(); j = next++) {
-                const Job& job = jobs[j];
-                int start = job.shot * perShot, end = job.shot == 2 ? total : start + perShot;
-                renderShot(job.shot, job.first, job.last, end - start, start, frames);
-            }
-        });
-    for (auto& th : pool) th.join();
+    mediagen::parallelFor(pieces, jobs.size(), [&](size_t j) {
+        const Job& job = jobs[j];
+        int start = job.shot * perShot, end = job.shot == 2 ? total : start + perShot;
+        renderShot(job.shot, job.first, job.last, end - start, start, frames);
+    });
 
     // Fade in from black and out to black.
     const int fade = options.framesPerSecond;

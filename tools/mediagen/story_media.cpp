@@ -5,19 +5,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <set>
 #include <sstream>
-#include <thread>
 
 #include "l10n/text_bridge.h"
 #include "tools/mediagen/output.h"
+#include "tools/mediagen/parallel.h"
 #include "tools/mediagen/story_scripts.h"
 #include "tools/mediagen/wav_writer.h"
 
@@ -287,20 +285,24 @@ std::vector<std::string> generateStory(const StoryOptions& options, std::vector<
 
     // Voices, spoken in parallel; a cached copy of the same words is used as it is.
     std::vector<VoiceLine> voices = voiceLines(scripts);
-    std::vector<std::string> voiceErrors(voices.size());
-    std::vector<bool> written(voices.size(), false);
-    std::atomic<size_t> next{0};
     if (!options.voiceCache.empty()) {
         std::error_code ec;
         fs::create_directories(options.voiceCache, ec);
     }
-    auto worker = [&] {
-        for (size_t i = next++; i < voices.size(); i = next++) {
+    // What became of each voice, written by the thread that spoke it.
+    struct VoiceResult {
+        bool written = false;
+        std::string error;
+    };
+    const int threads = std::max(1, options.threads);
+    const std::vector<VoiceResult> results =
+        mediagen::parallelMap<VoiceResult>(threads, voices.size(), [&](size_t i) {
             const VoiceLine& v = voices[i];
             char name[32];
             std::snprintf(name, sizeof name, "%016llx.wav",
                           static_cast<unsigned long long>(contentHash("cmn 150\n" + v.text)));
-            fs::path cached = options.voiceCache.empty() ? fs::path() : fs::path(options.voiceCache) / name;
+            fs::path cached =
+                options.voiceCache.empty() ? fs::path() : fs::path(options.voiceCache) / name;
             std::string bytes;
             WavInfo info;
             if (!cached.empty() && fs::exists(cached)) {
@@ -309,23 +311,17 @@ std::vector<std::string> generateStory(const StoryOptions& options, std::vector<
             }
             if (bytes.empty()) {
                 bytes = speakLine(options.espeak, v.text);
-                if (bytes.empty()) {
-                    voiceErrors[i] = "cannot speak " + v.file + " (espeak-ng)";
-                    continue;
-                }
+                if (bytes.empty())
+                    return VoiceResult{false, "cannot speak " + v.file + " (espeak-ng)"};
                 if (!cached.empty()) writeFileIfChanged(cached.string(), bytes);
             }
-            written[i] = writeFileIfChanged(options.outputFolder + "/PCM/" + v.file, bytes);
-            if (!written[i]) voiceErrors[i] = "cannot write PCM/" + v.file;
-        }
-    };
-    std::vector<std::thread> pool;
-    int threads = std::max(1, std::min<int>(options.threads, static_cast<int>(voices.size())));
-    for (int t = 0; t < threads; ++t) pool.emplace_back(worker);
-    for (std::thread& t : pool) t.join();
+            if (!writeFileIfChanged(options.outputFolder + "/PCM/" + v.file, bytes))
+                return VoiceResult{false, "cannot write PCM/" + v.file};
+            return VoiceResult{true, ""};
+        });
     for (size_t i = 0; i < voices.size(); ++i) {
-        if (written[i]) files.push_back("PCM/" + voices[i].file);
-        if (!voiceErrors[i].empty()) errors.push_back(voiceErrors[i]);
+        if (results[i].written) files.push_back("PCM/" + voices[i].file);
+        if (!results[i].error.empty()) errors.push_back(results[i].error);
     }
     return files;
 }
