@@ -53,7 +53,6 @@ struct GameState {
 
     // Surfaces and buffers that outlive a single screen.
     Surface* workSurfaces[2] = {};
-    Surface* openingSurface = nullptr;
     SoundBuffer* voiceBuffer = nullptr;
     SoundBuffer* menuSounds[3] = {};  // cursor move, confirm, refusal
 };

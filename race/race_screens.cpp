@@ -10,8 +10,8 @@
 
 namespace {
 // The pause menu picture: the source and the copy it is composed on.
-Surface* g_pauseSource = nullptr;
-Surface* g_pauseWork = nullptr;
+OwnedSurface g_pauseSource;
+OwnedSurface g_pauseWork;
 }  // namespace
 
 void fillScreenBlack() {
@@ -20,8 +20,8 @@ void fillScreenBlack() {
 
 bool openPauseMenu() {
     closePauseMenu();
-    g_pauseSource = loadBmpSurface(buildMediaPath(kSystemFolder, "sys06.bmp"));
-    g_pauseWork = loadBmpSurface(buildMediaPath(kSystemFolder, "sys06.bmp"));
+    g_pauseSource.reset(loadBmpSurface(buildMediaPath(kSystemFolder, "sys06.bmp")));
+    g_pauseWork.reset(loadBmpSurface(buildMediaPath(kSystemFolder, "sys06.bmp")));
     return g_pauseSource && g_pauseWork;
 }
 
@@ -40,9 +40,8 @@ void drawPauseMenu(int selection) {
 }
 
 void closePauseMenu() {
-    releaseSurface(g_pauseSource);
-    releaseSurface(g_pauseWork);
-    g_pauseSource = g_pauseWork = nullptr;
+    g_pauseSource.reset();
+    g_pauseWork.reset();
 }
 
 void showTimeOverPicture() { raceMenus().showPicture("S012.bmp"); }

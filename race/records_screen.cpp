@@ -53,7 +53,7 @@ int checkRecord(int entryIndex, int carType, int outcome) {
 
 void showRecordsScreen(int courseId, int carType, int outcome, int freePlay) {
     if (!freePlay) return;
-    Surface* picture = loadBmpSurface(buildMediaPath(kSystemFolder, "sys38.bmp"));
+    OwnedSurface picture(loadBmpSurface(buildMediaPath(kSystemFolder, "sys38.bmp")));
     // The amber bar marks the current course's row.
     if (picture) copySurfaceRect(picture, 0, 32 * courseId - 514, picture, 0, 480, 640, 24, 0);
 
@@ -88,7 +88,7 @@ void showRecordsScreen(int courseId, int carType, int outcome, int freePlay) {
     if (Surface* screen = primarySurface())
         crossFade(screen, 0, 0, picture, 0, 0, platform::kScreenWidth, platform::kScreenHeight, 10,
                   1);
-    releaseSurface(picture);
+    picture.reset();
     // Button 2 leaves it too: it is "back" on every screen.
     InputState state{};
     do {

@@ -153,13 +153,9 @@ void crossFade(Surface* destination, int destX, int destY, Surface* source, int 
         platform::copyRect(destination, destX, destY, source, srcX, srcY, width, height, false);
         return;
     }
-    Surface* before = createSurface(width, height, 1);
-    Surface* work = createSurface(width, height, 1);
-    if (!before || !work) {
-        releaseSurface(before);
-        releaseSurface(work);
-        return;
-    }
+    OwnedSurface before(createSurface(width, height, 1));
+    OwnedSurface work(createSurface(width, height, 1));
+    if (!before || !work) return;
     platform::copyRect(before, 0, 0, destination, destX, destY, width, height, false);
     const SourceRect srcRect{srcX, srcY, width, height};
     const uint32_t step = static_cast<uint32_t>(std::max(stepMs, 0));
@@ -190,6 +186,4 @@ void crossFade(Surface* destination, int destX, int destY, Surface* source, int 
         }
     }
     platform::copyRect(destination, destX, destY, source, srcX, srcY, width, height, false);
-    releaseSurface(before);
-    releaseSurface(work);
 }

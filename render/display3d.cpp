@@ -37,7 +37,7 @@ const platform::ProcessRecord displayDriversRecord([] {
 namespace {
 
 bool ready3D = false;
-Surface* workSurface3D = nullptr;
+OwnedSurface workSurface3D;
 
 const uint8_t kOpenGlGuid[16] = {0x56, 0x45, 0x4C, 0x4D, 0x4F, 0x52, 0x47, 0x4C, 0x33, 0x33, 1, 0, 0, 0, 0, 1};
 const uint8_t kSoftwareGuid[16] = {0x56, 0x45, 0x4C, 0x4D, 0x4F, 0x52, 0x53, 0x57, 0x52, 0x47, 2, 0, 0, 0, 0, 2};
@@ -231,7 +231,7 @@ bool startUp3D() {
             break;
         }
     if (!startDirectDraw(bits, 1) || zDepth == 0) return fail("DirectDraw初始化");
-    workSurface3D = createSurface(platform::kScreenWidth, platform::kScreenHeight, 1);
+    workSurface3D.reset(createSurface(platform::kScreenWidth, platform::kScreenHeight, 1));
     Surface* back = backBufferSurface();
     if (!workSurface3D || !back) return fail("3D缓冲区的创建");
     auto rasterizer = platform::Service<DisplayPlatform>::get().rasterizer(device);
@@ -278,8 +278,7 @@ int startDisplay3D() {
 
 void releaseDisplay3D() {
     releaseScene3D();
-    releaseSurface(workSurface3D);
-    workSurface3D = nullptr;
+    workSurface3D.reset();
     releaseDisplay();
     ready3D = false;
 }

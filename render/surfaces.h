@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 struct Surface;
@@ -57,6 +58,28 @@ void freeDib(DibImage* image);  // none is accepted
 // display mode is active or the size is not usable. Surfaces are always in system memory.
 Surface* createSurface(int width, int height, int systemMemory);
 void releaseSurface(Surface* surface);  // none is accepted
+
+// Owns a surface and releases it when it goes, however its holder is left: screens hold
+// their pictures so, since a screen can also be left by the end of the process unwinding
+// through it. Reads as the surface it holds.
+class OwnedSurface {
+public:
+    OwnedSurface() = default;
+    explicit OwnedSurface(Surface* surface) : surface_(surface) {}
+    OwnedSurface(OwnedSurface&& other) noexcept : surface_(std::exchange(other.surface_, nullptr)) {}
+    OwnedSurface& operator=(OwnedSurface&& other) noexcept {
+        reset(std::exchange(other.surface_, nullptr));
+        return *this;
+    }
+    ~OwnedSurface() { releaseSurface(surface_); }
+
+    void reset(Surface* surface = nullptr) { releaseSurface(std::exchange(surface_, surface)); }
+    Surface* get() const { return surface_; }
+    operator Surface*() const { return surface_; }
+
+private:
+    Surface* surface_ = nullptr;
+};
 // A new surface exactly as large as the image, holding the image; none on any failure.
 Surface* loadBmpSurface(const char* path);
 // Draws the image rectangle with top-left (sourceX, sourceY), counted from the image's top,

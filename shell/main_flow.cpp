@@ -136,20 +136,17 @@ void mainFlow() {
 void playOpening() {
     if (!startDisplay2D()) return;
     prepareBlends(1);
-    game.openingSurface = createSurface(kScreenWidth, kScreenHeight, 1);
-    if (!game.openingSurface) {
+    OwnedSurface background(createSurface(kScreenWidth, kScreenHeight, 1));
+    if (!background) {
         releaseDisplay();
         return;
     }
-    drawBmpFile(buildMediaPath(kSystemFolder, "BG.bmp"), game.openingSurface, 0, 0, 0, 0, 0, 0);
-    crossFade(primarySurface(), 0, 0, game.openingSurface, 0, 0, kScreenWidth, kScreenHeight, 100,
-              1);
+    drawBmpFile(buildMediaPath(kSystemFolder, "BG.bmp"), background, 0, 0, 0, 0, 0, 0);
+    crossFade(primarySurface(), 0, 0, background, 0, 0, kScreenWidth, kScreenHeight, 100, 1);
     playMovie(buildMediaPath(kSystemFolder, "OP.avi"));
-    fillSurface(game.openingSurface, 0);
-    crossFade(primarySurface(), 0, 0, game.openingSurface, 0, 0, kScreenWidth, kScreenHeight, 100,
-              1);
-    releaseSurface(game.openingSurface);
-    game.openingSurface = nullptr;
+    fillSurface(background, 0);
+    crossFade(primarySurface(), 0, 0, background, 0, 0, kScreenWidth, kScreenHeight, 100, 1);
+    background.reset();
     releaseDisplay();
 }
 

@@ -24,12 +24,11 @@ int thumbY(int n) { return (n % 4) * 160; }
 
 // A full-screen information picture with its name and five description lines, faded in.
 void showInfoPicture(const char* picture, const char* name, const char* const* description) {
-    Surface* surface = menus::loadSystemPicture(picture);
+    OwnedSurface surface = menus::loadSystemPicture(picture);
     if (!surface) return;
     drawText(surface, 32, 272, 272, name);
     for (int k = 0; k < 5; ++k) drawText(surface, 16, 272, 320 + 20 * k, description[k]);
     menus::fadeToScreen(surface);
-    releaseSurface(surface);
 }
 
 void showCarPicture(int carType) {
@@ -47,12 +46,12 @@ enum Page { kMain, kCoursePage, kCarPage };
 
 struct PreRaceMenu {
     int freePlay = 0;
-    Surface* canvas = nullptr;
-    Surface* labels = nullptr;
-    Surface* courses = nullptr;
-    Surface* cars = nullptr;
-    Surface* loading = nullptr;
-    Surface* panel = nullptr;
+    OwnedSurface canvas;
+    OwnedSurface labels;
+    OwnedSurface courses;
+    OwnedSurface cars;
+    OwnedSurface loading;
+    OwnedSurface panel;
     int item = 0;
     int page = kMain;
 
@@ -64,12 +63,8 @@ struct PreRaceMenu {
         courses = menus::loadSystemPicture("sys16.bmp");
         cars = menus::loadSystemPicture("sys17.bmp");
         loading = menus::loadSystemPicture("sys18.bmp");
-        panel = createSurface(384, 384, 1);
+        panel.reset(createSurface(384, 384, 1));
         if (panel && canvas) copySurfaceRect(panel, 0, 0, canvas, 224, 80, 384, 384, 0);
-    }
-
-    void releaseAll() {
-        for (Surface** s : {&canvas, &labels, &courses, &cars, &loading, &panel}) menus::release(*s);
     }
 
     void draw() {
@@ -146,8 +141,8 @@ struct PreRaceMenu {
 
 // The tuning screen's rows 1-5: engine class, power, steering, brake, body.
 struct Tuning {
-    Surface* canvas = nullptr;
-    Surface* labels = nullptr;  // the rows, classes and pips
+    OwnedSurface canvas;
+    OwnedSurface labels;  // the rows, classes and pips
     int row = 0;
 
     static int& word(int r) {
@@ -251,7 +246,6 @@ int preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType) {
         if (courseId == 20) courseInfo(0);
         else menus::copyToScreen(menu.loading);
     }
-    menu.releaseAll();
     return result;
 }
 
@@ -305,6 +299,4 @@ void tuningScreen() {
         menus::copyToScreen(tuning.canvas);
     }
     menus::confirmSound();
-    menus::release(tuning.canvas);
-    menus::release(tuning.labels);
 }

@@ -35,13 +35,8 @@ void waitButtonHeld() {
     }
 }
 
-Surface* loadSystemPicture(const char* name) {
-    return loadBmpSurface(buildMediaPath(kSystemFolder, name));
-}
-
-void release(Surface*& surface) {
-    releaseSurface(surface);
-    surface = nullptr;
+OwnedSurface loadSystemPicture(const char* name) {
+    return OwnedSurface(loadBmpSurface(buildMediaPath(kSystemFolder, name)));
 }
 
 void copyToScreen(Surface* picture) {

@@ -6,8 +6,8 @@
 
 #include "core/menu_sheets.h"
 #include "platform/service.h"
+#include "render/surfaces.h"
 
-struct Surface;
 struct InputState;
 
 namespace menus {
@@ -21,8 +21,7 @@ void refusalSound();
 void waitButtonHeld();
 
 // A picture of the system folder as a surface; none when it is missing.
-Surface* loadSystemPicture(const char* name);
-void release(Surface*& surface);
+OwnedSurface loadSystemPicture(const char* name);
 
 // Copies a whole 640 x 480 picture onto the screen at once.
 void copyToScreen(Surface* picture);

@@ -138,12 +138,12 @@ namespace {
 enum Page { kMain = 0, kSavePage = 1, kLoadPage = 2, kQuitPage = 5 };
 
 struct SystemMenu {
-    Surface* screen = nullptr;      // the canvas the menu is composed on
-    Surface* labels = nullptr;      // label sheet, written on by the slot list
-    Surface* labelsCopy = nullptr;  // its clean copy
-    Surface* list = nullptr;        // list sheet
-    Surface* listClean = nullptr;   // its clean copy
-    Surface* panel = nullptr;       // the canvas's page panel, for restoring
+    OwnedSurface screen;      // the canvas the menu is composed on
+    OwnedSurface labels;      // label sheet, written on by the slot list
+    OwnedSurface labelsCopy;  // its clean copy
+    OwnedSurface list;        // list sheet
+    OwnedSurface listClean;   // its clean copy
+    OwnedSurface panel;       // the canvas's page panel, for restoring
     int item = 0;
     int page = kMain;
     bool marked = false;
@@ -155,16 +155,12 @@ struct SystemMenu {
         labels = menus::loadSystemPicture("sys04.bmp");
         list = menus::loadSystemPicture("sys05.bmp");
         listClean = menus::loadSystemPicture("sys05.bmp");
-        labelsCopy = createSurface(sheet::kSystemLabelsWidth, sheet::kLabelsHeight, 1);
+        labelsCopy.reset(createSurface(sheet::kSystemLabelsWidth, sheet::kLabelsHeight, 1));
         if (labelsCopy && labels)
             copySurfaceRect(labelsCopy, 0, 0, labels, 0, 0, sheet::kSystemLabelsWidth,
                             sheet::kLabelsHeight, 0);
-        panel = createSurface(384, 384, 1);
+        panel.reset(createSurface(384, 384, 1));
         if (panel && screen) copySurfaceRect(panel, 0, 0, screen, 224, 80, 384, 384, 0);
-    }
-
-    void releaseAll() {
-        for (Surface** s : {&screen, &labels, &labelsCopy, &list, &listClean, &panel}) menus::release(*s);
     }
 
     void refreshSheets() {
@@ -290,6 +286,5 @@ int systemMenu() {
             menu.show();
         }
     }
-    menu.releaseAll();
     return result;
 }

@@ -113,12 +113,11 @@ void fadeToScene(Surface* textLayer) {
         crossFade(screen, 0, 0, background, 0, 0, kScreenWidth, kScreenHeight, kFadeStepMs, 1);
         return;
     }
-    Surface* scratch = createSurface(kScreenWidth, kScreenHeight, 1);
+    OwnedSurface scratch(createSurface(kScreenWidth, kScreenHeight, 1));
     if (!scratch) return;
     copySurface(scratch, 0, 0, background, 0);
     copySurface(scratch, 0, 0, textLayer, 1);
     crossFade(screen, 0, 0, scratch, 0, 0, kScreenWidth, kScreenHeight, kFadeStepMs, 1);
-    releaseSurface(scratch);
 }
 
 // Puts a picture of the folder onto the scene picture (black left out when keyed) and
@@ -127,11 +126,10 @@ void pictureToScene(int kind, const char* name, Surface* textLayer, int keyed) {
     if (!name) return;
     const char* path = buildMediaPath(kind, name);
     if (!fileExists(path)) return;
-    Surface* picture = loadBmpSurface(path);
+    OwnedSurface picture(loadBmpSurface(path));
     if (!picture) return;
     if (Surface* background = backgroundSurface()) copySurface(background, 0, 0, picture, keyed);
     fadeToScene(textLayer);
-    releaseSurface(picture);
 }
 
 void replaceVoice(int kind, const char* name) {
@@ -220,7 +218,7 @@ int buildLineTable(const char* text, const char* end, ScriptLine* lines, int cap
 LoadedScript expandScript(const char* file, size_t fileSize, int nameType) {
     LoadedScript script;
     script.size = fileSize * 2;
-    script.bytes = new char[script.size + 2]();  // two spare zero bytes end every scan
+    script.bytes = std::make_unique<char[]>(script.size + 2);  // two spare zero bytes end every scan
     const ScriptName name = (nameType >= 1 && nameType <= 5) ? kNames[nameType] : ScriptName{"", 0};
     size_t out = 0;
     for (size_t in = 0; in < fileSize;) {
@@ -229,7 +227,7 @@ LoadedScript expandScript(const char* file, size_t fileSize, int nameType) {
             if (name.size == 0) {
                 out += 2;
             } else {
-                std::memcpy(script.bytes + out, name.bytes, name.size);
+                std::memcpy(script.bytes.get() + out, name.bytes, name.size);
                 out += name.size;
             }
             in += 2;
@@ -239,11 +237,6 @@ LoadedScript expandScript(const char* file, size_t fileSize, int nameType) {
     }
     script.length = out;
     return script;
-}
-
-void freeScript(LoadedScript& script) {
-    delete[] script.bytes;
-    script = LoadedScript{};
 }
 
 void showPicture(const char* name, Surface* textLayer) {
@@ -311,10 +304,10 @@ int runScript(const char* fileName, int clearAfter, int nameType) {
     }
     std::fclose(file);
 
-    LoadedScript script = expandScript(bytes.data(), bytes.size(), nameType);
-    const char* end = script.bytes + script.length;
+    const LoadedScript script = expandScript(bytes.data(), bytes.size(), nameType);
+    const char* end = script.end();
     // Only the first block is played: the scan ends at the first "#E" either way.
-    for (const char* p = script.bytes; p < end; ++p) {
+    for (const char* p = script.begin(); p < end; ++p) {
         if (isMarker(p, end, 'E')) break;
         if (!isMarker(p, end, 'T')) continue;
         releaseSound(game.voiceBuffer);
@@ -325,7 +318,6 @@ int runScript(const char* fileName, int clearAfter, int nameType) {
         playBlock(lines.data(), count);
         break;
     }
-    freeScript(script);
 
     Surface* screen = primarySurface();
     if (clearAfter) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 struct Surface;
 
@@ -46,12 +47,14 @@ int buildLineTable(const char* text, const char* end, ScriptLine* lines, int cap
 // The script bytes with every "#N" replaced by the name of the name type (two zero bytes for
 // an unknown type), as the engine loads them.
 struct LoadedScript {
-    char* bytes = nullptr;  // twice the file size, zero-filled past the copied text
-    size_t size = 0;        // bytes allocated
-    size_t length = 0;      // bytes of text after the names went in
+    std::unique_ptr<char[]> bytes;  // twice the file size, zero-filled past the copied text
+    size_t size = 0;                // bytes allocated
+    size_t length = 0;              // bytes of text after the names went in
+
+    const char* begin() const { return bytes.get(); }
+    const char* end() const { return bytes.get() + length; }
 };
 LoadedScript expandScript(const char* file, size_t fileSize, int nameType);
-void freeScript(LoadedScript& script);
 
 // Plays a story script from the system folder. clearAfter 1: the text is faded away to the
 // scene picture at the end; 0: the text stays and the screen is kept in the saved-screen

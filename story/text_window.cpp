@@ -135,8 +135,8 @@ void scrollBack(const char* text, int length, Surface* textLayer, Surface* compo
 
 void playBlock(ScriptLine* lines, int count) {
     if (!lines || count <= 0) return;
-    Surface* textLayer = createSurface(kScreenWidth, kScreenHeight, 1);
-    Surface* compositeSurface = createSurface(kScreenWidth, kScreenHeight, 1);
+    OwnedSurface textLayer(createSurface(kScreenWidth, kScreenHeight, 1));
+    OwnedSurface compositeSurface(createSurface(kScreenWidth, kScreenHeight, 1));
     fillSurface(textLayer, 0);
     fillSurface(compositeSurface, 0);
 
@@ -159,14 +159,12 @@ void playBlock(ScriptLine* lines, int count) {
             --shown;
         }
     }
-    releaseSurface(textLayer);
-    releaseSurface(compositeSurface);
 }
 
 int chooseOption(int count) {
     // Rows exist from the top of the band to row 408.
     count = std::clamp(count, 1, (kLastCursorRow - kBandTop) / kLinePitch + 1);
-    Surface* mark = loadBmpSurface(buildMediaPath(kSystemFolder, "sys07.bmp"));
+    OwnedSurface mark(loadBmpSurface(buildMediaPath(kSystemFolder, "sys07.bmp")));
     Surface* screen = primarySurface();
     int result = 0;
     for (;;) {
@@ -212,7 +210,7 @@ int chooseOption(int count) {
         waitButtonReleased(1);
         copyWholeScreen(screen, savedScreenSurface());
     }
-    releaseSurface(mark);
+    mark.reset();
     if (result != kChoiceLoaded && result != kChoiceQuit && screen && backgroundSurface()) {
         crossFade(screen, 0, 0, backgroundSurface(), 0, 0, kScreenWidth, kScreenHeight,
                   kFadeStepMs, 1);

@@ -26,12 +26,12 @@ constexpr Replay kReplays[9] = {
 };
 
 struct TitleMenu {
-    Surface* canvas = nullptr;      // the title screen, the menu is composed on it
-    Surface* labels = nullptr;      // label sheet, written on by the slot list
-    Surface* labelsClean = nullptr;
-    Surface* list = nullptr;        // list sheet, receives the page's texts
-    Surface* listClean = nullptr;
-    Surface* panel = nullptr;       // the canvas's page panel, for restoring
+    OwnedSurface canvas;  // the title screen, the menu is composed on it
+    OwnedSurface labels;  // label sheet, written on by the slot list
+    OwnedSurface labelsClean;
+    OwnedSurface list;  // list sheet, receives the page's texts
+    OwnedSurface listClean;
+    OwnedSurface panel;  // the canvas's page panel, for restoring
     int item = 0;
     int page = kMain;
     bool marked = false;
@@ -43,12 +43,8 @@ struct TitleMenu {
         labelsClean = menus::loadSystemPicture("sys09.bmp");
         list = menus::loadSystemPicture("sys10.bmp");
         listClean = menus::loadSystemPicture("sys10.bmp");
-        panel = createSurface(384, 384, 1);
+        panel.reset(createSurface(384, 384, 1));
         if (panel && canvas) copySurfaceRect(panel, 0, 0, canvas, 224, 80, 384, 384, 0);
-    }
-
-    void releaseAll() {
-        for (Surface** s : {&canvas, &labels, &labelsClean, &list, &listClean, &panel}) menus::release(*s);
     }
 
     int& row() {
@@ -236,6 +232,5 @@ int titleMenu() {
         if (code == 0) menu.redraw();
     }
     startMusicFade();
-    menu.releaseAll();
     return code;
 }

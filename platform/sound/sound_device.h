@@ -122,6 +122,12 @@ private:
     BufferState* state_ = nullptr;
 };
 
+// A buffer released when its holder goes.
+struct AudioBufferRelease {
+    void operator()(AudioBuffer* buffer) const { buffer->release(); }
+};
+using OwnedAudioBuffer = std::unique_ptr<AudioBuffer, AudioBufferRelease>;
+
 // Called on the mixing thread with each finished block of interleaved stereo samples
 // (benchmarks and meters). Must not block.
 using MixObserver = void (*)(const int16_t* samples, int frames, void* user);

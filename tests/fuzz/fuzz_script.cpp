@@ -11,10 +11,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int nameType = size ? data[0] % 8 : 0;
     LoadedScript script = expandScript(reinterpret_cast<const char*>(data), size, nameType);
-    const char* end = script.bytes + script.length;
+    const char* end = script.end();
     static std::vector<ScriptLine> lines(kMaxScriptLines);
     std::u16string wide;
-    for (const char* p = script.bytes; p + 1 < end; ++p) {
+    for (const char* p = script.begin(); p + 1 < end; ++p) {
         if (p[0] != '#' || (p[1] != 'T' && p[1] != 't')) continue;
         const char* block = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         block = block ? block + 1 : end;
@@ -23,6 +23,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (lines[i].text && lines[i].length > 0) toWideText(lines[i].text, lines[i].length, wide);
         }
     }
-    freeScript(script);
     return 0;
 }

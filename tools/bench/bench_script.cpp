@@ -74,12 +74,11 @@ void parseFigures(const std::string& media) {
     for (int r = 0; r < rounds; ++r) {
         for (const auto& f : files) {
             LoadedScript s = expandScript(f.data(), f.size(), 1);
-            const char* block = s.bytes;
-            const size_t at = std::string_view(s.bytes, s.length).find("#T\r\n");
+            const char* block = s.begin();
+            const size_t at = std::string_view(s.begin(), s.length).find("#T\r\n");
             if (at != std::string_view::npos) block += at + 4;
-            lines += buildLineTable(block, s.bytes + s.length, table.data(), kMaxScriptLines);
+            lines += buildLineTable(block, s.end(), table.data(), kMaxScriptLines);
             bytes += f.size();
-            freeScript(s);
         }
     }
     double ms = msSince(start) / rounds;

@@ -18,8 +18,8 @@ protected:
     SoundPull pull;
     std::unique_ptr<SoundDevice> device = SoundDevice::open();
 
-    AudioBuffer* makeBuffer(const PcmFormat& format, const std::string& bytes) {
-        AudioBuffer* b = device->createBuffer(format, static_cast<uint32_t>(bytes.size()), 0xE2);
+    OwnedAudioBuffer makeBuffer(const PcmFormat& format, const std::string& bytes) {
+        OwnedAudioBuffer b(device->createBuffer(format, static_cast<uint32_t>(bytes.size()), 0xE2));
         EXPECT_NE(b, nullptr);
         if (!b) return nullptr;
         void *r1, *r2;
@@ -56,7 +56,7 @@ TEST_F(MixerTest, PullsWithoutSdlAndIsSilentWithNothingPlaying) {
 
 TEST_F(MixerTest, SameRateSixteenBitStereoComesOutUnchanged) {
     auto bytes = wavfix::frames16(4410, 2, [](size_t i, int c) { return c == 0 ? int(i) : -int(i); });
-    AudioBuffer* b = makeBuffer(format(2, 16, 44100), bytes);
+    OwnedAudioBuffer b = makeBuffer(format(2, 16, 44100), bytes);
     ASSERT_EQ(b->play(0), kSoundOk);
     auto out = pullFrames(4410);
     for (int i = 0; i < 4410; i += 97) {
@@ -67,7 +67,7 @@ TEST_F(MixerTest, SameRateSixteenBitStereoComesOutUnchanged) {
 
 TEST_F(MixerTest, FrequencyChangeIsHeardAsPitch) {
     // One second of 441 Hz at 44100 Hz, looped.
-    AudioBuffer* b = makeBuffer(format(1, 16, 44100), wavfix::sine16(44100, 1, 441, 44100, 10000));
+    OwnedAudioBuffer b = makeBuffer(format(1, 16, 44100), wavfix::sine16(44100, 1, 441, 44100, 10000));
     b->play(kPlayLooping);
     auto normal = pullFrames(44100);
     ASSERT_EQ(b->setFrequency(88200), kSoundOk);
@@ -95,20 +95,20 @@ TEST_F(MixerTest, VolumeInHundredthsOfADecibel) {
     const Case cases[] = {{0, 1.0}, {-600, 0.501}, {-2000, 0.1}, {-10000, 0.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.volume);
-        AudioBuffer* b = makeBuffer(format(2, 16, 44100), wavfix::sine16(4410, 2, 441, 44100, 20000));
+        OwnedAudioBuffer b = makeBuffer(format(2, 16, 44100), wavfix::sine16(4410, 2, 441, 44100, 20000));
         ASSERT_EQ(b->setVolume(c.volume), kSoundOk);
         b->play(0);
         auto out = pullFrames(4410);
         EXPECT_NEAR(wavfix::peak(out, 0, 4410) / 20000.0, c.ratio, 0.005);
-        b->release();
+        b.reset();
     }
-    AudioBuffer* b = makeBuffer(format(1, 8, 22050), std::string(100, '\x80'));
+    OwnedAudioBuffer b = makeBuffer(format(1, 8, 22050), std::string(100, '\x80'));
     EXPECT_EQ(b->setVolume(1), kSoundInvalidParam);
     EXPECT_EQ(b->setVolume(-10001), kSoundInvalidParam);
 }
 
 TEST_F(MixerTest, PanTurnsTheOtherSideDown) {
-    AudioBuffer* b = makeBuffer(format(1, 16, 44100), wavfix::sine16(4410, 1, 441, 44100, 20000));
+    OwnedAudioBuffer b = makeBuffer(format(1, 16, 44100), wavfix::sine16(4410, 1, 441, 44100, 20000));
     b->setPan(kPanRight);
     b->play(0);
     auto out = pullFrames(4410);
@@ -119,7 +119,7 @@ TEST_F(MixerTest, PanTurnsTheOtherSideDown) {
 TEST_F(MixerTest, EightBitIsCentredOn128) {
     std::string bytes;
     for (int i = 0; i < 100; ++i) bytes += static_cast<char>(i % 2 ? 0xFF : 0x80);
-    AudioBuffer* b = makeBuffer(format(1, 8, 44100), bytes);
+    OwnedAudioBuffer b = makeBuffer(format(1, 8, 44100), bytes);
     b->play(0);
     auto out = pullFrames(100);
     EXPECT_EQ(out[0], 0);
@@ -128,8 +128,8 @@ TEST_F(MixerTest, EightBitIsCentredOn128) {
 }
 
 TEST_F(MixerTest, PlayOnceStopsAtTheEndLoopingGoesOn) {
-    AudioBuffer* once = makeBuffer(format(2, 16, 44100), wavfix::sine16(1000, 2, 441, 44100, 1000));
-    AudioBuffer* looped = makeBuffer(format(2, 16, 44100), wavfix::sine16(1000, 2, 441, 44100, 1000));
+    OwnedAudioBuffer once = makeBuffer(format(2, 16, 44100), wavfix::sine16(1000, 2, 441, 44100, 1000));
+    OwnedAudioBuffer looped = makeBuffer(format(2, 16, 44100), wavfix::sine16(1000, 2, 441, 44100, 1000));
     once->play(0);
     looped->play(kPlayLooping);
     uint32_t status = 0;
@@ -150,7 +150,7 @@ TEST_F(MixerTest, PlayOnceStopsAtTheEndLoopingGoesOn) {
 
 TEST_F(MixerTest, NoClickWhereALoopWraps) {
     // Exactly ten periods, played at an odd rate so the wrap falls between samples.
-    AudioBuffer* b = makeBuffer(format(1, 16, 44100), wavfix::sine16(1000, 1, 441, 44100, 20000));
+    OwnedAudioBuffer b = makeBuffer(format(1, 16, 44100), wavfix::sine16(1000, 1, 441, 44100, 20000));
     b->setFrequency(31337);
     b->play(kPlayLooping);
     auto out = pullFrames(20000);
@@ -161,7 +161,7 @@ TEST_F(MixerTest, NoClickWhereALoopWraps) {
 }
 
 TEST_F(MixerTest, LockAcrossTheEndGivesTwoRegions) {
-    AudioBuffer* b = device->createBuffer(format(2, 16, 44100), 400, 0);
+    OwnedAudioBuffer b(device->createBuffer(format(2, 16, 44100), 400, 0));
     void *r1, *r2;
     uint32_t n1, n2;
     ASSERT_EQ(b->lock(392, 16, &r1, &n1, &r2, &n2, 0), kSoundOk);
@@ -211,28 +211,27 @@ TEST_F(MixerTest, OnlyPlayableFormatsMakeBuffers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         int32_t result = 1;
-        AudioBuffer* b = device->createBuffer(c.f, c.bytes, 0, &result);
+        OwnedAudioBuffer b(device->createBuffer(c.f, c.bytes, 0, &result));
         EXPECT_EQ(b != nullptr, c.ok);
         EXPECT_EQ(result == kSoundOk, c.ok);
-        if (b) b->release();
     }
 }
 
 TEST_F(MixerTest, BuffersOutliveTheirDevice) {
-    AudioBuffer* b = makeBuffer(format(2, 16, 44100), wavfix::sine16(100, 2, 441, 44100, 1000));
+    OwnedAudioBuffer b = makeBuffer(format(2, 16, 44100), wavfix::sine16(100, 2, 441, 44100, 1000));
     b->play(kPlayLooping);
     device.reset();
     EXPECT_EQ(pulledDeviceCount(), 0);
     uint32_t status = 0;
     EXPECT_EQ(b->getStatus(&status), kSoundOk);
-    EXPECT_EQ(b->release(), 0);
+    EXPECT_EQ(b.release()->release(), 0);
 }
 
 TEST_F(MixerTest, TwoOpenDevicesAreHeardTogether) {
     auto second = SoundDevice::open();  // the movie's own device beside the game's
     ASSERT_TRUE(second && second->pulled());
-    AudioBuffer* a = makeBuffer(format(2, 16, 44100), wavfix::frames16(100, 2, [](size_t, int) { return 1000; }));
-    AudioBuffer* b = second->createBuffer(format(2, 16, 44100), 400, 0);
+    OwnedAudioBuffer a = makeBuffer(format(2, 16, 44100), wavfix::frames16(100, 2, [](size_t, int) { return 1000; }));
+    OwnedAudioBuffer b(second->createBuffer(format(2, 16, 44100), 400, 0));
     void *r1, *r2;
     uint32_t n1, n2;
     b->lock(0, 400, &r1, &n1, &r2, &n2, 0);

@@ -56,8 +56,8 @@ TEST(DemoStory, EveryScriptBreaksIntoItsSourceLinesAndNamesFilesOfTheTree) {
         // "#N" stands for up to four bytes.
         LoadedScript loaded = expandScript(bytes.data(), bytes.size(), 4);
         std::vector<ScriptLine> lines(kMaxScriptLines);
-        const char* block = loaded.bytes + start + 4;
-        const int count = buildLineTable(block, loaded.bytes + loaded.length, lines.data(), kMaxScriptLines);
+        const char* block = loaded.begin() + start + 4;
+        const int count = buildLineTable(block, loaded.end(), lines.data(), kMaxScriptLines);
         EXPECT_EQ(count, textLines) << name << ": a line does not stay one display line";
         for (int k = 0; k < count; ++k) {
             const ScriptLine& l = lines[k];
@@ -69,7 +69,6 @@ TEST(DemoStory, EveryScriptBreaksIntoItsSourceLinesAndNamesFilesOfTheTree) {
             expectIn(voices, l.voicePending, l.voiceFile);
             expectIn(music, l.musicPending, l.musicFile);
         }
-        freeScript(loaded);
     }
     EXPECT_GT(scripts, 100);
 }
@@ -83,8 +82,7 @@ TEST(DemoStory, TheSecondPartnerNameIsTheLocalizedOne) {
     std::string name;
     ASSERT_TRUE(toGameText(texts.substr(from, texts.find_first_of("\r\n", from) - from), name));
     LoadedScript s = expandScript("#N", 2, 2);
-    EXPECT_EQ(std::string(s.bytes, s.length), name);
-    freeScript(s);
+    EXPECT_EQ(std::string(s.begin(), s.end()), name);
 }
 
 // Walks every chapter with every option, every ending, and both ends of chapter 4's last race.

@@ -160,8 +160,7 @@ TEST(ExpandScript, NamesByType) {
     for (const auto& c : cases) {
         LoadedScript s = expandScript(file.data(), file.size(), c.type);
         EXPECT_EQ(s.size, 2 * file.size());
-        EXPECT_EQ(std::string(s.bytes, s.length), "A" + c.name + "B" + c.name) << c.type;
-        freeScript(s);
+        EXPECT_EQ(std::string(s.begin(), s.end()), "A" + c.name + "B" + c.name) << c.type;
     }
 }
 
@@ -169,17 +168,15 @@ TEST(ExpandScript, ANameTypeZeroLineEndsAtTheMarker) {
     const std::string file = "#T\r\nsee #N here\r\n#E";
     LoadedScript s = expandScript(file.data(), file.size(), 0);
     std::vector<ScriptLine> lines(4);
-    int n = buildLineTable(s.bytes + 4, s.bytes + s.length, lines.data(), 4);
+    int n = buildLineTable(s.begin() + 4, s.end(), lines.data(), 4);
     ASSERT_EQ(n, 2);
     EXPECT_STREQ(std::string(lines[0].text, lines[0].length).c_str(), "see ");
-    freeScript(s);
 }
 
 TEST(ExpandScript, TheLongestNamesFillTheBufferExactly) {
     const std::string file = "#N#N#N";
     LoadedScript s = expandScript(file.data(), file.size(), 4);
     EXPECT_EQ(s.length, s.size);
-    freeScript(s);
 }
 
 }  // namespace
