@@ -66,6 +66,11 @@ function(velmor_test name)
   if(VELMOR_SANITIZE)
     math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 4")
   endif()
+  if(VELMOR_SANITIZE MATCHES "address|leak")
+    # Exported, so that it stands in for the C library's for every library loaded later.
+    target_link_libraries(${name} PRIVATE test_keep_libraries_loaded)
+    target_link_options(${name} PRIVATE -Wl,--export-dynamic-symbol=dlclose)
+  endif()
   # An empty value would be dropped from the list and shift the pairs, so add only what is set.
   # No test reads or writes the settings of whoever runs the tests.
   set(props TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/tests/config-home)

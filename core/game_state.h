@@ -9,7 +9,6 @@
 #include "platform/input/input.h"
 #include "platform/screen.h"
 
-struct Surface;      // an off-screen picture in the screen's pixel format
 struct SoundBuffer;  // one loaded or streaming sound
 
 struct ViewRect {
@@ -51,8 +50,7 @@ struct GameState {
     // and the system menu.
     int chapterRow = 0, loadRow = 0, extrasRow = 0, saveRow = 0;
 
-    // Surfaces and buffers that outlive a single screen.
-    Surface* workSurfaces[2] = {};
+    // Buffers that outlive a single screen.
     SoundBuffer* voiceBuffer = nullptr;
     SoundBuffer* menuSounds[3] = {};  // cursor move, confirm, refusal
 };

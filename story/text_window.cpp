@@ -7,6 +7,7 @@
 #include "core/input.h"
 #include "core/media_paths.h"
 #include "core/pacing.h"
+#include "platform/process_state.h"
 #include "platform/screen.h"
 #include "render/cross_fade.h"
 #include "render/display2d.h"
@@ -16,6 +17,10 @@
 #include "story/script_engine.h"
 
 namespace {
+
+// The scene picture and the saved screen.
+OwnedSurface g_workSurfaces[2];
+const platform::ProcessRecord g_workSurfacesRecord(releaseWorkSurfaces);
 
 using platform::kScreenHeight;
 using platform::kScreenWidth;
@@ -109,19 +114,19 @@ void drawCursor(Surface* mark, int count, int option) {
 }  // namespace
 
 int createWorkSurfaces() {
-    for (auto*& surface : game.workSurfaces) {
-        if (!surface) surface = createSurface(kScreenWidth, kScreenHeight, 1);
+    for (OwnedSurface& surface : g_workSurfaces) {
+        if (!surface) surface.reset(createSurface(kScreenWidth, kScreenHeight, 1));
         fillSurface(surface, 0);
     }
-    return game.workSurfaces[0] && game.workSurfaces[1] ? 1 : 0;
+    return g_workSurfaces[0] && g_workSurfaces[1] ? 1 : 0;
 }
 
 void releaseWorkSurfaces() {
-    for (auto*& surface : game.workSurfaces) {
-        releaseSurface(surface);
-        surface = nullptr;
-    }
+    for (OwnedSurface& surface : g_workSurfaces) surface.reset();
 }
+
+Surface* backgroundSurface() { return g_workSurfaces[0]; }
+Surface* savedScreenSurface() { return g_workSurfaces[1]; }
 
 void showLine(const char* text, int length, Surface* textLayer, Surface* compositeSurface) {
     drawLine(textLayer, kBandBottom, text, length);

@@ -9,13 +9,13 @@ struct Surface;
 struct ScriptLine;
 
 // Creates and releases the two 640 x 480 work surfaces of the text display: the scene
-// picture and the saved screen.
+// picture and the saved screen. A new start of the program releases them too.
 int createWorkSurfaces();
 void releaseWorkSurfaces();
 
 // The current scene picture and the copy of the screen with its text (kept for a choice).
-inline Surface* backgroundSurface() { return game.workSurfaces[0]; }
-inline Surface* savedScreenSurface() { return game.workSurfaces[1]; }
+Surface* backgroundSurface();
+Surface* savedScreenSurface();
 
 // Layout of the band.
 inline constexpr int kLinePitch = 24;
