@@ -80,6 +80,7 @@ public:
 private:
     Surface* surface_ = nullptr;
 };
+
 // A new surface exactly as large as the image, holding the image; none on any failure.
 Surface* loadBmpSurface(const char* path);
 // Draws the image rectangle with top-left (sourceX, sourceY), counted from the image's top,
