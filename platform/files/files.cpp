@@ -285,8 +285,8 @@ std::u16string userFolder(const char* variable, const char* underHome, std::stri
         return folder + '/';
     };
     std::string folder;
-    // A relative value is not valid for the variable and is ignored, as the base directory
-    // specification says.
+    // A relative value is not valid for the variable and is ignored, as the freedesktop.org
+    // rules for these folders have it.
     if (const char* base = std::getenv(variable); absolute(base)) {
         folder = slashed(base);
     } else {
