@@ -50,6 +50,16 @@ protected:
     void makeMovie(int width = 160, int height = 120, bool sound = true) {
         ASSERT_TRUE(writeFixtureMovie(folder.path() + "SYS/OP.avi", kFrames, kFps, width, height, sound));
     }
+
+    // Plays the movie as the opening does: it shows nothing, takes no time and counts as over.
+    void expectSkippedAtOnce() {
+        host.input().release(kWholeMovie);
+        const uint32_t start = host.clock().tickCount();
+        host.run([] { playMovie(kPath); });
+        EXPECT_TRUE(frames.empty());
+        EXPECT_EQ(host.clock().tickCount(), start);
+        EXPECT_EQ(movieOpeningState(), 2);
+    }
 };
 
 TEST_F(MovieTest, PlaysToItsEndInTheCentreAtItsOwnRateWithItsSound) {
@@ -137,12 +147,7 @@ TEST_F(MovieTest, PicturesTooLargeAreSkippedAtOnce) {
     ASSERT_TRUE(wavfix::writeFile(folder.path() + "SYS/OP.avi", bytes));
     EXPECT_EQ(openMovie(kPath), 0);
     resetMoviePlayer();
-    host.input().release(kWholeMovie);
-    const uint32_t start = host.clock().tickCount();
-    host.run([] { playMovie(kPath); });
-    EXPECT_TRUE(frames.empty());
-    EXPECT_EQ(host.clock().tickCount(), start);
-    EXPECT_EQ(movieOpeningState(), 2);
+    expectSkippedAtOnce();
 }
 
 // Presses as a player's machine delivers them: a tap whose press and release are taken in
@@ -190,12 +195,7 @@ TEST_F(MovieTest, TheQuitMessageStopsClosesAndEnds) {
 }
 
 TEST_F(MovieTest, AMissingOrUnreadableFileIsSkippedAtOnce) {
-    host.input().release(kWholeMovie);
-    const uint32_t start = host.clock().tickCount();
-    host.run([] { playMovie(kPath); });
-    EXPECT_TRUE(frames.empty());
-    EXPECT_EQ(host.clock().tickCount(), start);
-    EXPECT_EQ(movieOpeningState(), 2);
+    expectSkippedAtOnce();
 
     resetMoviePlayer();
     ASSERT_TRUE(wavfix::writeFile(folder.path() + "SYS/OP.avi", std::string(5000, 'x')));
