@@ -1,7 +1,9 @@
 #include "render/display2d.h"
 
+#include "core/game_state.h"
 #include "platform/screen.h"
 #include "platform/surface/surface.h"
+#include "platform/window/window.h"
 
 namespace {
 
@@ -52,6 +54,8 @@ int startDirectDraw(int bitDepth, int flipChain) {
     platform::PixelFormat format;
     if (!platform::formatForBits(bitDepth, format)) return 0;
     if (!platform::openScreen(format, flipChain != 0)) return 0;
+    // The screen is enlarged to the window as the smooth-display option says.
+    platform::windowSystem().setSmoothScaling(game.smoothDisplayOption != 0);
     platform::ChannelMasks masks = platform::channelMasks(format);
     g_format = describePixelFormat(bitDepth, masks.red, masks.green, masks.blue);
     // The primary's source colour key is black, like every surface's.

@@ -242,16 +242,16 @@ bool startUp3D() {
     device3d->SetBufferCount(2);
     // A sharper or wider picture only on the OpenGL device: the software one keeps the game's
     // own 640 x 480, which is all it can draw in time. Smooth motion needs a picture of the
-    // device's own on either, to show pictures without touching the back buffer.
+    // device's own on either, to show pictures without touching the back buffer. The OpenGL
+    // device always draws a picture of its own and keeps its frames on the card, so a frame
+    // with nothing 2D over it goes to the window without coming back to the processor.
     rm::PictureLayout layout{platform::kScreenWidth, platform::kScreenHeight, 0, platform::kScreenWidth};
-    if (device.kind == DeviceKind::OpenGl) {
-        int desktopWidth = 0, desktopHeight = 0, refreshRate = 0;
-        platform::windowSystem().desktopMode(desktopWidth, desktopHeight, refreshRate);
-        layout = pictureLayoutFor(displayOptions, desktopHeight);
-    }
-    if (layout.width != platform::kScreenWidth || layout.height != platform::kScreenHeight ||
+    const bool openGl = device.kind == DeviceKind::OpenGl;
+    if (openGl) layout = pictureLayoutFor(displayOptions, nativePictureHeight(displayOptions));
+    if (openGl || layout.width != platform::kScreenWidth || layout.height != platform::kScreenHeight ||
         displayOptions.smoothRate != 0) {
         device3d->SetPicture(layout);
+        device3d->SetKeepOnCard(openGl);
         if (!device3d->ready()) return fail("3D引擎设备的创建");
     }
     attachDevice3D(device3d);

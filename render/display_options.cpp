@@ -87,17 +87,29 @@ DisplayOptions storedDisplayOptions(platform::Settings& stored) {
     return options;
 }
 
-platform::rm::PictureLayout pictureLayoutFor(const DisplayOptions& options, int desktopHeight) {
-    int height = options.renderScale > 0 ? options.renderScale * platform::kScreenHeight
-                                         : std::max(desktopHeight, platform::kScreenHeight);
-    height = std::min(height, kMaxScale * platform::kScreenHeight);
-    int num = 4, den = 3;
-    switch (options.wide) {
+namespace {
+
+struct Aspect {
+    int num, den;
+};
+
+Aspect aspectOf(WideView wide) {
+    switch (wide) {
         case WideView::Off: break;
-        case WideView::Wide16x9: num = 16, den = 9; break;
-        case WideView::Wide16x10: num = 16, den = 10; break;
-        case WideView::Wide21x9: num = 21, den = 9; break;
+        case WideView::Wide16x9: return {16, 9};
+        case WideView::Wide16x10: return {16, 10};
+        case WideView::Wide21x9: return {21, 9};
     }
+    return {4, 3};
+}
+
+}  // namespace
+
+platform::rm::PictureLayout pictureLayoutFor(const DisplayOptions& options, int nativeHeight) {
+    int height = options.renderScale > 0 ? options.renderScale * platform::kScreenHeight
+                                         : std::max(nativeHeight, platform::kScreenHeight);
+    height = std::min(height, kMaxScale * platform::kScreenHeight);
+    const auto [num, den] = aspectOf(options.wide);
     platform::rm::PictureLayout layout;
     layout.height = height;
     layout.areaWidth = height * 4 / 3;
@@ -105,6 +117,16 @@ platform::rm::PictureLayout pictureLayoutFor(const DisplayOptions& options, int 
     layout.width = std::max(layout.areaWidth, (height * num / den) & ~1);
     layout.areaX = (layout.width - layout.areaWidth) / 2;
     return layout;
+}
+
+int nativePictureHeight(const DisplayOptions& options) {
+    int width = 0, height = 0, refreshRate = 0;
+    if (platform::windowSystem().drawableSize(width, height)) {
+        const Aspect a = aspectOf(options.wide);
+        return static_cast<int>(std::min<int64_t>(height, static_cast<int64_t>(width) * a.den / a.num));
+    }
+    platform::windowSystem().desktopMode(width, height, refreshRate);
+    return height;
 }
 
 namespace {
@@ -136,6 +158,14 @@ void waitDeadlineShowingSteps(uint32_t stepMs) {
         const float t = 1.0f - static_cast<float>(std::min<int32_t>(left, static_cast<int32_t>(stepMs))) /
                                    static_cast<float>(stepMs);
         s.viewport->RenderBetween(t);
+        // Nothing 2D over the frame shown: the picture goes from the card to the window, at
+        // the display's vertical blank when smooth motion follows the display.
+        if (platform::cardPictureShown() && s.device->UpdateBetween() &&
+            s.device->ShowKept(s.device->lastBetween(), game.smoothDisplayOption != 0,
+                               displayOptions.smoothRate == kSmoothAtRefresh)) {
+            clock.waitUntil(now + interval);
+            continue;
+        }
         s.device->UpdatePicture(between);
         platform::showBetweenPicture(between);
         clock.waitUntil(now + interval);

@@ -37,10 +37,15 @@ bool parseSmoothRate(const std::string& text, int& rate);
 // that cannot be used is said once on stderr and the plain game's taken instead.
 DisplayOptions storedDisplayOptions(platform::Settings& stored);
 
-// The 3D picture for these options: `desktopHeight` (0 when unknown) stands for "native". The
-// 640 x 480 screen is the picture's middle 4:3; a plain layout (640 x 480, no wide view) when
-// the options change nothing.
-platform::rm::PictureLayout pictureLayoutFor(const DisplayOptions& options, int desktopHeight);
+// The 3D picture for these options: `nativeHeight` (0 when unknown) is the height "native"
+// stands for. The 640 x 480 screen is the picture's middle 4:3; a plain layout (640 x 480, no
+// wide view) when the options change nothing.
+platform::rm::PictureLayout pictureLayoutFor(const DisplayOptions& options, int nativeHeight);
+
+// The height "native" stands for now: as tall as the window shows a picture of the options'
+// width (its height, or less where it is narrower than the picture), or the desktop's height
+// while the window's size is not known; 0 when neither is.
+int nativePictureHeight(const DisplayOptions& options);
 
 // While a race frame waits for its deadline (armed with `stepMs`), shows pictures between
 // the frame before and this one, as the options ask, when the 3D scene keeps its steps; then

@@ -31,6 +31,47 @@ bool readDibTexture(const std::string& path, int& width, int& height, std::vecto
     return true;
 }
 
+// The device draws for the back buffer, whose memory changes places with the primary's on
+// every flip.
+void targetBackBuffer(rm::Device& device) {
+    if (Surface* back = backBufferSurface()) {
+        rm::RenderTarget t{back->memory.data(), back->width, back->height, back->pitch, back->format};
+        device.SetTarget(t);
+    }
+}
+
+// A native picture follows the window's size (resized, or switched to full screen) from the
+// next frame on; what the old pictures hold comes off the card first.
+void followWindow(rm::Device& device) {
+    if (displayOptions.renderScale != 0 || !device.keepsOnCard()) return;
+    const rm::PictureLayout want = pictureLayoutFor(displayOptions, nativePictureHeight(displayOptions));
+    const rm::PictureLayout& now = device.pictureLayout();
+    if (want.width == now.width && want.height == now.height && want.areaX == now.areaX &&
+        want.areaWidth == now.areaWidth)
+        return;
+    platform::settleScreen();
+    device.SetPicture(want);
+}
+
+// A frame the device keeps on the graphics card for the back buffer.
+class KeptOnCard final : public platform::CardPicture {
+public:
+    KeptOnCard(const std::shared_ptr<rm::Device>& device, const rm::KeptFrame& frame) : device_(device), frame_(frame) {}
+    bool settle(std::vector<uint32_t>& picture) override {
+        auto device = device_.lock();
+        return device && device->SettleKept(frame_, picture);
+    }
+    bool show() override {
+        auto device = device_.lock();
+        return device && device->ShowKept(frame_, game.smoothDisplayOption != 0,
+                                          displayOptions.smoothRate == kSmoothAtRefresh);
+    }
+
+private:
+    std::weak_ptr<rm::Device> device_;
+    rm::KeptFrame frame_;
+};
+
 }  // namespace
 
 rm::Engine& engine3d() {
@@ -47,6 +88,8 @@ Scene3D& scene3d() { return theScene; }
 void attachDevice3D(std::shared_ptr<rm::Device> device) { theScene.device = std::move(device); }
 
 void releaseScene3D() {
+    // Frames the device still holds for the screen come off it first.
+    if (theScene.device) platform::settleScreen();
     theScene.light.reset();
     theScene.camera.reset();
     theScene.viewport.reset();
@@ -158,7 +201,12 @@ int createScene() {
 }
 
 void clearView() {
-    if (theScene.viewport) theScene.viewport->Clear();
+    if (!theScene.viewport) return;
+    if (theScene.device) {
+        followWindow(*theScene.device);
+        targetBackBuffer(*theScene.device);
+    }
+    theScene.viewport->Clear();
 }
 
 void renderModel(rm::Frame* frame) {
@@ -169,15 +217,15 @@ void renderModel(rm::Frame* frame) {
 
 void updateDevice() {
     if (!theScene.device) return;
-    // The back buffer's memory changes places with the primary's on every flip.
-    if (Surface* back = backBufferSurface()) {
-        rm::RenderTarget t{back->memory.data(), back->width, back->height, back->pitch, back->format};
-        theScene.device->SetTarget(t);
-    }
-    theScene.device->Update();
-    // A sharper or wider picture is shown in place of the back buffer's from its flip on.
     rm::Device& d = *theScene.device;
-    if (d.sharp()) {
+    targetBackBuffer(d);
+    d.Update();
+    // A sharper or wider picture is shown in place of the back buffer's from its flip on.
+    if (d.keepsOnCard()) {
+        const rm::PictureLayout& l = d.pictureLayout();
+        platform::takeCardPicture(std::make_unique<KeptOnCard>(theScene.device, d.lastKept()), l.width, l.height,
+                                  l.areaX, l.areaWidth);
+    } else if (d.sharp()) {
         const rm::PictureLayout& l = d.pictureLayout();
         platform::takeSharpPicture(d.picture(), l.width, l.height, l.areaX, l.areaWidth);
     }

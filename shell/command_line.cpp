@@ -34,9 +34,9 @@ const OptionRow kOptions[] = {
      "when the list ends: for runs nobody sits at (with SDL_VIDEODRIVER=offscreen, no window); the "
      "list's form is in velmor(6)"},
     {Option::RenderScale, nullptr, "--render-scale", "N|native",
-     "draw the races' 3D scene N times as tall and wide as the game's 640 x 480 (1 to 8), or at "
-     "the desktop's height with native; menus, text and pictures stay 640 x 480, enlarged. Only "
-     "with the OpenGL device; the default is 1"},
+     "draw the races' 3D scene N times as tall and wide as the game's 640 x 480 (1 to 8), or as "
+     "tall as the window shows it with native (following the window's size); menus, text and "
+     "pictures stay 640 x 480, enlarged. Only with the OpenGL device; the default is 1"},
     {Option::Wide, nullptr, "--wide", "off|16:9|16:10|21:9",
      "show more of the road at both sides of a race, with the same view upwards and downwards; the "
      "game's 4:3 picture stays in the middle, and menus and story keep 4:3 between side bars. Only "

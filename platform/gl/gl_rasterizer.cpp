@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/rm/raster_util.h"
+#include "platform/window/sdl_window.h"
 
 namespace platform {
 
@@ -49,6 +50,8 @@ public:
         return true;
     }
     bool makeCurrent() const { return context_ && SDL_GL_MakeCurrent(window_, context_) == 0; }
+    // The same context on another window (of the same pixel format), to draw into it.
+    bool makeCurrentOn(SDL_Window* window) const { return context_ && SDL_GL_MakeCurrent(window, context_) == 0; }
 
 private:
     bool video_ = false;
@@ -92,6 +95,25 @@ void main() {
 }
 )";
 
+// Shows a kept picture: one quad over the viewport, the picture's rows already bottom-up.
+const char* kShowVertexShader = R"(#version 330 core
+out vec2 uv;
+void main() {
+    vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+    uv = corner;
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kShowFragmentShader = R"(#version 330 core
+in vec2 uv;
+uniform sampler2D image;
+out vec4 result;
+void main() {
+    result = vec4(texture(image, uv).rgb, 1.0);
+}
+)";
+
 struct Vertex {
     float x, y, z, w, u, v;
     uint8_t r, g, b, a;
@@ -103,16 +125,20 @@ public:
         if (context_.makeCurrent()) {
             for (auto& [key, t] : textures_) glDeleteTextures(1, &t.id);
             if (program_) glDeleteProgram(program_);
+            if (showProgram_) glDeleteProgram(showProgram_);
             if (vbo_) glDeleteBuffers(1, &vbo_);
             if (vao_) glDeleteVertexArrays(1, &vao_);
+            if (showVao_) glDeleteVertexArrays(1, &showVao_);
             releaseTarget();
         }
     }
 
     bool init() {
         if (!context_.create() || !context_.makeCurrent()) return false;
-        program_ = link();
-        if (!program_) return failed("its shaders do not build");
+        program_ = link(kVertexShader, kFragmentShader);
+        showProgram_ = link(kShowVertexShader, kShowFragmentShader);
+        if (!program_ || !showProgram_) return failed("its shaders do not build");
+        glGenVertexArrays(1, &showVao_);
         texturedLocation_ = glGetUniformLocation(program_, "textured");
         decalLocation_ = glGetUniformLocation(program_, "decal");
         glGenVertexArrays(1, &vao_);
@@ -130,28 +156,94 @@ public:
         return glGetError() == GL_NO_ERROR || failed("its set-up fails");
     }
 
+    // Every picture has a framebuffer of its own; they share one depth buffer, cleared with
+    // each frame's viewport.
     bool begin(int width, int height) override {
         if (width <= 0 || height <= 0 || !context_.makeCurrent()) return false;
         releaseTarget();
-        glGenFramebuffers(1, &fbo_);
-        glGenRenderbuffers(1, &colour_);
         glGenRenderbuffers(1, &depth_);
-        glBindRenderbuffer(GL_RENDERBUFFER, colour_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
         glBindRenderbuffer(GL_RENDERBUFFER, depth_);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
-        width_ = width;
-        height_ = height;
+        glGenTextures(kPictures, colour_);
+        glGenFramebuffers(kPictures, fbo_);
         glDisable(GL_DITHER);
         glDisable(GL_SCISSOR_TEST);
         glClearColor(0, 0, 0, 1);
         glClearDepth(1.0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (int i = 0; i < kPictures; ++i) {
+            glBindTexture(GL_TEXTURE_2D, colour_[i]);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo_[i]);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_[i], 0);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+        width_ = width;
+        height_ = height;
+        current_ = 0;
         return glGetError() == GL_NO_ERROR;
+    }
+
+    int keptPictures() const override { return kPictures; }
+    void drawInto(int index) override {
+        if (index >= 0 && index < kPictures) current_ = index;
+    }
+    void readKept(int index, std::vector<uint32_t>& out) override {
+        if (index < 0 || index >= kPictures) return;
+        const int drawing = current_;
+        current_ = index;
+        readPicture(out);
+        current_ = drawing;
+    }
+
+    bool showKept(int index, bool linear, bool vsync) override {
+        if (index < 0 || index >= kPictures || !fbo_[index] || windowRefused_) return false;
+        auto* windows = dynamic_cast<SdlWindowSystem*>(&windowSystem());
+        SDL_Window* window = windows ? windows->sdlWindow() : nullptr;
+        if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) return false;
+        if (!context_.makeCurrentOn(window)) {
+            // A window whose pixel format this context cannot draw to: said once, and the
+            // frames are read back and shown as any other picture from then on.
+            windowRefused_ = true;
+            std::fprintf(stderr, "velmor: the 3D picture cannot be drawn into the window (%s); it is copied instead\n",
+                         SDL_GetError());
+            context_.makeCurrent();
+            return false;
+        }
+        int drawableWidth = 0, drawableHeight = 0;
+        SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+        const Rect area = windows->pictureArea(width_, height_, drawableWidth, drawableHeight);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glViewport(0, 0, drawableWidth, drawableHeight);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glViewport(area.x, drawableHeight - area.y - area.height, area.width, area.height);
+        glUseProgram(showProgram_);
+        glBindVertexArray(showVao_);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, colour_[index]);
+        const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        const int interval = vsync ? 1 : 0;
+        if (interval != swapInterval_) {
+            SDL_GL_SetSwapInterval(interval);
+            swapInterval_ = interval;
+        }
+        SDL_GL_SwapWindow(window);
+        windows->shownElsewhere();
+        context_.makeCurrent();
+        return true;
     }
 
     void clear(const Rect& rect, uint32_t rgb) override {
@@ -263,8 +355,8 @@ public:
 
 private:
     bool bind() {
-        if (!fbo_ || !context_.makeCurrent()) return false;
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        if (!fbo_[current_] || !context_.makeCurrent()) return false;
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_[current_]);
         return true;
     }
     void scissor(const Rect& r) {
@@ -272,10 +364,13 @@ private:
         glScissor(r.x, height_ - r.y - r.height, r.width, r.height);
     }
     void releaseTarget() {
-        if (fbo_) glDeleteFramebuffers(1, &fbo_);
-        if (colour_) glDeleteRenderbuffers(1, &colour_);
+        for (int i = 0; i < kPictures; ++i) {
+            if (fbo_[i]) glDeleteFramebuffers(1, &fbo_[i]);
+            if (colour_[i]) glDeleteTextures(1, &colour_[i]);
+            fbo_[i] = colour_[i] = 0;
+        }
         if (depth_) glDeleteRenderbuffers(1, &depth_);
-        fbo_ = colour_ = depth_ = 0;
+        depth_ = 0;
     }
     static GLuint compile(GLenum kind, const char* source) {
         GLuint shader = glCreateShader(kind);
@@ -289,8 +384,8 @@ private:
         }
         return shader;
     }
-    static GLuint link() {
-        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader), fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    static GLuint link(const char* vertexShader, const char* fragmentShader) {
+        GLuint vs = compile(GL_VERTEX_SHADER, vertexShader), fs = compile(GL_FRAGMENT_SHADER, fragmentShader);
         if (!vs || !fs) {
             if (vs) glDeleteShader(vs);
             if (fs) glDeleteShader(fs);
@@ -351,10 +446,15 @@ private:
         std::weak_ptr<const rm::Object> owner;
     };
     GlContext context_;
+    static constexpr int kPictures = 3;  // one for each buffer of a flip chain, one between steps
     GLuint program_ = 0, vao_ = 0, vbo_ = 0;
+    GLuint showProgram_ = 0, showVao_ = 0;
     GLint texturedLocation_ = -1, decalLocation_ = -1;
-    GLuint fbo_ = 0, colour_ = 0, depth_ = 0;
+    GLuint fbo_[kPictures] = {}, colour_[kPictures] = {}, depth_ = 0;
+    int current_ = 0;
     int width_ = 0, height_ = 0;
+    int swapInterval_ = -1;
+    bool windowRefused_ = false;
     std::unordered_map<const rm::Texture*, Uploaded> textures_;
     size_t sweepAt_ = 64;
     std::vector<Vertex> vertices_;

@@ -360,6 +360,38 @@ public:
     // The whole finished picture, 0x00RRGGBB, top row first.
     virtual void readPicture(std::vector<uint32_t>& out) = 0;
     virtual std::string name() const = 0;
+
+    // Pictures kept on the graphics card. A rasterizer that has them (the OpenGL one) holds
+    // `keptPictures()` pictures of the size `begin` gave; clears and draws go to the one
+    // `drawInto` chose (the first after `begin`), and readPicture and readBack read that one.
+    // A finished picture stays there until it is drawn into again: it can be read back or
+    // shown in the game's window later. 0: only the one picture, read back after every frame.
+    virtual int keptPictures() const { return 0; }
+    virtual void drawInto(int index) { (void)index; }
+    // Picture `index` as readPicture gives the current one.
+    virtual void readKept(int index, std::vector<uint32_t>& out) {
+        (void)index;
+        readPicture(out);
+    }
+    // Shows picture `index` in the game's window, scaled with its aspect kept (filtered when
+    // `linear`), waiting for the display's vertical blank when `vsync`. False, and nothing
+    // shown, when the window cannot take pictures from here.
+    virtual bool showKept(int index, bool linear, bool vsync) {
+        (void)index;
+        (void)linear;
+        (void)vsync;
+        return false;
+    }
+};
+
+// A finished frame a device kept on the graphics card (Device::Update with SetKeepOnCard):
+// the picture that holds it, the target it is owed to and the part of the target it covers.
+struct KeptFrame {
+    int index = -1;
+    RenderTarget target{};
+    Rect dirty{};
+    bool hasDirty = false;
+    uint64_t drawing = 0;  // which drawing of the picture it is; a later one replaces it
 };
 
 class Device;
@@ -471,6 +503,27 @@ public:
     // picture goes into `out` (the picture's size, 0x00RRGGBB) and the target is left alone.
     bool UpdatePicture(std::vector<uint32_t>& out);
 
+    // Keeping finished frames on the graphics card, where the rasterizer keeps pictures (at
+    // least three: one for each buffer of a flip chain and one for pictures between steps)
+    // and the device draws a picture of its own. While on, Update reads nothing back: the
+    // frame stays in the picture of the target's buffer (`lastKept`) until SettleKept brings
+    // it into the target or ShowKept shows it; the first draw into that picture afterwards
+    // replaces it. Pictures between steps go to a picture of their own (BeginBetween).
+    void SetKeepOnCard(bool on) { keepOnCard_ = on; }
+    bool keepsOnCard() const;
+    const KeptFrame& lastKept() const { return lastKept_; }
+    // Writes a kept frame into its target as Update would have (averaged down) and gives the
+    // whole picture; false, and nothing written, when the picture has been drawn into since.
+    bool SettleKept(const KeptFrame& frame, std::vector<uint32_t>& picture);
+    // Shows a kept frame (or the last picture between steps) in the game's window; false when
+    // it has been drawn over or cannot be shown from the card.
+    bool ShowKept(const KeptFrame& frame, bool linear, bool vsync);
+    // The next clears and draws make a picture between two steps, finished by UpdatePicture
+    // (read back) or UpdateBetween (kept: `lastBetween`).
+    void BeginBetween();
+    bool UpdateBetween();
+    const KeptFrame& lastBetween() const { return lastBetween_; }
+
     // Used by viewports.
     void clearRect(const Rect& rect, uint32_t rgb);
     void drawOpaque(const Rect& viewport, const std::vector<RasterTriangle>& triangles);
@@ -479,6 +532,10 @@ public:
 private:
     void touch(const Rect& rect);
     void drawDeferred();
+    // Chooses the picture the frame being drawn goes to, at its first clear or draw.
+    void startDrawing();
+    int keptIndexFor(const void* buffer);
+    bool keptIntact(const KeptFrame& frame) const;
     bool beginPicture();
     int pictureX(int x) const;
     int pictureY(int y) const;
@@ -504,6 +561,16 @@ private:
     size_t deferredUsed_ = 0;
     Rect dirty_{};
     bool hasDirty_ = false;
+    // Keeping frames on the card.
+    static constexpr int kBetweenPicture = 2;
+    bool keepOnCard_ = false;
+    bool drawing_ = false;     // a frame has started since the last Update
+    bool between_ = false;     // and it is a picture between steps
+    int drawIndex_ = 0;
+    const void* buffers_[kBetweenPicture] = {};  // the buffer each kept picture belongs to
+    uint64_t drawings_[kBetweenPicture + 1] = {};
+    uint64_t nextDrawing_ = 0;
+    KeptFrame lastKept_, lastBetween_;
 };
 
 // Reads an image file into ARGB pixels (top row first); false when it cannot.

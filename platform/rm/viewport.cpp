@@ -187,6 +187,7 @@ bool Viewport::RenderBetween(float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     const std::vector<KeptVisual>& now = steps_[last_];
     const std::vector<KeptVisual>& before = steps_[1 - last_];
+    device_.BeginBetween();
     device_.clearRect(rect(), background_[last_]);
     ProjectContext c{};
     // Both steps draw mostly the same things in the same order; a piece that came or went
@@ -283,6 +284,10 @@ Device::~Device() = default;
 
 bool Device::beginPicture() {
     if (target_.width <= 0 || target_.height <= 0) return false;
+    // New pictures: whatever was kept in the old ones is gone.
+    for (uint64_t& d : drawings_) d = ++nextDrawing_;
+    buffers_[0] = buffers_[1] = nullptr;
+    drawing_ = between_ = false;
     sharp_ = layout_.width > 0 && layout_.height > 0 && layout_.areaWidth > 0 && layout_.areaX >= 0 &&
              layout_.areaX + layout_.areaWidth <= layout_.width;
     if (!sharp_) {
@@ -350,14 +355,57 @@ void Device::touch(const Rect& r) {
     dirty_ = {x0, y0, x1 - x0, y1 - y0};
 }
 
+bool Device::keepsOnCard() const {
+    return keepOnCard_ && sharp_ && rasterizer_ && rasterizer_->keptPictures() > kBetweenPicture;
+}
+
+int Device::keptIndexFor(const void* buffer) {
+    for (int i = 0; i < kBetweenPicture; ++i)
+        if (buffers_[i] == buffer) return i;
+    for (int i = 0; i < kBetweenPicture; ++i)
+        if (!buffers_[i]) {
+            buffers_[i] = buffer;
+            return i;
+        }
+    // A buffer of a new screen: the old screen's buffers are gone.
+    buffers_[0] = buffer;
+    buffers_[1] = nullptr;
+    drawings_[1] = ++nextDrawing_;
+    return 0;
+}
+
+void Device::startDrawing() {
+    drawing_ = true;
+    if (!keepsOnCard()) {
+        // Whatever was kept in the picture drawn into now is gone.
+        drawings_[drawIndex_] = ++nextDrawing_;
+        return;
+    }
+    drawIndex_ = between_ ? kBetweenPicture : keptIndexFor(target_.pixels);
+    drawings_[drawIndex_] = ++nextDrawing_;
+    rasterizer_->drawInto(drawIndex_);
+}
+
+bool Device::keptIntact(const KeptFrame& frame) const {
+    return ready_ && frame.index >= 0 && frame.index <= kBetweenPicture &&
+           drawings_[frame.index] == frame.drawing && keepsOnCard();
+}
+
+void Device::BeginBetween() {
+    between_ = true;
+    drawing_ = false;
+}
+
 void Device::clearRect(const Rect& rect, uint32_t rgb) {
     if (!ready_) return;
+    if (!drawing_) startDrawing();
     rasterizer_->clear(viewportInPicture(rect), rgb);
     touch(rect);
 }
 
 void Device::drawOpaque(const Rect& viewport, const std::vector<RasterTriangle>& triangles) {
     if (!ready_) return;
+    if (!drawing_) startDrawing();
     touch(viewport);
     if (triangles.empty()) return;
     rasterizer_->draw(viewportInPicture(viewport), triangles.data(), triangles.size(), false,
@@ -366,6 +414,7 @@ void Device::drawOpaque(const Rect& viewport, const std::vector<RasterTriangle>&
 
 void Device::deferBlended(const Rect& logical, const std::vector<RasterTriangle>& triangles) {
     if (!ready_ || triangles.empty()) return;
+    if (!drawing_) startDrawing();
     // Kept by where they land in the picture: a wide view's and a narrow one's differ.
     const Rect viewport = viewportInPicture(logical);
     for (size_t i = 0; i < deferredUsed_; ++i) {
@@ -398,13 +447,21 @@ void Device::drawDeferred() {
 bool Device::Update() {
     if (!ready_) return false;
     drawDeferred();
-    if (sharp_) {
+    if (keepsOnCard()) {
+        // A frame with nothing drawn still replaces the one kept for its buffer.
+        if (!drawing_ || between_) {
+            between_ = false;
+            startDrawing();
+        }
+        lastKept_ = {drawIndex_, target_, dirty_, hasDirty_, drawings_[drawIndex_]};
+    } else if (sharp_) {
         rasterizer_->readPicture(picture_);
         if (hasDirty_ && target_.pixels) reduceInto(picture_, layout_, dirty_, target_);
     } else if (hasDirty_ && target_.pixels) {
         rasterizer_->readBack(dirty_, target_);
     }
     hasDirty_ = false;
+    drawing_ = false;
     return true;
 }
 
@@ -413,7 +470,32 @@ bool Device::UpdatePicture(std::vector<uint32_t>& out) {
     drawDeferred();
     rasterizer_->readPicture(out);
     hasDirty_ = false;
+    drawing_ = between_ = false;
     return true;
+}
+
+bool Device::UpdateBetween() {
+    if (!ready_ || !keepsOnCard()) return false;
+    drawDeferred();
+    if (!drawing_) {
+        between_ = true;
+        startDrawing();
+    }
+    lastBetween_ = {drawIndex_, {}, {}, false, drawings_[drawIndex_]};
+    hasDirty_ = false;
+    drawing_ = between_ = false;
+    return true;
+}
+
+bool Device::SettleKept(const KeptFrame& frame, std::vector<uint32_t>& picture) {
+    if (!keptIntact(frame)) return false;
+    rasterizer_->readKept(frame.index, picture);
+    if (frame.hasDirty && frame.target.pixels) reduceInto(picture, layout_, frame.dirty, frame.target);
+    return true;
+}
+
+bool Device::ShowKept(const KeptFrame& frame, bool linear, bool vsync) {
+    return keptIntact(frame) && rasterizer_->showKept(frame.index, linear, vsync);
 }
 
 }  // namespace platform::rm

@@ -49,6 +49,11 @@ void touched(Surface* surface) {
     if (surface->primary && surface->locks == 0) showPrimary();
 }
 
+// A screen buffer that owes a frame kept on the graphics card gets it before its pixels are
+// read or drawn on; one filled whole owes nothing any more.
+void settle(const Surface* surface);
+void forgetOwed(const Surface* surface);
+
 }  // namespace
 
 ChannelMasks channelMasks(PixelFormat format) {
@@ -108,6 +113,7 @@ void destroySurface(Surface* surface) { delete surface; }
 
 uint32_t readPixel(const Surface* surface, int x, int y) {
     if (!surface || x < 0 || y < 0 || x >= surface->width || y >= surface->height) return 0;
+    settle(surface);
     int bytes = bytesPerPixel(surface->format);
     return loadPixel(surface->memory.data() + static_cast<size_t>(y) * surface->pitch + x * bytes,
                      bytes);
@@ -115,6 +121,7 @@ uint32_t readPixel(const Surface* surface, int x, int y) {
 
 void writePixel(Surface* surface, int x, int y, uint32_t pixel) {
     if (!surface || x < 0 || y < 0 || x >= surface->width || y >= surface->height) return;
+    settle(surface);
     int bytes = bytesPerPixel(surface->format);
     storePixel(surface->memory.data() + static_cast<size_t>(y) * surface->pitch + x * bytes, bytes,
                pixel);
@@ -135,6 +142,8 @@ bool clipCopyRect(const Surface* destination, int& x, int& y, const Surface* sou
 bool copyRect(Surface* destination, int x, int y, const Surface* source, int sx, int sy, int w,
               int h, bool keyed) {
     if (!clipCopyRect(destination, x, y, source, sx, sy, w, h)) return false;
+    settle(source);
+    settle(destination);
     const int sb = bytesPerPixel(source->format);
     const int db = bytesPerPixel(destination->format);
     const bool same = source->format == destination->format;
@@ -190,6 +199,10 @@ bool fillRect(Surface* surface, int x, int y, int w, int h, uint32_t pixel) {
     w = std::min(w, surface->width - x);
     h = std::min(h, surface->height - y);
     if (w <= 0 || h <= 0) return false;
+    if (x == 0 && y == 0 && w == surface->width && h == surface->height)
+        forgetOwed(surface);
+    else
+        settle(surface);
     const int bytes = bytesPerPixel(surface->format);
     uint8_t* first = surface->memory.data() + static_cast<size_t>(y) * surface->pitch +
                      static_cast<size_t>(x) * bytes;
@@ -204,6 +217,7 @@ bool fillRect(Surface* surface, int x, int y, int w, int h, uint32_t pixel) {
 
 uint8_t* lockPixels(Surface* surface) {
     if (!surface) return nullptr;
+    settle(surface);
     ++surface->locks;
     return surface->memory.data();
 }
@@ -217,6 +231,7 @@ void unlockPixels(Surface* surface) {
 void blendCoverage(Surface* surface, int x, int y, const uint8_t* coverage, int w, int h,
                    int coveragePitch, uint32_t rgb) {
     if (!surface || !coverage) return;
+    settle(surface);
     const uint32_t cr = (rgb >> 16) & 0xFF, cg = (rgb >> 8) & 0xFF, cb = rgb & 0xFF;
     const uint32_t solid = packRgb(surface->format, cr, cg, cb);
     const int bytes = bytesPerPixel(surface->format);
@@ -267,10 +282,18 @@ struct SharpSlot {
     std::vector<uint8_t> left;        // the back buffer as the 3D frame left it
     const uint8_t* buffer = nullptr;  // that buffer's memory, which a flip moves to the primary
     bool valid = false;
+    // A frame still on the graphics card: `picture` and `left` are made when it settles.
+    std::unique_ptr<CardPicture> card;
+
+    void drop() {
+        valid = false;
+        card.reset();
+    }
 };
 
 struct SharpLayer {
     SharpSlot pending, shown;  // taken for the back buffer; on the primary
+    SharpSlot carried;         // a frame from the card that left the screen, owed to the back buffer
     std::vector<uint32_t> composed;
     std::vector<int> columns;  // the screen column of each picture column in the area
 };
@@ -282,7 +305,33 @@ SharpLayer& sharp() {
 
 bool shownOn(const Surface& primary) {
     const SharpSlot& l = sharp().shown;
-    return l.valid && primary.memory.data() == l.buffer && l.left.size() == primary.memory.size();
+    return l.valid && primary.memory.data() == l.buffer && (l.card || l.left.size() == primary.memory.size());
+}
+
+// The frame comes off the card into the buffer; the picture and what the frame left in the
+// buffer are kept for showing the screen.
+void settleSlot(SharpSlot& slot, const Surface& buffer) {
+    std::unique_ptr<CardPicture> card = std::move(slot.card);
+    if (!card || !slot.valid) return;
+    if (slot.buffer != buffer.memory.data() || !card->settle(slot.picture) ||
+        slot.picture.size() != static_cast<size_t>(slot.width) * slot.height) {
+        slot.drop();
+        return;
+    }
+    slot.left = buffer.memory;
+}
+
+void settle(const Surface* surface) {
+    SharpLayer& l = sharp();
+    if (!surface || !(l.shown.card || l.pending.card || l.carried.card)) return;
+    for (SharpSlot* slot : {&l.shown, &l.pending, &l.carried})
+        if (slot->card && slot->buffer == surface->memory.data()) settleSlot(*slot, *surface);
+}
+
+void forgetOwed(const Surface* surface) {
+    SharpLayer& l = sharp();
+    for (SharpSlot* slot : {&l.shown, &l.pending, &l.carried})
+        if (slot->card && slot->buffer == surface->memory.data()) slot->drop();
 }
 
 // The primary at the picture's size: the picture where the 3D frame's pixels are untouched,
@@ -313,22 +362,43 @@ FrameView composeSharp(const Surface& primary) {
 
 }  // namespace
 
-void takeSharpPicture(std::vector<uint32_t>& picture, int width, int height, int areaX, int areaWidth) {
-    SharpSlot& l = sharp().pending;
+namespace {
+
+// The slot for a picture of the back buffer's new frame; null when the screen cannot show one.
+SharpSlot* takeFor(int width, int height, int areaX, int areaWidth) {
+    SharpLayer& layer = sharp();
+    SharpSlot& l = layer.pending;
     Surface* back = screen().back;
+    // A new frame replaces the one the buffer owed.
+    if (back && layer.carried.buffer == back->memory.data()) layer.carried.drop();
     if (!back || !screen().flips || width <= 0 || height <= 0 || areaWidth <= 0 || areaX < 0 ||
-        areaX + areaWidth > width || picture.size() != static_cast<size_t>(width) * height) {
-        l.valid = false;
-        return;
+        areaX + areaWidth > width) {
+        l.drop();
+        return nullptr;
     }
-    std::swap(l.picture, picture);
+    l.card.reset();
     l.width = width;
     l.height = height;
     l.areaX = areaX;
     l.areaWidth = areaWidth;
-    l.left = back->memory;
     l.buffer = back->memory.data();
     l.valid = true;
+    return &l;
+}
+
+}  // namespace
+
+void takeSharpPicture(std::vector<uint32_t>& picture, int width, int height, int areaX, int areaWidth) {
+    if (picture.size() != static_cast<size_t>(width) * height) width = 0;
+    SharpSlot* l = takeFor(width, height, areaX, areaWidth);
+    if (!l) return;
+    std::swap(l->picture, picture);
+    l->left = screen().back->memory;
+}
+
+void takeCardPicture(std::unique_ptr<CardPicture> card, int width, int height, int areaX, int areaWidth) {
+    SharpSlot* l = card ? takeFor(width, height, areaX, areaWidth) : nullptr;
+    if (l) l->card = std::move(card);
 }
 
 bool sharpPictureShown() {
@@ -336,8 +406,16 @@ bool sharpPictureShown() {
     return primary && shownOn(*primary);
 }
 
+bool cardPictureShown() { return sharpPictureShown() && sharp().shown.card; }
+
+void settleScreen() {
+    settle(screen().primary);
+    settle(screen().back);
+}
+
 bool showBetweenPicture(std::vector<uint32_t>& picture) {
     SharpSlot& l = sharp().shown;
+    if (sharpPictureShown() && l.card) settleSlot(l, *screen().primary);
     if (!sharpPictureShown() || picture.size() != l.picture.size()) return false;
     std::swap(l.picture, picture);
     showPrimary();
@@ -355,15 +433,22 @@ bool openScreen(PixelFormat format, bool flipChain) {
     }
     s.primary->primary = true;
     s.flips = flipChain;
+    // An exposed window shows the primary again (a picture drawn into the window from the
+    // card is not kept by the window).
+    windowSystem().setPaintHandler([] { showPrimary(); });
     return true;
 }
 
 void closeScreen() {
     Screen& s = screen();
+    if (s.primary) windowSystem().setPaintHandler(nullptr);
     destroySurface(s.primary);
     destroySurface(s.back);
     s = Screen{};
-    sharp().pending.valid = sharp().shown.valid = false;
+    SharpLayer& l = sharp();
+    l.pending.drop();
+    l.shown.drop();
+    l.carried.drop();
 }
 
 bool screenOpen() { return screen().primary != nullptr; }
@@ -377,16 +462,26 @@ void flipScreen() {
     // The surfaces stay where they are; their memory changes places, as the buffers of a
     // flip chain do.
     std::swap(s.primary->memory, s.back->memory);
-    // The picture taken for the back buffer is now the one shown; without one, none is.
+    // The picture taken for the back buffer is now the one shown; without one, none is,
+    // unless the buffer still owes a frame from the card: that frame is what it holds.
     SharpLayer& l = sharp();
     std::swap(l.shown, l.pending);
-    l.pending.valid = false;
+    if (!l.shown.valid && l.carried.card && l.carried.buffer == s.primary->memory.data()) std::swap(l.shown, l.carried);
+    // A frame from the card that leaves the screen is still owed to its buffer.
+    l.carried.drop();
+    if (l.pending.card) std::swap(l.carried, l.pending);
+    l.pending.drop();
     showPrimary();
 }
 
 void showPrimary() {
     Surface* primary = screen().primary;
     if (!primary) return;
+    SharpSlot& shown = sharp().shown;
+    if (shownOn(*primary) && shown.card) {
+        if (shown.card->show()) return;
+        settleSlot(shown, *primary);
+    }
     if (shownOn(*primary)) {
         windowSystem().present(composeSharp(*primary));
         return;

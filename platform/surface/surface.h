@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/window/window.h"
@@ -101,6 +102,30 @@ void showPrimary();
 // with an earlier one). A flip that follows no new picture shows none; closing the screen
 // drops both.
 void takeSharpPicture(std::vector<uint32_t>& picture, int width, int height, int areaX, int areaWidth);
+// A 3D frame the back buffer has just received, kept on the graphics card instead of in the
+// buffer's memory. The buffer owes it until something reads or draws on that buffer (any of
+// the functions above, on either side of a copy): then it is settled, brought into the memory
+// first, and the screen shows it as a sharp picture with the 2D over it. A frame nobody
+// touched is shown from the card as it is, and never read back. The buffer keeps owing it
+// across flips until a new frame is taken for it (or it is filled whole).
+class CardPicture {
+public:
+    virtual ~CardPicture() = default;
+    // Writes the frame into its buffer's memory as the device would have at once, and gives
+    // the whole picture (0x00RRGGBB, top row first). False when the picture has been drawn
+    // over since: the buffer keeps what it has.
+    virtual bool settle(std::vector<uint32_t>& picture) = 0;
+    // Shows the frame in the window from the card; false when it cannot.
+    virtual bool show() = 0;
+};
+// As takeSharpPicture, for a frame kept on the card.
+void takeCardPicture(std::unique_ptr<CardPicture> card, int width, int height, int areaX, int areaWidth);
+// Whether the primary shows a frame from the card that nothing has touched.
+bool cardPictureShown();
+// Brings every frame the screen's buffers owe into their memory (before the device that
+// holds them goes).
+void settleScreen();
+
 // Whether the screen is shown from a sharp picture now.
 bool sharpPictureShown();
 // Shows another picture of the same size in place of the one shown (a picture between two

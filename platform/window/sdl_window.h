@@ -28,6 +28,7 @@ public:
     bool workArea(Rect& area) override;
     bool desktopMode(int& width, int& height, int& refreshRate) override;
     bool decorationSizes(Borders& borders) override;
+    bool drawableSize(int& width, int& height) override;
     void raise() override;
     void setTitle(const std::string& title) override;
     void setCursorVisible(bool visible) override;
@@ -39,6 +40,7 @@ public:
     void postQuit(int exitCode) override;
 
     void present(const FrameView& frame) override;
+    void setSmoothScaling(bool linear) override;
     void setPaintHandler(std::function<void()> handler) override { paint_ = std::move(handler); }
 
     // The system's message box; where it cannot be shown, the program's own message window
@@ -54,6 +56,17 @@ public:
 
     // The game's window, the parent of its message boxes; null until it is made.
     SDL_Window* sdlWindow() const { return window_; }
+
+    // For pictures drawn with OpenGL straight into the window (the 3D device's): where a
+    // picture of width x height shows in a drawable of that size, as present places a frame
+    // (aspect kept; whole multiples only with integer scaling).
+    Rect pictureArea(int width, int height, int drawableWidth, int drawableHeight) const;
+    // The window shows such a picture now: the next present shows its frame even when it is
+    // the one shown before, and an exposed window is painted again by the paint handler alone.
+    void shownElsewhere() {
+        shownValid_ = false;
+        elsewhere_ = true;
+    }
 
     // Whole-number scaling only (sharper pixels, wider borders).
     void setIntegerScaling(bool on);
@@ -83,6 +96,8 @@ private:
     Uint64 lastShown_ = 0;
     std::vector<uint8_t> shownFrame_;  // the picture last put on screen, rows packed
     bool shownValid_ = false;
+    bool elsewhere_ = false;  // the window shows a picture drawn by someone else
+    bool linearScaling_ = true;
     SingleInstance* instance_ = nullptr;
     std::function<void()> paint_;
     PollPacing pacing_;

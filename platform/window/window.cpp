@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -257,9 +259,10 @@ bool SdlWindowSystem::handle(const SDL_Event& event, int& exitCode) {
                 remember();
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                if (paint_) paint_();
                 fitPicture();
-                repaint();
+                if (paint_) paint_();
+                // A picture drawn into the window elsewhere was drawn again by the handler.
+                if (!elsewhere_) repaint();
             }
             break;
         case SDL_KEYDOWN:
@@ -391,6 +394,7 @@ void SdlWindowSystem::present(const FrameView& frame) {
         texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, frame.width,
                                      frame.height);
         if (!texture_) return;
+        SDL_SetTextureScaleMode(texture_, linearScaling_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
         textureFormat_ = format;
         textureWidth_ = frame.width;
         textureHeight_ = frame.height;
@@ -417,8 +421,37 @@ void SdlWindowSystem::present(const FrameView& frame) {
     repaint();
 }
 
+bool SdlWindowSystem::drawableSize(int& width, int& height) {
+    width = height = 0;
+    if (!window_) return false;
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_OPENGL)
+        SDL_GL_GetDrawableSize(window_, &width, &height);
+    else if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &width, &height) != 0)
+        SDL_GetWindowSize(window_, &width, &height);
+    return width > 0 && height > 0;
+}
+
+void SdlWindowSystem::setSmoothScaling(bool linear) {
+    if (linear == linearScaling_) return;
+    linearScaling_ = linear;
+    if (texture_) {
+        SDL_SetTextureScaleMode(texture_, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        repaint();
+    }
+}
+
+Rect SdlWindowSystem::pictureArea(int width, int height, int drawableWidth, int drawableHeight) const {
+    if (width <= 0 || height <= 0 || drawableWidth <= 0 || drawableHeight <= 0) return {};
+    double scale = std::min(static_cast<double>(drawableWidth) / width, static_cast<double>(drawableHeight) / height);
+    if (integerScale_ && scale >= 1.0) scale = std::floor(scale);
+    const int w = std::max(1, static_cast<int>(std::lround(width * scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(height * scale)));
+    return {(drawableWidth - w) / 2, (drawableHeight - h) / 2, w, h};
+}
+
 void SdlWindowSystem::repaint() {
     if (!renderer_) return;
+    elsewhere_ = false;
     // A screen may bring many small changes on screen in a row; showing more than about a
     // hundred pictures a second only burns the processor (no display shows them), so wait
     // out the rest of the 10 ms since the last one. The fades' 10 ms steps keep their pace.

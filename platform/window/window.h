@@ -68,6 +68,12 @@ public:
         width = height = refreshRate = 0;
         return false;
     }
+    // The size in pixels of what the window shows its frames on now (its client area, or the
+    // display in full screen); false when unknown.
+    virtual bool drawableSize(int& width, int& height) {
+        width = height = 0;
+        return false;
+    }
     virtual void raise() = 0;
     virtual void setTitle(const std::string& title) = 0;
     virtual void setCursorVisible(bool visible) = 0;
@@ -84,6 +90,8 @@ public:
 
     // Shows a finished frame, scaled to the window with its aspect kept.
     virtual void present(const FrameView& frame) = 0;
+    // How frames are enlarged (or reduced) to the window: filtered, or the nearest pixel.
+    virtual void setSmoothScaling(bool linear) { (void)linear; }
     // Called when the window needs painting again (exposed, resized) and a handler is set.
     virtual void setPaintHandler(std::function<void()> handler) = 0;
 

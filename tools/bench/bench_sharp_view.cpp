@@ -1,10 +1,11 @@
 // What a sharper, wider or smoother race costs on the OpenGL device (llvmpipe under
 // xvfb-run here): story race 3 drawn whole (course, five cars, HUD) at 640 x 480 and at
-// larger pictures, with the read-back the game does today (the picture into system memory
-// and averaged down into the back buffer), without it (the drawing alone, waited for), and
-// one picture between two steps; the median of each as a ratio to the 640 x 480 frame.
-// Writes the same race frame at each size as sharp-<name>.png beside the media folder, and
-// one with the pause menu over the 3D picture.
+// larger pictures and shown in a real 1920 x 1080 window, the way the game did before frames
+// stayed on the graphics card (the picture read into system memory, averaged down into the
+// back buffer and composed there) and the way it does now (drawn into the window from the
+// card), and one picture between two steps each way; the median of each, with ratios to the
+// 640 x 480 frame read back. Writes the same race frame at each size as sharp-<name>.png
+// beside the media folder, and one with the pause menu over the 3D picture.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "platform/process_state.h"
 #include "platform/surface/surface.h"
 #include "platform/testhost/test_host.h"
+#include "platform/window/sdl_window.h"
 #include "race/course_models.h"
 #include "race/race_camera.h"
 #include "race/race_screens.h"
@@ -44,7 +46,8 @@ struct Shown {
 };
 
 struct Costs {
-    double withReadBack = 0, drawingOnly = 0, between = 0, compose = 0;
+    double readBack = 0, card = 0, betweenReadBack = 0, betweenCard = 0;
+    int shownFromCard = 0;  // frames the window took from the card
 };
 
 void drawFrame(RaceRecord& race) {
@@ -64,49 +67,77 @@ void step(RaceRecord& race) {
     updateRaceCamera(race, 0, 0);
 }
 
-// One size: false when OpenGL or the race cannot be had.
-bool measure(const Shown& shown, platform::TestHost& host, const std::string& out, Costs& costs) {
+// Story race 3 on the OpenGL device with a picture of this layout; false when OpenGL or the
+// race cannot be had.
+bool startRace(const Shown& shown) {
     auto gl = platform::makeGlRasterizer();
     if (!gl || startDirectDraw(32, 1) != 1) return false;
     Surface* back = backBufferSurface();
     rm::RenderTarget target{back->memory.data(), back->width, back->height, back->pitch, back->format};
     auto device = engine3d().CreateDevice(std::move(gl), target);
-    rm::PictureLayout layout = pictureLayoutFor(shown.options, shown.desktopHeight);
-    device->SetPicture(layout);
+    device->SetPicture(pictureLayoutFor(shown.options, shown.desktopHeight));
+    device->SetKeepOnCard(true);
     attachDevice3D(device);
     if (!device->ready() || createScene() != 1) return false;
     scene3d().viewport->SetKeepSteps(true);
     clearRaceRecords();
     seedRaceRandom(1);
+    return setupRace(raceStorage().race, 3, 0, 2);
+}
+
+void endRace() {
+    releaseRace(raceStorage().race);
+    releaseScene3D();
+    releaseDisplay();
+}
+
+// Each frame drawn and shown both ways, and a picture half way from the step before both
+// ways, in the window the installed window system has.
+bool measure(const Shown& shown, Costs& costs) {
+    if (!startRace(shown)) return false;
     RaceRecord& race = raceStorage().race;
-    if (!setupRace(race, 3, 0, 2)) return false;
-    std::vector<double> full, drawing, between, compose;
+    rm::Device& device = *scene3d().device;
+    std::vector<double> readBack, card, betweenReadBack, betweenCard;
     std::vector<uint32_t> picture;
+    costs.shownFromCard = 0;
     for (int frame = 0; frame < 70; ++frame) {
         step(race);
         auto start = Clock::now();
+        device.SetKeepOnCard(false);
         drawFrame(race);
         updateDevice();
-        auto drawn = Clock::now();
         presentFrame();
-        auto presented = Clock::now();
-        // A picture half way from the step before.
+        auto readDone = Clock::now();
         scene3d().viewport->RenderBetween(0.5f);
-        scene3d().device->UpdatePicture(picture);
-        auto betweenDone = Clock::now();
-        // The same frame without reading the picture: one pixel read waits for the drawing.
+        device.UpdatePicture(picture);
+        platform::showBetweenPicture(picture);
+        auto betweenReadDone = Clock::now();
+        device.SetKeepOnCard(true);
         drawFrame(race);
-        scene3d().device->rasterizer().readBack({0, 0, 1, 1}, scene3d().device->target());
-        auto drawnOnly = Clock::now();
+        updateDevice();
+        presentFrame();
+        costs.shownFromCard += platform::cardPictureShown() ? 1 : 0;
+        auto cardDone = Clock::now();
+        scene3d().viewport->RenderBetween(0.5f);
+        const bool betweenShown = device.UpdateBetween() && device.ShowKept(device.lastBetween(), true, false);
+        auto betweenCardDone = Clock::now();
         if (frame < 10) continue;  // textures are uploaded in the first frames
-        full.push_back(millis(start, drawn));
-        compose.push_back(millis(drawn, presented));
-        between.push_back(millis(presented, betweenDone));
-        drawing.push_back(millis(betweenDone, drawnOnly));
+        readBack.push_back(millis(start, readDone));
+        betweenReadBack.push_back(millis(readDone, betweenReadDone));
+        card.push_back(millis(betweenReadDone, cardDone));
+        if (betweenShown) betweenCard.push_back(millis(cardDone, betweenCardDone));
     }
-    costs = {median(full), median(drawing), median(between), median(compose)};
-    // The same race frame to look at: the last one drawn and presented, and the pause menu
-    // over it.
+    costs = {median(readBack), median(card), median(betweenReadBack), median(betweenCard), costs.shownFromCard};
+    endRace();
+    return true;
+}
+
+// The same race frame to look at, as the test host's window receives it: the last one drawn,
+// and the pause menu over it.
+void writePictures(const Shown& shown, platform::TestHost& host, const std::string& out) {
+    if (!startRace(shown)) return;
+    RaceRecord& race = raceStorage().race;
+    for (int frame = 0; frame < 40; ++frame) step(race);
     drawFrame(race);
     updateDevice();
     presentFrame();
@@ -116,10 +147,7 @@ bool measure(const Shown& shown, platform::TestHost& host, const std::string& ou
         platform::writePng(out + "sharp-" + shown.name + "-pause.png", host.window().frames().back());
         closePauseMenu();
     }
-    releaseRace(race);
-    releaseScene3D();
-    releaseDisplay();
-    return true;
+    endRace();
 }
 
 }  // namespace
@@ -140,26 +168,37 @@ int main(int argc, char** argv) {
         {"1920x1080-16x9", {0, WideView::Wide16x9, 0}, 1080},
         {"2520x1080-21x9", {0, WideView::Wide21x9, 0}, 1080},
     };
-    std::printf("story race 3 (A04, five cars, HUD) on the OpenGL device, median ms; ratios to 640 x 480\n");
-    std::printf("%-18s %9s %14s %14s %14s %16s %9s\n", "picture", "pixels", "with read-back", "drawing only",
-                "between", "between/frame", "compose");
-    double base = 0, baseDrawing = 0;
+    for (const Shown& shown : sizes) writePictures(shown, host, out);
+
+    // The real window, on the display xvfb-run gives.
+    platform::SdlWindowSystem& windows = platform::sdlWindowSystem();
+    platform::Install<platform::WindowSystem> realWindow(windows);
+    if (!windows.create("bench_sharp_view", 0, 0, 1920, 1080)) {
+        std::printf("no window on this machine: nothing measured\n");
+        return 0;
+    }
+    windows.place(0, 0, 1920, 1080, false);
+    std::printf("story race 3 (A04, five cars, HUD) on the OpenGL device in a 1920 x 1080 window, median ms;\n"
+                "ratios to the 640 x 480 frame read back\n");
+    std::printf("%-18s %7s %15s %15s %15s %15s %9s %6s\n", "picture", "pixels", "frame read back", "frame on card",
+                "between read", "between on card", "between/", "card");
+    std::printf("%-18s %7s %15s %15s %15s %15s %9s %6s\n", "", "", "", "", "back", "", "frame", "shown");
+    double base = 0;
     for (const Shown& shown : sizes) {
         Costs c;
-        if (!measure(shown, host, out, c)) {
+        if (!measure(shown, c)) {
             std::printf("%-18s not available on this machine\n", shown.name);
             continue;
         }
         rm::PictureLayout l = pictureLayoutFor(shown.options, shown.desktopHeight);
         double pixels = static_cast<double>(l.width) * l.height / (640.0 * 480.0);
-        if (base == 0) {
-            base = c.withReadBack;
-            baseDrawing = c.drawingOnly;
-        }
-        std::printf("%-18s %8.2fx %7.2f (%4.2fx) %7.2f (%4.2fx) %7.2f (%4.2fx) %15.2fx %8.2f\n", shown.name, pixels,
-                    c.withReadBack, c.withReadBack / base, c.drawingOnly, c.drawingOnly / baseDrawing, c.between,
-                    c.between / base, c.between / c.withReadBack, c.compose);
+        if (base == 0) base = c.readBack;
+        std::printf("%-18s %6.2fx %7.2f (%4.2fx) %7.2f (%4.2fx) %7.2f (%4.2fx) %7.2f (%4.2fx) %8.2fx %3d/70\n", shown.name,
+                    pixels, c.readBack, c.readBack / base, c.card, c.card / base, c.betweenReadBack,
+                    c.betweenReadBack / base, c.betweenCard, c.betweenCard / base, c.betweenCard / c.card,
+                    c.shownFromCard);
     }
+    windows.destroy();
     std::printf("pictures written to %ssharp-*.png\n", out.c_str());
     return 0;
 }

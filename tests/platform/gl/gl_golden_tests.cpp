@@ -282,6 +282,81 @@ TEST(GlScenes, ReadBackIntoEverySurfaceFormat) {
     }
 }
 
+// Frames kept on the card (one picture for each buffer of a flip chain, one for pictures
+// between steps): nothing reaches the buffers until a frame is settled, and then exactly what
+// reading it back at once would have given.
+TEST(GlScenes, KeptFramesStayOnTheCardUntilSettled) {
+    auto gl = makeGlRasterizer();
+    if (!gl) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
+    constexpr int kW = 64, kH = 48;
+    constexpr uint32_t kUntouched = 0x404040;
+    std::vector<uint32_t> a(kW * kH, kUntouched), b(kW * kH, kUntouched), plain(kW * kH, kUntouched);
+    const RenderTarget ta{a.data(), kW, kH, kW * 4, PixelFormat::Xrgb8888};
+    const RenderTarget tb{b.data(), kW, kH, kW * 4, PixelFormat::Xrgb8888};
+    const RenderTarget tp{plain.data(), kW, kH, kW * 4, PixelFormat::Xrgb8888};
+    Engine engine;
+    auto device = engine.CreateDevice(std::move(gl), ta);
+    ASSERT_NE(device, nullptr);
+    device->SetPicture({kW * 3, kH * 2, kW / 2, kW * 2});  // twice as sharp, wide
+    device->SetKeepOnCard(true);
+    ASSERT_TRUE(device->keepsOnCard());
+    World w = world(engine, *device, {0, 0, kW, kH}, 0x0000FF);
+    w.model->AddVisual(quad(engine, -1, -1, 1, 1, 4, 0xFFFF8000));
+    auto frame = [&](const RenderTarget& target, uint32_t background) {
+        w.scene->SetSceneBackground(background);
+        device->SetTarget(target);
+        w.viewport->Clear();
+        w.viewport->Render(*w.model);
+        device->Update();
+        return device->lastKept();
+    };
+    const KeptFrame fa = frame(ta, 0x0000FF);
+    const KeptFrame fb = frame(tb, 0x00FF00);
+    EXPECT_NE(fa.index, fb.index);
+    // A picture between two steps has a picture of its own.
+    device->BeginBetween();
+    w.viewport->Clear();
+    ASSERT_TRUE(device->UpdateBetween());
+    EXPECT_NE(device->lastBetween().index, fa.index);
+    EXPECT_NE(device->lastBetween().index, fb.index);
+    EXPECT_TRUE(std::all_of(a.begin(), a.end(), [](uint32_t p) { return p == kUntouched; }));
+    EXPECT_TRUE(std::all_of(b.begin(), b.end(), [](uint32_t p) { return p == kUntouched; }));
+
+    std::vector<uint32_t> picture;
+    ASSERT_TRUE(device->SettleKept(fb, picture));
+    EXPECT_EQ(picture.size(), static_cast<size_t>(kW * 3) * kH * 2);
+    EXPECT_EQ(b[0], 0x00FF00u);
+    ASSERT_TRUE(device->SettleKept(fa, picture));
+    EXPECT_EQ(a[0], 0x0000FFu);
+    EXPECT_EQ(a[static_cast<size_t>(kH / 2) * kW + kW / 2], 0xFF8000u);
+    // The same frame read back at once.
+    device->SetKeepOnCard(false);
+    frame(tp, 0x0000FF);
+    EXPECT_EQ(plain, a);
+
+    // Drawing into a buffer's picture again replaces the frame kept there.
+    device->SetKeepOnCard(true);
+    const KeptFrame again = frame(ta, 0xFF0000);
+    EXPECT_FALSE(device->SettleKept(fa, picture));
+    EXPECT_FALSE(device->ShowKept(fa, false, false));
+    EXPECT_EQ(a[0], 0x0000FFu);
+    ASSERT_TRUE(device->SettleKept(again, picture));
+    EXPECT_EQ(a[0], 0xFF0000u);
+}
+
+TEST(GlScenes, OnlyTheOpenGlDeviceKeepsFramesOnTheCard) {
+    std::vector<uint32_t> pixels(64 * 48, 0);
+    Engine engine;
+    auto device = engine.CreateDevice(makeSoftwareRasterizer(), {pixels.data(), 64, 48, 64 * 4, PixelFormat::Xrgb8888});
+    device->SetPicture({128, 96, 0, 128});
+    device->SetKeepOnCard(true);
+    EXPECT_FALSE(device->keepsOnCard());
+    World w = world(engine, *device, {0, 0, 64, 48}, 0x00FF00);
+    w.viewport->Clear();
+    device->Update();
+    EXPECT_EQ(pixels[0], 0x00FF00u);  // read back as always
+}
+
 namespace {
 
 // A machine without OpenGL (here SDL's dummy video, which has none): the game draws in

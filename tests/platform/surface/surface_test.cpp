@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <vector>
+
 #include "platform/testhost/test_host.h"
 
 using platform::PixelFormat;
@@ -158,6 +162,191 @@ TEST(Screen, FlipSwapsTheBuffers) {
     EXPECT_EQ(platform::readPixel(back, 10, 10), 0u);  // the old front buffer
     EXPECT_EQ(host.window().frames().back().at(639, 479), 0x00FF00u);
     platform::closeScreen();
+}
+
+// Frames kept on the graphics card: a stand-in for the card that writes a plain colour into
+// the buffer it was taken for when settled, and counts what is asked of it.
+struct CardLog {
+    int settles = 0, shows = 0;
+};
+
+class ColourCard final : public platform::CardPicture {
+public:
+    ColourCard(CardLog& log, uint8_t* buffer, uint32_t colour, bool canShow = true, bool intact = true)
+        : log_(log), buffer_(buffer), colour_(colour), canShow_(canShow), intact_(intact) {}
+    bool settle(std::vector<uint32_t>& picture) override {
+        ++log_.settles;
+        if (!intact_) return false;
+        for (int i = 0; i < 640 * 480; ++i) std::memcpy(buffer_ + i * 4, &colour_, 4);
+        picture.assign(static_cast<size_t>(kWidth) * kHeight, colour_);
+        return true;
+    }
+    bool show() override {
+        ++log_.shows;
+        return canShow_;
+    }
+    static constexpr int kWidth = 1280, kHeight = 960;
+
+private:
+    CardLog& log_;
+    uint8_t* buffer_;
+    uint32_t colour_;
+    bool canShow_, intact_;
+};
+
+class CardScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(platform::openScreen(PixelFormat::Xrgb8888, true));
+        primary = platform::screenPrimary();
+        back = platform::screenBack();
+    }
+    void TearDown() override { platform::closeScreen(); }
+    // A frame for the back buffer, kept on the card.
+    void take(CardLog& log, uint32_t colour, bool canShow = true, bool intact = true) {
+        platform::takeCardPicture(std::make_unique<ColourCard>(log, back->memory.data(), colour, canShow, intact),
+                                  ColourCard::kWidth, ColourCard::kHeight, 0, ColourCard::kWidth);
+    }
+    // A pixel as the buffer's memory holds it, without settling anything.
+    static uint32_t raw(const Surface* s, int x, int y) {
+        uint32_t v;
+        std::memcpy(&v, s->memory.data() + static_cast<size_t>(y) * s->pitch + x * 4, 4);
+        return v;
+    }
+    platform::TestHost host;
+    Surface* primary = nullptr;
+    Surface* back = nullptr;
+};
+
+TEST_F(CardScreen, AFrameNobodyTouchesGoesFromTheCardToTheWindow) {
+    CardLog log;
+    take(log, 0x3366CC);
+    const size_t presented = host.window().presentedCount();
+    platform::flipScreen();
+    EXPECT_EQ(log.shows, 1);
+    EXPECT_EQ(log.settles, 0);
+    EXPECT_TRUE(platform::cardPictureShown());
+    EXPECT_EQ(raw(primary, 10, 10), 0u);  // never read back
+    EXPECT_EQ(host.window().presentedCount(), presented);
+}
+
+TEST_F(CardScreen, ReadingOrDrawingOnAnOwingBufferSettlesItOnce) {
+    using Touch = void (*)(Surface* buffer, Surface* other);
+    const struct {
+        const char* name;
+        Touch touch;
+    } kTouches[] = {
+        {"read", [](Surface* b, Surface*) { platform::readPixel(b, 0, 0); }},
+        {"write", [](Surface* b, Surface*) { platform::writePixel(b, 600, 400, 0xFFFFFF); }},
+        {"small fill", [](Surface* b, Surface*) { platform::fillRect(b, 600, 400, 4, 4, 0xFFFFFF); }},
+        {"copy from", [](Surface* b, Surface* o) { platform::copyRect(o, 0, 0, b, 0, 0, 8, 8, false); }},
+        {"copy onto", [](Surface* b, Surface* o) { platform::copyRect(b, 600, 400, o, 0, 0, 8, 8, false); }},
+        {"lock", [](Surface* b, Surface*) {
+             platform::lockPixels(b);
+             platform::unlockPixels(b);
+         }},
+        {"text", [](Surface* b, Surface*) {
+             const uint8_t coverage[4] = {255, 128, 128, 255};
+             platform::blendCoverage(b, 600, 400, coverage, 2, 2, 2, 0xFFFFFF);
+         }},
+    };
+    for (const auto& t : kTouches) {
+        SCOPED_TRACE(t.name);
+        Surface* scratch = platform::makeSurface(16, 16, PixelFormat::Xrgb8888);
+        CardLog log;
+        take(log, 0x3366CC);
+        t.touch(back, scratch);
+        EXPECT_EQ(log.settles, 1);
+        EXPECT_EQ(raw(back, 10, 10), 0x3366CCu);
+        platform::readPixel(back, 1, 1);
+        EXPECT_EQ(log.settles, 1);
+        // The frame with the 2D over it is shown at the picture's size.
+        platform::flipScreen();
+        EXPECT_EQ(log.shows, 0);
+        EXPECT_FALSE(platform::cardPictureShown());
+        EXPECT_TRUE(platform::sharpPictureShown());
+        EXPECT_EQ(host.window().frames().back().width, ColourCard::kWidth);
+        platform::destroySurface(scratch);
+        platform::fillRect(back, 0, 0, 640, 480, 0);
+        platform::flipScreen();
+    }
+}
+
+TEST_F(CardScreen, TwoDOverTheShownFrameShowsOverThePicture) {
+    CardLog log;
+    take(log, 0x3366CC);
+    platform::flipScreen();
+    platform::fillRect(primary, 320, 240, 10, 10, 0xFF0000);  // settles, then shows at once
+    EXPECT_EQ(log.settles, 1);
+    const auto& shown = host.window().frames().back();
+    ASSERT_EQ(shown.width, ColourCard::kWidth);
+    EXPECT_EQ(shown.at(641, 481), 0xFF0000u);
+    EXPECT_EQ(shown.at(100, 100), 0x3366CCu);
+}
+
+TEST_F(CardScreen, AFrameThatLeftTheScreenIsStillOwedToItsBuffer) {
+    CardLog first, second;
+    take(first, 0x112233);
+    platform::flipScreen();
+    take(second, 0x445566);
+    platform::flipScreen();
+    EXPECT_EQ(first.settles, 0);
+    EXPECT_EQ(platform::readPixel(back, 5, 5), 0x112233u);
+    EXPECT_EQ(first.settles, 1);
+    EXPECT_EQ(second.settles, 0);
+    // A flip with no new frame shows what the buffer holds: the frame it owed.
+    CardLog third;
+    take(third, 0x778899);
+    platform::flipScreen();  // third shown, second owed to the back buffer
+    platform::flipScreen();  // nothing new: the buffer's own frame comes back from the card
+    EXPECT_EQ(second.shows, 2);
+    EXPECT_EQ(second.settles, 0);
+    EXPECT_TRUE(platform::cardPictureShown());
+}
+
+TEST_F(CardScreen, WhatIsNotSettledIsDroppedOrShownPlain) {
+    {
+        SCOPED_TRACE("filled whole: owes nothing");
+        CardLog log;
+        take(log, 0x3366CC);
+        platform::fillRect(back, 0, 0, 640, 480, 0x00FF00);
+        platform::flipScreen();
+        EXPECT_EQ(log.settles + log.shows, 0);
+        EXPECT_EQ(host.window().frames().back().width, 640);
+        EXPECT_EQ(host.window().frames().back().at(5, 5), 0x00FF00u);
+    }
+    {
+        SCOPED_TRACE("drawn over on the card: the buffer keeps what it has");
+        CardLog log;
+        take(log, 0x3366CC, true, false);
+        EXPECT_EQ(platform::readPixel(back, 5, 5), 0u);
+        EXPECT_EQ(log.settles, 1);
+        platform::flipScreen();
+        EXPECT_FALSE(platform::sharpPictureShown());
+        EXPECT_EQ(host.window().frames().back().width, 640);
+    }
+    {
+        SCOPED_TRACE("the window cannot take it: settled and composed");
+        CardLog log;
+        take(log, 0x3366CC, false);
+        platform::flipScreen();
+        EXPECT_EQ(log.shows, 1);
+        EXPECT_EQ(log.settles, 1);
+        EXPECT_EQ(host.window().frames().back().width, ColourCard::kWidth);
+        EXPECT_EQ(host.window().frames().back().at(5, 5), 0x3366CCu);
+    }
+    {
+        SCOPED_TRACE("the device goes: everything owed comes off the card first");
+        CardLog shown, owed;
+        take(shown, 0x123456);
+        platform::flipScreen();
+        take(owed, 0x654321);
+        platform::settleScreen();
+        EXPECT_EQ(shown.settles, 1);
+        EXPECT_EQ(owed.settles, 1);
+        EXPECT_EQ(raw(primary, 0, 0), 0x123456u);
+        EXPECT_EQ(raw(back, 0, 0), 0x654321u);
+    }
 }
 
 }  // namespace
