@@ -235,12 +235,11 @@ public:
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        const int interval = vsync ? 1 : 0;
-        if (interval != swapInterval_) {
-            SDL_GL_SetSwapInterval(interval);
-            swapInterval_ = interval;
-        }
+        // Only this swap waits for the vertical blank: the window's other pictures (menus,
+        // fades) keep their own pace, whatever the driver ties the interval to.
+        if (vsync) SDL_GL_SetSwapInterval(1);
         SDL_GL_SwapWindow(window);
+        if (vsync) SDL_GL_SetSwapInterval(0);
         windows->shownElsewhere();
         context_.makeCurrent();
         return true;
@@ -453,7 +452,6 @@ private:
     GLuint fbo_[kPictures] = {}, colour_[kPictures] = {}, depth_ = 0;
     int current_ = 0;
     int width_ = 0, height_ = 0;
-    int swapInterval_ = -1;
     bool windowRefused_ = false;
     std::unordered_map<const rm::Texture*, Uploaded> textures_;
     size_t sweepAt_ = 64;
