@@ -133,6 +133,11 @@ public:
     void place(int x, int y, int width, int height, bool captioned) override;
     bool workArea(Rect& area) override;
     bool decorationSizes(Borders& borders) override;
+    bool drawableSize(int& width, int& height) override {
+        width = fakeDrawable ? fakeDrawable->width : 0;
+        height = fakeDrawable ? fakeDrawable->height : 0;
+        return fakeDrawable.has_value();
+    }
     void raise() override { ++raised_; }
     void setTitle(const std::string& title) override { title_ = title; }
     void setCursorVisible(bool visible) override { cursorVisible_ = visible; }
@@ -161,6 +166,8 @@ public:
     std::optional<Rect> fakeWorkArea = Rect{0, 0, 1920, 1080};
     std::vector<std::string> fakeDisplayNames;  // none: the game names its one display itself
     std::vector<Rect> fakeDisplayAreas{Rect{0, 0, 1920, 1080}};
+    // What the window shows its frames on; unknown when unset.
+    std::optional<Rect> fakeDrawable;
     bool yesNoAnswer = false;                   // what every question is answered
     // The title bar and borders a captioned window has; none when unset.
     std::optional<Borders> fakeBorders;

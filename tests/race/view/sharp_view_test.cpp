@@ -8,6 +8,7 @@
 
 #include "core/game_state.h"
 #include "core/pacing.h"
+#include "platform/gl/gl_rasterizer.h"
 #include "platform/rm/software_rasterizer.h"
 #include "platform/surface/surface.h"
 #include "platform/testhost/test_host.h"
@@ -29,12 +30,14 @@ class SharpView : public RaceViewFixture {
 protected:
     // The game's screen (a flip chain in 32 bits) with the scene's device drawing a picture
     // of this layout into its back buffer.
-    void useScreen(const rm::PictureLayout& layout) {
+    void useScreen(const rm::PictureLayout& layout, std::unique_ptr<rm::Rasterizer> rasterizer = nullptr) {
         ASSERT_EQ(startDirectDraw(32, 1), 1);
         Surface* back = backBufferSurface();
         rm::RenderTarget target{back->memory.data(), back->width, back->height, back->pitch, back->format};
-        auto device = engine3d().CreateDevice(rm::makeSoftwareRasterizer(), target);
+        const bool card = rasterizer != nullptr;
+        auto device = engine3d().CreateDevice(card ? std::move(rasterizer) : rm::makeSoftwareRasterizer(), target);
         device->SetPicture(layout);
+        device->SetKeepOnCard(card);
         ASSERT_TRUE(device->ready());
         attachDevice3D(device);
         scene3d().viewport = engine3d().CreateViewport(*device, scene3d().camera, 0, 0, 639, 479);
@@ -186,6 +189,51 @@ TEST_F(SharpView, SmoothMotionShowsTheCarBetweenItsTwoSteps) {
         last = c.y;
     }
     EXPECT_NE(between.front().pixels, first);
+}
+
+// "native": as tall as the window shows the picture, and from the next frame on as tall as
+// it shows it after a resize; the frame the screen still owes comes off the card first.
+TEST_F(SharpView, NativePicturesAreAsTallAsTheWindowShowsThem) {
+    const struct {
+        int width, height;
+        WideView wide;
+        int expected;
+    } kWindows[] = {
+        {1920, 1080, WideView::Off, 1080},
+        {1920, 1080, WideView::Wide21x9, 822},    // narrower than a 21:9 picture of 1080 lines
+        {1280, 1024, WideView::Wide16x9, 720},
+        {2560, 1440, WideView::Wide16x10, 1440},
+    };
+    for (const auto& w : kWindows) {
+        host.window().fakeDrawable = platform::Rect{0, 0, w.width, w.height};
+        EXPECT_EQ(nativePictureHeight({0, w.wide, 0}), w.expected) << w.width << "x" << w.height;
+    }
+    host.window().fakeDrawable.reset();  // not known yet: the desktop's height, when told
+    EXPECT_EQ(nativePictureHeight({0, WideView::Off, 0}), 0);
+    EXPECT_EQ(pictureLayoutFor({0, WideView::Off, 0}, 0).height, 480);
+
+    auto gl = platform::makeGlRasterizer();
+    if (!gl) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
+    displayOptions = {0, WideView::Wide16x9, 0};
+    host.window().fakeDrawable = platform::Rect{0, 0, 1280, 720};
+    ASSERT_EQ(setupRace(*race, 20, 0, 0), 1);
+    drive(30);
+    useScreen(pictureLayoutFor(displayOptions, nativePictureHeight(displayOptions)), std::move(gl));
+    updateRaceCamera(*race, 0, 0);
+    drawCourseAndCars();
+    EXPECT_EQ(scene3d().device->pictureLayout().width, 1280);
+    presentFrame();  // the test host's window takes no pictures from the card: composed
+    EXPECT_EQ(host.window().frames().back().width, 1280);
+    drawCourseAndCars();  // owed to the back buffer
+    Surface* back = backBufferSurface();
+    std::vector<uint8_t> before = back->memory;
+    host.window().fakeDrawable = platform::Rect{0, 0, 2560, 1440};
+    drawCourseAndCars();
+    EXPECT_NE(back->memory, before);  // the owed frame was settled
+    EXPECT_EQ(scene3d().device->pictureLayout().width, 2560);
+    EXPECT_EQ(scene3d().device->pictureLayout().height, 1440);
+    presentFrame();
+    EXPECT_EQ(host.window().frames().back().width, 2560);
 }
 
 // The race's checksums, frame by frame, whatever the picture's size and shape and whether
