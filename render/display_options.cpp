@@ -149,6 +149,7 @@ void waitDeadlineShowingSteps(uint32_t stepMs) {
     static std::vector<uint32_t> between;
     platform::Clock& clock = platform::clock();
     const uint32_t interval = std::max<uint32_t>(1, 1000u / static_cast<uint32_t>(smoothRate()));
+    uint32_t cost = 0;  // what the last picture took, from drawing to shown
     for (;;) {
         const uint32_t now = clock.tickCount();
         const int32_t left = static_cast<int32_t>(game.frameDeadline - now);
@@ -158,16 +159,21 @@ void waitDeadlineShowingSteps(uint32_t stepMs) {
         const float t = 1.0f - static_cast<float>(std::min<int32_t>(left, static_cast<int32_t>(stepMs))) /
                                    static_cast<float>(stepMs);
         s.viewport->RenderBetween(t);
-        // Nothing 2D over the frame shown: the picture goes from the card to the window, at
-        // the display's vertical blank when smooth motion follows the display.
+        // Nothing 2D over the frame shown: the picture goes from the card to the window. When
+        // smooth motion follows the display it waits for the vertical blank, as long as that
+        // wait (a refresh at most) cannot carry it past the deadline: the race's own pace is
+        // never the display's.
+        const bool vsync = displayOptions.smoothRate == kSmoothAtRefresh &&
+                           left >= static_cast<int32_t>(2 * interval + cost);
         if (platform::cardPictureShown() && s.device->UpdateBetween() &&
-            s.device->ShowKept(s.device->lastBetween(), game.smoothDisplayOption != 0,
-                               displayOptions.smoothRate == kSmoothAtRefresh)) {
+            s.device->ShowKept(s.device->lastBetween(), game.smoothDisplayOption != 0, vsync)) {
+            cost = clock.tickCount() - now;
             clock.waitUntil(now + interval);
             continue;
         }
         s.device->UpdatePicture(between);
         platform::showBetweenPicture(between);
+        cost = clock.tickCount() - now;
         clock.waitUntil(now + interval);
     }
     waitDeadline();

@@ -61,10 +61,10 @@ public:
         auto device = device_.lock();
         return device && device->SettleKept(frame_, picture);
     }
+    // Never waiting for the vertical blank: the race's next step is timed from its flip.
     bool show() override {
         auto device = device_.lock();
-        return device && device->ShowKept(frame_, game.smoothDisplayOption != 0,
-                                          displayOptions.smoothRate == kSmoothAtRefresh);
+        return device && device->ShowKept(frame_, game.smoothDisplayOption != 0, false);
     }
 
 private:
