@@ -102,4 +102,35 @@ TEST(GlWindow, AKeptFrameIsDrawnIntoTheGameWindow) {
     windows.destroy();
 }
 
+// Plain 2D frames are enlarged filtered or to the nearest pixel, as the smooth-display
+// option says: a black and a white pixel side by side, eighty times as wide.
+TEST(GameWindow, TwoDFramesAreEnlargedAsTheSmoothDisplayOptionSays) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    SdlWindowSystem& windows = sdlWindowSystem();
+    if (!windows.create("window-scaling-test", 0, 0, 160, 80)) GTEST_SKIP() << "no window";
+    windows.place(0, 0, 160, 80, false);
+    const uint32_t frame[2] = {0x000000, 0xFFFFFF};
+    for (bool linear : {false, true}) {
+        SCOPED_TRACE(linear ? "linear" : "nearest");
+        windows.setSmoothScaling(linear);
+        windows.present({frame, 2, 1, 8, PixelFormat::Xrgb8888});
+        SDL_PumpEvents();
+        int width = 0, height = 0;
+        std::vector<uint32_t> shown = windowPixels(windows.sdlWindow(), width, height);
+        if (shown.empty()) GTEST_SKIP() << "the window cannot be read";
+        ASSERT_EQ(width, 160);
+        const uint32_t left = shown[static_cast<size_t>(40) * width + 70] & 0xFF;
+        const uint32_t right = shown[static_cast<size_t>(40) * width + 90] & 0xFF;
+        if (linear) {
+            EXPECT_GT(left, 0x10u);  // a blend of both
+            EXPECT_LT(right, 0xF0u);
+        } else {
+            EXPECT_EQ(left, 0x00u);
+            EXPECT_EQ(right, 0xFFu);
+        }
+    }
+    windows.destroy();
+}
+
 }  // namespace
