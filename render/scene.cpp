@@ -50,7 +50,10 @@ void followWindow(rm::Device& device) {
         want.areaWidth == now.areaWidth)
         return;
     platform::settleScreen();
+    const rm::PictureLayout before = now;
     device.SetPicture(want);
+    // A picture the card cannot hold: the race goes on at the size it had.
+    if (!device.ready()) device.SetPicture(before);
 }
 
 // A frame the device keeps on the graphics card for the back buffer.
