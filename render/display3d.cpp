@@ -252,7 +252,8 @@ bool startUp3D() {
         displayOptions.smoothRate != 0) {
         device3d->SetPicture(layout);
         // A picture larger than the card can hold: the game's own size.
-        if (!device3d->ready()) device3d->SetPicture({platform::kScreenWidth, platform::kScreenHeight, 0, platform::kScreenWidth});
+        if (!device3d->ready())
+            device3d->SetPicture({platform::kScreenWidth, platform::kScreenHeight, 0, platform::kScreenWidth});
         device3d->SetKeepOnCard(openGl);
         if (!device3d->ready()) return fail("3D引擎设备的创建");
     }

@@ -59,7 +59,8 @@ void followWindow(rm::Device& device) {
 // A frame the device keeps on the graphics card for the back buffer.
 class KeptOnCard final : public platform::CardPicture {
 public:
-    KeptOnCard(const std::shared_ptr<rm::Device>& device, const rm::KeptFrame& frame) : device_(device), frame_(frame) {}
+    KeptOnCard(const std::shared_ptr<rm::Device>& device, const rm::KeptFrame& frame)
+        : device_(device), frame_(frame) {}
     bool settle(std::vector<uint32_t>& picture) override {
         auto device = device_.lock();
         return device && device->SettleKept(frame_, picture);

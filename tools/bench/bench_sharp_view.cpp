@@ -42,7 +42,7 @@ using bench::millis;
 struct Shown {
     const char* name;
     DisplayOptions options;
-    int desktopHeight;
+    int nativeHeight;
 };
 
 struct Costs {
@@ -75,7 +75,7 @@ bool startRace(const Shown& shown) {
     Surface* back = backBufferSurface();
     rm::RenderTarget target{back->memory.data(), back->width, back->height, back->pitch, back->format};
     auto device = engine3d().CreateDevice(std::move(gl), target);
-    device->SetPicture(pictureLayoutFor(shown.options, shown.desktopHeight));
+    device->SetPicture(pictureLayoutFor(shown.options, shown.nativeHeight));
     device->SetKeepOnCard(true);
     attachDevice3D(device);
     if (!device->ready() || createScene() != 1) return false;
@@ -190,11 +190,11 @@ int main(int argc, char** argv) {
             std::printf("%-18s not available on this machine\n", shown.name);
             continue;
         }
-        rm::PictureLayout l = pictureLayoutFor(shown.options, shown.desktopHeight);
+        rm::PictureLayout l = pictureLayoutFor(shown.options, shown.nativeHeight);
         double pixels = static_cast<double>(l.width) * l.height / (640.0 * 480.0);
         if (base == 0) base = c.readBack;
-        std::printf("%-18s %6.2fx %7.2f (%4.2fx) %7.2f (%4.2fx) %7.2f (%4.2fx) %7.2f (%4.2fx) %8.2fx %3d/70\n", shown.name,
-                    pixels, c.readBack, c.readBack / base, c.card, c.card / base, c.betweenReadBack,
+        std::printf("%-18s %6.2fx %7.2f (%4.2fx) %7.2f (%4.2fx) %7.2f (%4.2fx) %7.2f (%4.2fx) %8.2fx %3d/70\n",
+                    shown.name, pixels, c.readBack, c.readBack / base, c.card, c.card / base, c.betweenReadBack,
                     c.betweenReadBack / base, c.betweenCard, c.betweenCard / base, c.betweenCard / c.card,
                     c.shownFromCard);
     }
