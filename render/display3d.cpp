@@ -236,8 +236,7 @@ bool startUp3D() {
     if (!workSurface3D || !back) return fail("3D缓冲区的创建");
     auto rasterizer = platform::Service<DisplayPlatform>::get().rasterizer(device);
     if (!rasterizer) return fail("Direct3D设备的创建");
-    platform::rm::RenderTarget target{back->memory.data(), back->width, back->height, back->pitch, back->format};
-    auto device3d = engine3d().CreateDevice(std::move(rasterizer), target);
+    auto device3d = engine3d().CreateDevice(std::move(rasterizer), renderTargetOf(*back));
     if (!device3d) return fail("3D引擎设备的创建");
     device3d->SetBufferCount(2);
     // A sharper or wider picture only on the OpenGL device: the software one keeps the game's

@@ -34,10 +34,7 @@ bool readDibTexture(const std::string& path, int& width, int& height, std::vecto
 // The device draws for the back buffer, whose memory changes places with the primary's on
 // every flip.
 void targetBackBuffer(rm::Device& device) {
-    if (Surface* back = backBufferSurface()) {
-        rm::RenderTarget t{back->memory.data(), back->width, back->height, back->pitch, back->format};
-        device.SetTarget(t);
-    }
+    if (Surface* back = backBufferSurface()) device.SetTarget(renderTargetOf(*back));
 }
 
 // A native picture follows the window's size (resized, or switched to full screen) from the
@@ -90,6 +87,10 @@ rm::Engine& engine3d() {
 Scene3D& scene3d() { return theScene; }
 
 void attachDevice3D(std::shared_ptr<rm::Device> device) { theScene.device = std::move(device); }
+
+rm::RenderTarget renderTargetOf(Surface& surface) {
+    return {surface.memory.data(), surface.width, surface.height, surface.pitch, surface.format};
+}
 
 void releaseScene3D() {
     // Frames the device still holds for the screen come off it first.

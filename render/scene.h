@@ -8,6 +8,8 @@
 #include "platform/rm/rm.h"
 #include "render/xfile.h"
 
+struct Surface;
+
 // Engine handles for the life of the 3D mode.
 struct Scene3D {
     std::shared_ptr<rm::Device> device;
@@ -25,6 +27,8 @@ rm::Engine& engine3d();
 Scene3D& scene3d();
 // Installs the device that `createScene` renders through (made by the 3D start-up).
 void attachDevice3D(std::shared_ptr<rm::Device> device);
+// A surface as the device's render target (its memory, which a flip moves between buffers).
+rm::RenderTarget renderTargetOf(Surface& surface);
 // Releases light, camera, viewport, device and scene, in that order.
 void releaseScene3D();
 

@@ -116,27 +116,22 @@ Quaternion rotationOf(const Matrix4& r) {
 
 Matrix4 interpolateTransform(const Matrix4& a, const Matrix4& b, float t) {
     Matrix4 out;
+    const auto blendNumbers = [&] {
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k) out.m[r][k] = a.m[r][k] + (b.m[r][k] - a.m[r][k]) * t;
+        return out;
+    };
     float scaleA[3], scaleB[3];
     Matrix4 ra, rb;
     for (int i = 0; i < 3; ++i) {
         scaleA[i] = length(a.row(i));
         scaleB[i] = length(b.row(i));
-        if (scaleA[i] <= 0 || scaleB[i] <= 0) {
-            // Flattened: nothing to turn, blend the numbers.
-            for (int r = 0; r < 4; ++r)
-                for (int k = 0; k < 4; ++k) out.m[r][k] = a.m[r][k] + (b.m[r][k] - a.m[r][k]) * t;
-            return out;
-        }
+        if (scaleA[i] <= 0 || scaleB[i] <= 0) return blendNumbers();  // flattened: nothing to turn
         ra.setRow(i, a.row(i) * (1 / scaleA[i]));
         rb.setRow(i, b.row(i) * (1 / scaleB[i]));
     }
     auto mirrored = [](const Matrix4& r) { return dot(cross(r.row(0), r.row(1)), r.row(2)) < 0; };
-    if (mirrored(ra) || mirrored(rb)) {
-        // A mirror is no rotation: blend the numbers.
-        for (int r = 0; r < 4; ++r)
-            for (int k = 0; k < 4; ++k) out.m[r][k] = a.m[r][k] + (b.m[r][k] - a.m[r][k]) * t;
-        return out;
-    }
+    if (mirrored(ra) || mirrored(rb)) return blendNumbers();  // a mirror is no rotation
     out = Matrix4::fromQuaternion(slerp(rotationOf(ra), rotationOf(rb), t));
     for (int i = 0; i < 3; ++i) out.setRow(i, out.row(i) * (scaleA[i] + (scaleB[i] - scaleA[i]) * t));
     out.setRow(3, a.row(3) + (b.row(3) - a.row(3)) * t);
