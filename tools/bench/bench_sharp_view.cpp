@@ -4,10 +4,13 @@
 // stayed on the graphics card (the picture read into system memory, averaged down into the
 // back buffer and composed there) and the way it does now (drawn into the window from the
 // card), and one picture between two steps each way; the median of each, with ratios to the
-// 640 x 480 frame read back. Writes the same race frame at each size as sharp-<name>.png
-// beside the media folder, and one with the pause menu over the 3D picture.
+// 640 x 480 frame read back; then what one pass of a menu after the race costs the processor
+// (its picture copied whole onto the screen, as the game's menus draw). Writes the same race
+// frame at each size as sharp-<name>.png beside the media folder, and one with the pause menu
+// over the 3D picture.
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -48,7 +51,33 @@ struct Shown {
 struct Costs {
     double readBack = 0, card = 0, betweenReadBack = 0, betweenCard = 0;
     int shownFromCard = 0;  // frames the window took from the card
+    double menuPass = 0;    // processor time of one pass of a menu after the race
 };
+
+// Processor time of this thread: the window waits out its own pace between pictures, which
+// wall-clock time would count.
+double threadMillis() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// A menu after the race, as every pass of the game's menus draws it: its picture, the cursor
+// moved, copied whole onto the screen, which shows it at once.
+double menuAfterRace() {
+    Surface* primary = primarySurface();
+    Surface* canvas = platform::makeSurface(640, 480, primary->format);
+    std::vector<double> samples;
+    for (int pass = 0; pass < 40; ++pass) {
+        platform::fillRect(canvas, 0, 0, 640, 480, 0x203040);
+        platform::fillRect(canvas, 200, 100 + 32 * (pass % 8), 240, 24, 0xFFFFFF);
+        const double start = threadMillis();
+        platform::copyRect(primary, 0, 0, canvas, 0, 0, 640, 480, false);
+        samples.push_back(threadMillis() - start);
+    }
+    platform::destroySurface(canvas);
+    return median(samples);
+}
 
 void drawFrame(RaceRecord& race) {
     RaceDrawing& drawing = raceDrawing();
@@ -127,7 +156,8 @@ bool measure(const Shown& shown, Costs& costs) {
         card.push_back(millis(betweenReadDone, cardDone));
         if (betweenShown) betweenCard.push_back(millis(cardDone, betweenCardDone));
     }
-    costs = {median(readBack), median(card), median(betweenReadBack), median(betweenCard), costs.shownFromCard};
+    costs = {median(readBack), median(card), median(betweenReadBack), median(betweenCard), costs.shownFromCard,
+             menuAfterRace()};
     endRace();
     return true;
 }
@@ -180,9 +210,10 @@ int main(int argc, char** argv) {
     windows.place(0, 0, 1920, 1080, false);
     std::printf("story race 3 (A04, five cars, HUD) on the OpenGL device in a 1920 x 1080 window, median ms;\n"
                 "ratios to the 640 x 480 frame read back\n");
-    std::printf("%-18s %7s %15s %15s %15s %15s %9s %6s\n", "picture", "pixels", "frame read back", "frame on card",
-                "between read", "between on card", "between/", "card");
-    std::printf("%-18s %7s %15s %15s %15s %15s %9s %6s\n", "", "", "", "", "back", "", "frame", "shown");
+    std::printf("%-18s %7s %15s %15s %15s %15s %9s %6s %10s\n", "picture", "pixels", "frame read back",
+                "frame on card", "between read", "between on card", "between/", "card", "menu pass");
+    std::printf("%-18s %7s %15s %15s %15s %15s %9s %6s %10s\n", "", "", "", "", "back", "", "frame", "shown",
+                "cpu ms");
     double base = 0;
     for (const Shown& shown : sizes) {
         Costs c;
@@ -193,10 +224,10 @@ int main(int argc, char** argv) {
         rm::PictureLayout l = pictureLayoutFor(shown.options, shown.nativeHeight);
         double pixels = static_cast<double>(l.width) * l.height / (640.0 * 480.0);
         if (base == 0) base = c.readBack;
-        std::printf("%-18s %6.2fx %7.2f (%4.2fx) %7.2f (%4.2fx) %7.2f (%4.2fx) %7.2f (%4.2fx) %8.2fx %3d/70\n",
+        std::printf("%-18s %6.2fx %7.2f (%4.2fx) %7.2f (%4.2fx) %7.2f (%4.2fx) %7.2f (%4.2fx) %8.2fx %3d/70 %10.2f\n",
                     shown.name, pixels, c.readBack, c.readBack / base, c.card, c.card / base, c.betweenReadBack,
                     c.betweenReadBack / base, c.betweenCard, c.betweenCard / base, c.betweenCard / c.card,
-                    c.shownFromCard);
+                    c.shownFromCard, c.menuPass);
     }
     windows.destroy();
     std::printf("pictures written to %ssharp-*.png\n", out.c_str());
