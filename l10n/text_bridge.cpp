@@ -169,7 +169,8 @@ int drawGameText(GameDC* dc, int x, int y, const char* text, int byteCount) {
     auto toRgb = [](uint32_t colourRef) {
         return ((colourRef & 0xFF) << 16) | (colourRef & 0xFF00) | ((colourRef >> 16) & 0xFF);
     };
-    platform::lockPixels(surface);
+    // Held so that the run shows once; what it draws, the fill and the glyphs say themselves.
+    platform::lockPixels(surface, platform::Rect{});
     if (!dc->transparent) {
         int advance = font->face->renderRun(points, font->height, 0, 0, [](const platform::GlyphImage&) {});
         uint32_t back = toRgb(dc->backColour);

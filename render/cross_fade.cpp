@@ -71,8 +71,8 @@ void blendRect(Surface* dst, int x, int y, Surface* src, const SourceRect& srcRe
     int sx = srcRect.x, sy = srcRect.y, w = srcRect.width, h = srcRect.height;
     if (!platform::clipCopyRect(dst, x, y, src, sx, sy, w, h)) return;
     uint32_t a = weight(level);
-    uint8_t* d = platform::lockPixels(dst);
-    const uint8_t* s = platform::lockPixels(src);
+    uint8_t* d = platform::lockPixels(dst, {x, y, w, h});
+    const uint8_t* s = platform::lockPixels(src, {});
     if (dst->format != src->format) {
         blendMixedFormats(dst, x, y, src, sx, sy, w, h, a, 0, 1);
     } else {
@@ -97,8 +97,8 @@ void blendHalf(Surface* dst, int x, int y, Surface* src, int srcX, int srcY, int
     // rectangle started before clipping moves it.
     int x0 = x, y0 = y;
     if (!platform::clipCopyRect(dst, x, y, src, srcX, srcY, w, h)) return;
-    uint8_t* d = platform::lockPixels(dst);
-    const uint8_t* s = platform::lockPixels(src);
+    uint8_t* d = platform::lockPixels(dst, {x, y, w, h});
+    const uint8_t* s = platform::lockPixels(src, {});
     int bytes = platform::bytesPerPixel(dst->format);
     for (int i = 0; i < h; ++i) {
         int ry = y + i - y0, rx = x - x0;
@@ -121,8 +121,8 @@ void copyHalf(Surface* dst, int x, int y, Surface* src, int srcX, int srcY, int 
               int phase) {
     int x0 = x, y0 = y;
     if (!platform::clipCopyRect(dst, x, y, src, srcX, srcY, w, h)) return;
-    uint8_t* d = platform::lockPixels(dst);
-    const uint8_t* s = platform::lockPixels(src);
+    uint8_t* d = platform::lockPixels(dst, {x, y, w, h});
+    const uint8_t* s = platform::lockPixels(src, {});
     int bytes = platform::bytesPerPixel(dst->format);
     for (int i = 0; i < h; ++i) {
         int ry = y + i - y0, rx = x - x0;

@@ -165,11 +165,13 @@ void waitDeadlineShowingSteps(uint32_t stepMs) {
         // never the display's.
         const bool vsync = displayOptions.smoothRate == kSmoothAtRefresh &&
                            left >= static_cast<int32_t>(2 * interval + cost);
-        if (platform::cardPictureShown() && s.device->UpdateBetween() &&
-            s.device->ShowKept(s.device->lastBetween(), game.smoothDisplayOption != 0, vsync)) {
-            cost = clock.tickCount() - now;
-            clock.waitUntil(now + interval);
-            continue;
+        if (platform::cardPictureShown()) {
+            const auto kept = s.device->UpdateBetween();
+            if (kept && s.device->ShowKept(*kept, game.smoothDisplayOption != 0, vsync)) {
+                cost = clock.tickCount() - now;
+                clock.waitUntil(now + interval);
+                continue;
+            }
         }
         s.device->UpdatePicture(between);
         platform::showBetweenPicture(between);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "l10n/text_bridge.h"
+#include "platform/surface/surface.h"
 #include "render/surfaces.h"
 
 namespace {
@@ -46,14 +47,14 @@ void drawText(Surface* surface, int height, int x, int y, const char* string) {
     dc.transparent = true;
     const int length = static_cast<int>(std::strlen(string));
     // Held locked across the nine passes, so a screen shows the finished text once rather
-    // than each pass of it.
-    lockSurface(surface);
+    // than each pass of it. The lock writes nothing itself: the passes say what they draw.
+    platform::lockPixels(surface, platform::Rect{});
     dc.textColour = kOutlineColour;
     for (const auto& offset : kOutline) {
         drawGameText(&dc, x + offset[0], y + offset[1], string, length);
     }
     dc.textColour = kTextColour;
     drawGameText(&dc, x, y, string, length);
-    unlockSurface(surface);
+    platform::unlockPixels(surface);
     releaseGameFont(font);
 }

@@ -53,24 +53,25 @@ void followWindow(rm::Device& device) {
     if (!device.ready()) device.SetPicture(before);
 }
 
-// A frame the device keeps on the graphics card for the back buffer.
+// A frame the device keeps on the graphics card for the back buffer; holding it keeps the
+// device from drawing into its picture.
 class KeptOnCard final : public platform::CardPicture {
 public:
-    KeptOnCard(const std::shared_ptr<rm::Device>& device, const rm::KeptFrame& frame)
-        : device_(device), frame_(frame) {}
-    bool settle(std::vector<uint32_t>& picture) override {
+    KeptOnCard(const std::shared_ptr<rm::Device>& device, std::shared_ptr<const rm::KeptFrame> frame)
+        : device_(device), frame_(std::move(frame)) {}
+    bool settle(std::vector<uint32_t>& picture, Surface& buffer) override {
         auto device = device_.lock();
-        return device && device->SettleKept(frame_, picture);
+        return device && device->SettleKept(*frame_, picture, renderTargetOf(buffer));
     }
     // Never waiting for the vertical blank: the race's next step is timed from its flip.
     bool show() override {
         auto device = device_.lock();
-        return device && device->ShowKept(frame_, game.smoothDisplayOption != 0, false);
+        return device && device->ShowKept(*frame_, game.smoothDisplayOption != 0, false);
     }
 
 private:
     std::weak_ptr<rm::Device> device_;
-    rm::KeptFrame frame_;
+    std::shared_ptr<const rm::KeptFrame> frame_;
 };
 
 }  // namespace
@@ -225,11 +226,13 @@ void updateDevice() {
     rm::Device& d = *theScene.device;
     targetBackBuffer(d);
     d.Update();
-    // A sharper or wider picture is shown in place of the back buffer's from its flip on.
+    // A sharper or wider picture is shown in place of the back buffer's from its flip on. (A
+    // frame with nothing drawn leaves the buffer what it holds.)
     if (d.keepsOnCard()) {
         const rm::PictureLayout& l = d.pictureLayout();
-        platform::takeCardPicture(std::make_unique<KeptOnCard>(theScene.device, d.lastKept()), l.width, l.height,
-                                  l.areaX, l.areaWidth);
+        if (auto kept = d.TakeKept())
+            platform::takeCardPicture(std::make_unique<KeptOnCard>(theScene.device, std::move(kept)), l.width,
+                                      l.height, l.areaX, l.areaWidth);
     } else if (d.sharp()) {
         const rm::PictureLayout& l = d.pictureLayout();
         platform::takeSharpPicture(d.picture(), l.width, l.height, l.areaX, l.areaWidth);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/rm/raster_util.h"
-#include "platform/window/sdl_window.h"
+#include "platform/window/window.h"
 
 namespace platform {
 
@@ -50,8 +50,7 @@ public:
         return true;
     }
     bool makeCurrent() const { return context_ && SDL_GL_MakeCurrent(window_, context_) == 0; }
-    // The same context on another window (of the same pixel format), to draw into it.
-    bool makeCurrentOn(SDL_Window* window) const { return context_ && SDL_GL_MakeCurrent(window, context_) == 0; }
+    SDL_GLContext handle() const { return context_; }
 
 private:
     bool video_ = false;
@@ -201,48 +200,23 @@ public:
         current_ = drawing;
     }
 
+    // One textured quad where the window's frames go, drawn by this context on the window.
     bool showKept(int index, bool linear, bool vsync) override {
         if (index < 0 || index >= kPictures || !fbo_[index] || windowRefused_) return false;
-        auto* windows = dynamic_cast<SdlWindowSystem*>(&windowSystem());
-        SDL_Window* window = windows ? windows->sdlWindow() : nullptr;
-        if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) return false;
-        if (!context_.makeCurrentOn(window)) {
+        const GlShowResult result =
+            windowSystem().showGlPicture(context_.handle(), width_, height_, vsync,
+                                         [&](const Rect& area, int drawableWidth, int drawableHeight) {
+                                             drawPicture(index, linear, area, drawableWidth, drawableHeight);
+                                         });
+        if (result == GlShowResult::Refused) {
             // A window whose pixel format this context cannot draw to: said once, and the
             // frames are read back and shown as any other picture from then on.
             windowRefused_ = true;
             std::fprintf(stderr, "velmor: the 3D picture cannot be drawn into the window (%s); it is copied instead\n",
                          SDL_GetError());
-            context_.makeCurrent();
-            return false;
         }
-        int drawableWidth = 0, drawableHeight = 0;
-        SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
-        const Rect area = windows->pictureArea(width_, height_, drawableWidth, drawableHeight);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDisable(GL_SCISSOR_TEST);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE);
-        glViewport(0, 0, drawableWidth, drawableHeight);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glViewport(area.x, drawableHeight - area.y - area.height, area.width, area.height);
-        glUseProgram(showProgram_);
-        glBindVertexArray(showVao_);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, colour_[index]);
-        const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        // Only this swap waits for the vertical blank: the window's other pictures (menus,
-        // fades) keep their own pace, whatever the driver ties the interval to.
-        if (vsync) SDL_GL_SetSwapInterval(1);
-        SDL_GL_SwapWindow(window);
-        if (vsync) SDL_GL_SetSwapInterval(0);
-        windows->shownElsewhere();
         context_.makeCurrent();
-        return true;
+        return result == GlShowResult::Shown;
     }
 
     void clear(const Rect& rect, uint32_t rgb) override {
@@ -353,6 +327,25 @@ public:
     std::string name() const override { return "OpenGL"; }
 
 private:
+    void drawPicture(int index, bool linear, const Rect& area, int drawableWidth, int drawableHeight) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glViewport(0, 0, drawableWidth, drawableHeight);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glViewport(area.x, drawableHeight - area.y - area.height, area.width, area.height);
+        glUseProgram(showProgram_);
+        glBindVertexArray(showVao_);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, colour_[index]);
+        const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
     bool bind() {
         if (!fbo_[current_] || !context_.makeCurrent()) return false;
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_[current_]);

@@ -1,6 +1,7 @@
-// The OpenGL 3.3 core rasterizer behind the 3D device. It draws into an off-screen
-// framebuffer of its own hidden context; the device reads the picture back into the back
-// buffer surface, so flips and 2D blits onto the screen work as before.
+// The OpenGL 3.3 core rasterizer behind the 3D device. It draws into off-screen pictures of
+// its own hidden context (three, kept on the card: docs/3d.md); the device reads a picture
+// back into the back buffer surface when 2D needs it, and a picture nothing touched is drawn
+// into the game's window through the window system (WindowSystem::showGlPicture).
 #pragma once
 
 #include <memory>

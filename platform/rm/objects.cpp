@@ -30,6 +30,11 @@ private:
     std::unordered_map<std::string, std::vector<Object*>> byName_;
 };
 
+Object::Object(std::shared_ptr<NameRegistry> registry) : registry_(std::move(registry)) {
+    static std::atomic<uint64_t> counter{1};
+    id_ = counter++;
+}
+
 Object::~Object() {
     if (registry_ && !name_.empty()) registry_->remove(name_, this);
 }

@@ -59,13 +59,17 @@ public:
 
     void SetName(const std::string& name);
     const std::string& GetName() const { return name_; }
+    // The object's own number, given when it is made and never given again: it tells the
+    // object from one made later at the same address.
+    uint64_t id() const { return id_; }
 
 protected:
-    explicit Object(std::shared_ptr<NameRegistry> registry) : registry_(std::move(registry)) {}
+    explicit Object(std::shared_ptr<NameRegistry> registry);
 
 private:
     std::shared_ptr<NameRegistry> registry_;
     std::string name_;
+    uint64_t id_;
 };
 
 // 32-bit ARGB pixels, top row first. Decal transparency makes texels of the transparent
@@ -384,22 +388,25 @@ public:
     }
 };
 
-// A finished frame a device kept on the graphics card (Device::Update with SetKeepOnCard):
-// the picture that holds it, the target it is owed to and the part of the target it covers.
+// A finished frame a device kept on the graphics card (Device::Update with SetKeepOnCard, or
+// a picture between steps): the picture that holds it, the part of the target it covers and
+// which drawing of that picture it is. While it is held, the device draws no other frame
+// into that picture (unless every picture is held: then into the one drawn longest ago,
+// and the frame kept there is lost); let go, the picture is free again.
 struct KeptFrame {
     int index = -1;
-    RenderTarget target{};
     Rect dirty{};
     bool hasDirty = false;
-    uint64_t drawing = 0;  // which drawing of the picture it is; a later one replaces it
+    uint64_t drawing = 0;
 };
 
 class Device;
 
-// One visual as a step drew it: its transform into the camera's space.
+// One visual as a step drew it: its transform into the camera's space. The frame and the
+// mesh are known by their ids; the mesh is not kept alive.
 struct KeptVisual {
-    const Frame* frame;
-    const MeshBuilder* mesh;
+    uint64_t frame, mesh;
+    std::weak_ptr<const MeshBuilder> visual;
     Matrix4 toView;
     bool narrow;  // drawn without the wide view
 };
@@ -433,16 +440,20 @@ public:
 
     // Smooth motion. While on, each Clear starts a step and every Render of it keeps what it
     // drew; RenderBetween then draws the last step's visuals a fraction t (0..1) of the way
-    // from where the step before had them, as Render would (the device's Update or
-    // UpdatePicture finishes it). Visuals of the last step that the one before did not draw
-    // are drawn where they are. Nothing drawn by the last two steps may be released before
-    // their pictures are drawn: visuals are kept by address. Turning it on or off forgets
-    // the steps.
+    // from where the step before had them, as Render would (the device's UpdatePicture or
+    // UpdateBetween finishes it). A visual is the same in both steps when its frame and mesh
+    // are the same objects (by id: one made at a released one's address is another); the
+    // n-th drawing of one in the last step goes with its n-th in the step before. Visuals the
+    // step before did not draw are drawn where they are; those released since the last step
+    // are left out. Turning it on or off forgets the steps.
     void SetKeepSteps(bool on);
     bool keepsSteps() const { return keepSteps_; }
     bool RenderBetween(float t);
 
 private:
+    // Which visual of the step before each visual of the last step is (-1: none).
+    void matchSteps();
+
     Device& device_;
     std::shared_ptr<Frame> camera_;
     int x_, y_, width_, height_;
@@ -453,6 +464,9 @@ private:
     mutable std::vector<KeptVisual> steps_[2];
     uint32_t background_[2] = {};
     int last_ = 0;
+    bool matched_ = false;  // matches_ is for the last two steps
+    std::vector<int> matches_;
+    std::vector<uint32_t> order_[2];
 };
 
 class Device final : public Object {
@@ -504,25 +518,27 @@ public:
     bool UpdatePicture(std::vector<uint32_t>& out);
 
     // Keeping finished frames on the graphics card, where the rasterizer keeps pictures (at
-    // least three: one for each buffer of a flip chain and one for pictures between steps)
+    // least three: enough for a frame owed to each buffer of a flip chain and one being drawn)
     // and the device draws a picture of its own. While on, Update reads nothing back: the
-    // frame stays in the picture of the target's buffer (`lastKept`) until SettleKept brings
-    // it into the target or ShowKept shows it; the first draw into that picture afterwards
-    // replaces it. Pictures between steps go to a picture of their own (BeginBetween).
+    // frame stays in its picture, handed over by TakeKept, until SettleKept brings it into a
+    // target or ShowKept shows it. Every frame is drawn into a picture no kept frame holds.
     void SetKeepOnCard(bool on) { keepOnCard_ = on; }
     bool keepsOnCard() const;
-    const KeptFrame& lastKept() const { return lastKept_; }
-    // Writes a kept frame into its target as Update would have (averaged down) and gives the
-    // whole picture; false, and nothing written, when the picture has been drawn into since.
-    bool SettleKept(const KeptFrame& frame, std::vector<uint32_t>& picture);
-    // Shows a kept frame (or the last picture between steps) in the game's window; false when
-    // it has been drawn over or cannot be shown from the card.
+    // The frame the last Update kept on the card, once; none when it kept none (nothing was
+    // drawn, or it does not keep frames).
+    std::shared_ptr<const KeptFrame> TakeKept() { return std::move(kept_); }
+    // Writes a kept frame into `target` as Update would have into its own (averaged down) and
+    // gives the whole picture; false, and nothing written, when the picture has been drawn
+    // into since.
+    bool SettleKept(const KeptFrame& frame, std::vector<uint32_t>& picture, const RenderTarget& target);
+    // Shows a kept frame in the game's window; false when it has been drawn over or cannot be
+    // shown from the card.
     bool ShowKept(const KeptFrame& frame, bool linear, bool vsync);
-    // The next clears and draws make a picture between two steps, finished by UpdatePicture
-    // (read back) or UpdateBetween (kept: `lastBetween`).
+    // The next clears and draws make a picture between two steps (never the target's),
+    // finished by UpdatePicture (read back) or UpdateBetween (kept on the card; none when the
+    // device keeps nothing there or nothing was drawn).
     void BeginBetween();
-    bool UpdateBetween();
-    const KeptFrame& lastBetween() const { return lastBetween_; }
+    std::shared_ptr<const KeptFrame> UpdateBetween();
 
     // Used by viewports.
     void clearRect(const Rect& rect, uint32_t rgb);
@@ -534,7 +550,9 @@ private:
     void drawDeferred();
     // Chooses the picture the frame being drawn goes to, at its first clear or draw.
     void startDrawing();
-    int keptIndexFor(const void* buffer);
+    // A picture to draw into: one no kept frame holds, the one drawn longest ago first.
+    int freePicture() const;
+    std::shared_ptr<const KeptFrame> keep(const Rect& dirty, bool hasDirty);
     bool keptIntact(const KeptFrame& frame) const;
     bool beginPicture();
     int pictureX(int x) const;
@@ -561,16 +579,15 @@ private:
     size_t deferredUsed_ = 0;
     Rect dirty_{};
     bool hasDirty_ = false;
-    // Keeping frames on the card.
-    static constexpr int kBetweenPicture = 2;
+    // The rasterizer's pictures: the drawing each holds now, and the kept frame holding it.
+    static constexpr int kKeptPicturesNeeded = 3;
     bool keepOnCard_ = false;
-    bool drawing_ = false;     // a frame has started since the last Update
-    bool between_ = false;     // and it is a picture between steps
+    bool drawing_ = false;  // a frame has started since the last Update
     int drawIndex_ = 0;
-    const void* buffers_[kBetweenPicture] = {};  // the buffer each kept picture belongs to
-    uint64_t drawings_[kBetweenPicture + 1] = {};
+    std::vector<uint64_t> drawings_;
+    std::vector<std::weak_ptr<const KeptFrame>> holders_;
     uint64_t nextDrawing_ = 0;
-    KeptFrame lastKept_, lastBetween_;
+    std::shared_ptr<const KeptFrame> kept_;
 };
 
 // Reads an image file into ARGB pixels (top row first); false when it cannot.

@@ -21,6 +21,7 @@ bool Viewport::Clear() {
         last_ = 1 - last_;
         steps_[last_].clear();
         background_[last_] = root->GetSceneBackground();
+        matched_ = false;
     }
     device_.clearRect(rect(), root->GetSceneBackground());
     return true;
@@ -79,7 +80,7 @@ void projectMesh(const MeshBuilder& mesh, const Matrix4& toView, const ProjectCo
 void projectFrame(const Frame& frame, const Matrix4& world, const ProjectContext& c) {
     Matrix4 toView = world * c.view;
     for (const auto& mesh : frame.GetVisuals()) {
-        if (c.kept) c.kept->push_back({&frame, mesh.get(), toView, c.narrow});
+        if (c.kept) c.kept->push_back({frame.id(), mesh->id(), mesh, toView, c.narrow});
         projectMesh(*mesh, toView, c);
     }
     for (const auto& child : frame.children())
@@ -175,20 +176,55 @@ void Viewport::SetKeepSteps(bool on) {
     keepSteps_ = on;
     steps_[0].clear();
     steps_[1].clear();
+    matched_ = false;
+}
+
+void Viewport::matchSteps() {
+    // (The step before is done; the last one may only have grown since.)
+    if (matched_ && matches_.size() == steps_[last_].size()) return;
+    matched_ = true;
+    // Both steps' visuals in the order of their frame's id, their mesh's, then their place in
+    // the step; walked side by side, equal ones pair off in the order the steps drew them.
+    for (int s = 0; s < 2; ++s) {
+        const std::vector<KeptVisual>& step = steps_[s];
+        std::vector<uint32_t>& order = order_[s];
+        order.resize(step.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+        std::sort(order.begin(), order.end(), [&step](uint32_t a, uint32_t b) {
+            const KeptVisual &va = step[a], &vb = step[b];
+            if (va.frame != vb.frame) return va.frame < vb.frame;
+            if (va.mesh != vb.mesh) return va.mesh < vb.mesh;
+            return a < b;
+        });
+    }
+    const std::vector<KeptVisual>& now = steps_[last_];
+    const std::vector<KeptVisual>& before = steps_[1 - last_];
+    const std::vector<uint32_t>& nowOrder = order_[last_];
+    const std::vector<uint32_t>& beforeOrder = order_[1 - last_];
+    matches_.assign(now.size(), -1);
+    for (size_t i = 0, j = 0; i < nowOrder.size() && j < beforeOrder.size();) {
+        const KeptVisual& a = now[nowOrder[i]];
+        const KeptVisual& b = before[beforeOrder[j]];
+        if (a.frame < b.frame || (a.frame == b.frame && a.mesh < b.mesh)) {
+            ++i;
+        } else if (a.frame != b.frame || a.mesh != b.mesh) {
+            ++j;
+        } else {
+            matches_[nowOrder[i++]] = static_cast<int>(beforeOrder[j++]);
+        }
+    }
 }
 
 bool Viewport::RenderBetween(float t) {
     if (!keepSteps_) return false;
     t = std::clamp(t, 0.0f, 1.0f);
+    matchSteps();
     const std::vector<KeptVisual>& now = steps_[last_];
     const std::vector<KeptVisual>& before = steps_[1 - last_];
     device_.BeginBetween();
     device_.clearRect(rect(), background_[last_]);
     ProjectContext c{};
-    // Both steps draw mostly the same things in the same order; a piece that came or went
-    // between them shifts the rest, so the match looks a little way ahead. Visuals drawn
-    // narrow (the HUD of a wide view) go in a pass of their own.
-    constexpr size_t kLookAhead = 64;
+    // Visuals drawn narrow (the HUD of a wide view) go in a pass of their own.
     const bool wide = device_.wideView();
     for (bool narrowPass : {false, true}) {
         device_.SetWideView(narrowPass ? false : wide);
@@ -198,19 +234,15 @@ bool Viewport::RenderBetween(float t) {
         c.opaque = &opaque_;
         c.blended = &blended_;
         c.kept = nullptr;
-        size_t next = 0;
         bool any = false;
-        for (const KeptVisual& v : now) {
-            const KeptVisual* match = nullptr;
-            for (size_t j = next; j < before.size() && j < next + kLookAhead; ++j)
-                if (before[j].frame == v.frame && before[j].mesh == v.mesh) {
-                    match = &before[j];
-                    next = j + 1;
-                    break;
-                }
+        for (size_t i = 0; i < now.size(); ++i) {
+            const KeptVisual& v = now[i];
             if (v.narrow != narrowPass) continue;
+            const std::shared_ptr<const MeshBuilder> mesh = v.visual.lock();
+            if (!mesh) continue;
             any = true;
-            projectMesh(*v.mesh, match ? interpolateTransform(match->toView, v.toView, t) : v.toView, c);
+            const int match = matches_[i];
+            projectMesh(*mesh, match >= 0 ? interpolateTransform(before[static_cast<size_t>(match)].toView, v.toView, t) : v.toView, c);
         }
         if (any) {
             device_.drawOpaque(rect(), opaque_);
@@ -280,9 +312,13 @@ Device::~Device() = default;
 bool Device::beginPicture() {
     if (target_.width <= 0 || target_.height <= 0) return false;
     // New pictures: whatever was kept in the old ones is gone.
+    const size_t pictures = static_cast<size_t>(std::max(1, rasterizer_->keptPictures()));
+    drawings_.resize(pictures);
     for (uint64_t& d : drawings_) d = ++nextDrawing_;
-    buffers_[0] = buffers_[1] = nullptr;
-    drawing_ = between_ = false;
+    holders_.assign(pictures, {});
+    kept_.reset();
+    drawIndex_ = 0;
+    drawing_ = false;
     sharp_ = layout_.width > 0 && layout_.height > 0 && layout_.areaWidth > 0 && layout_.areaX >= 0 &&
              layout_.areaX + layout_.areaWidth <= layout_.width;
     if (!sharp_) {
@@ -351,45 +387,43 @@ void Device::touch(const Rect& r) {
 }
 
 bool Device::keepsOnCard() const {
-    return keepOnCard_ && sharp_ && rasterizer_ && rasterizer_->keptPictures() > kBetweenPicture;
+    return keepOnCard_ && sharp_ && rasterizer_ && rasterizer_->keptPictures() >= kKeptPicturesNeeded;
 }
 
-int Device::keptIndexFor(const void* buffer) {
-    for (int i = 0; i < kBetweenPicture; ++i)
-        if (buffers_[i] == buffer) return i;
-    for (int i = 0; i < kBetweenPicture; ++i)
-        if (!buffers_[i]) {
-            buffers_[i] = buffer;
-            return i;
+int Device::freePicture() const {
+    int best = -1;
+    for (int pass = 0; pass < 2 && best < 0; ++pass)
+        for (size_t i = 0; i < drawings_.size(); ++i) {
+            // First pass: only the pictures no kept frame holds.
+            if (pass == 0 && !holders_[i].expired()) continue;
+            if (best < 0 || drawings_[i] < drawings_[static_cast<size_t>(best)]) best = static_cast<int>(i);
         }
-    // A buffer of a new screen: the old screen's buffers are gone.
-    buffers_[0] = buffer;
-    buffers_[1] = nullptr;
-    drawings_[1] = ++nextDrawing_;
-    return 0;
+    return best;
 }
 
 void Device::startDrawing() {
     drawing_ = true;
-    if (!keepsOnCard()) {
-        // Whatever was kept in the picture drawn into now is gone.
-        drawings_[drawIndex_] = ++nextDrawing_;
-        return;
+    if (drawings_.size() > 1) {
+        drawIndex_ = freePicture();
+        rasterizer_->drawInto(drawIndex_);
     }
-    drawIndex_ = between_ ? kBetweenPicture : keptIndexFor(target_.pixels);
-    drawings_[drawIndex_] = ++nextDrawing_;
-    rasterizer_->drawInto(drawIndex_);
+    // Whatever was kept in the picture drawn into now is gone.
+    drawings_[static_cast<size_t>(drawIndex_)] = ++nextDrawing_;
+}
+
+std::shared_ptr<const KeptFrame> Device::keep(const Rect& dirty, bool hasDirty) {
+    auto frame = std::make_shared<const KeptFrame>(
+        KeptFrame{drawIndex_, dirty, hasDirty, drawings_[static_cast<size_t>(drawIndex_)]});
+    holders_[static_cast<size_t>(drawIndex_)] = frame;
+    return frame;
 }
 
 bool Device::keptIntact(const KeptFrame& frame) const {
-    return ready_ && frame.index >= 0 && frame.index <= kBetweenPicture &&
-           drawings_[frame.index] == frame.drawing && keepsOnCard();
+    return ready_ && keepsOnCard() && frame.index >= 0 && static_cast<size_t>(frame.index) < drawings_.size() &&
+           drawings_[static_cast<size_t>(frame.index)] == frame.drawing;
 }
 
-void Device::BeginBetween() {
-    between_ = true;
-    drawing_ = false;
-}
+void Device::BeginBetween() { drawing_ = false; }
 
 void Device::clearRect(const Rect& rect, uint32_t rgb) {
     if (!ready_) return;
@@ -442,13 +476,10 @@ void Device::drawDeferred() {
 bool Device::Update() {
     if (!ready_) return false;
     drawDeferred();
+    kept_.reset();
     if (keepsOnCard()) {
-        // A frame with nothing drawn still replaces the one kept for its buffer.
-        if (!drawing_ || between_) {
-            between_ = false;
-            startDrawing();
-        }
-        lastKept_ = {drawIndex_, target_, dirty_, hasDirty_, drawings_[drawIndex_]};
+        // Nothing drawn keeps nothing: the target keeps what it has.
+        if (drawing_) kept_ = keep(dirty_, hasDirty_);
     } else if (sharp_) {
         rasterizer_->readPicture(picture_);
         if (hasDirty_ && target_.pixels) reduceInto(picture_, layout_, dirty_, target_);
@@ -465,27 +496,22 @@ bool Device::UpdatePicture(std::vector<uint32_t>& out) {
     drawDeferred();
     rasterizer_->readPicture(out);
     hasDirty_ = false;
-    drawing_ = between_ = false;
+    drawing_ = false;
     return true;
 }
 
-bool Device::UpdateBetween() {
-    if (!ready_ || !keepsOnCard()) return false;
+std::shared_ptr<const KeptFrame> Device::UpdateBetween() {
+    if (!ready_ || !keepsOnCard() || !drawing_) return nullptr;
     drawDeferred();
-    if (!drawing_) {
-        between_ = true;
-        startDrawing();
-    }
-    lastBetween_ = {drawIndex_, {}, {}, false, drawings_[drawIndex_]};
     hasDirty_ = false;
-    drawing_ = between_ = false;
-    return true;
+    drawing_ = false;
+    return keep({}, false);
 }
 
-bool Device::SettleKept(const KeptFrame& frame, std::vector<uint32_t>& picture) {
+bool Device::SettleKept(const KeptFrame& frame, std::vector<uint32_t>& picture, const RenderTarget& target) {
     if (!keptIntact(frame)) return false;
     rasterizer_->readKept(frame.index, picture);
-    if (frame.hasDirty && frame.target.pixels) reduceInto(picture, layout_, frame.dirty, frame.target);
+    if (frame.hasDirty && target.pixels) reduceInto(picture, layout_, frame.dirty, target);
     return true;
 }
 

@@ -8,6 +8,24 @@
 
 namespace platform {
 
+// The 3D frame a screen buffer holds, at its picture's size. Which of the buffer's pixels 2D
+// has drawn over since the frame came is told by the calls that drew (nothing compares
+// pixels): those show the buffer's own pixels, enlarged; the others show the picture.
+struct FrameLayer {
+    std::vector<uint32_t> picture;  // 0x00RRGGBB, top row first; drawn-over pixels are put into it
+    int width = 0, height = 0, areaX = 0, areaWidth = 0;
+    std::unique_ptr<CardPicture> card;  // still on the card: `picture` is made when it settles
+    std::vector<int> columns;  // the buffer column each picture column of the area shows
+    std::vector<int> rows;     // the buffer row each picture row shows
+    std::vector<uint8_t> drawn;  // a flag for each buffer pixel: 2D drawn there since the frame came
+    size_t drawnCount = 0;
+    Rect drawnBox{};    // around every drawn pixel
+    Rect unshown{};     // around the pixels drawn since the picture last took them in
+    Rect lockWrites{};  // what the holders of locks write, taken in when the last lets go
+};
+
+void DropFrameLayer::operator()(FrameLayer* layer) const { delete layer; }
+
 namespace {
 
 constexpr int kMaxSide = 8192;
@@ -49,10 +67,76 @@ void touched(Surface* surface) {
     if (surface->primary && surface->locks == 0) showPrimary();
 }
 
+bool isEmpty(const Rect& r) { return r.width <= 0 || r.height <= 0; }
+
+Rect unite(const Rect& a, const Rect& b) {
+    if (isEmpty(a)) return b;
+    if (isEmpty(b)) return a;
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Rect clipTo(const Surface& surface, Rect r) {
+    if (r.x < 0) { r.width += r.x; r.x = 0; }
+    if (r.y < 0) { r.height += r.y; r.y = 0; }
+    r.width = std::min(r.width, surface.width - r.x);
+    r.height = std::min(r.height, surface.height - r.y);
+    return isEmpty(r) ? Rect{} : r;
+}
+
 // A screen buffer that owes a frame kept on the graphics card gets it before its pixels are
-// read or drawn on; one filled whole owes nothing any more.
+// read or drawn on. (Its content stays what it was: the memory takes in what it owed.)
 void settle(const Surface* surface);
-void forgetOwed(const Surface* surface);
+
+// 2D drawn over the whole of a buffer leaves nothing of its frame.
+bool coversAll(const Surface& surface, int x, int y, int w, int h) {
+    return x == 0 && y == 0 && w == surface.width && h == surface.height;
+}
+
+void dropFrame(Surface* surface) {
+    if (surface) surface->frame.reset();
+}
+
+// Notes the pixels one surface call draws over a buffer's frame (a surface without one notes
+// nothing): they show the buffer's own pixels from then on. `area` is where the call may draw.
+// Once the notes cover the buffer whole, the frame goes (`done`, before the change is shown).
+class DrawnOver {
+public:
+    DrawnOver(Surface* surface, const Rect& area)
+        : surface_(surface), layer_(surface && !isEmpty(area) ? surface->frame.get() : nullptr), area_(area) {
+        if (layer_ && layer_->drawn.empty()) layer_->drawn.assign(static_cast<size_t>(surface->width) * surface->height, 0);
+    }
+    ~DrawnOver() { done(); }
+    void done() {
+        if (!layer_) return;
+        layer_->drawnBox = unite(layer_->drawnBox, area_);
+        layer_->unshown = unite(layer_->unshown, area_);
+        if (layer_->drawnCount == layer_->drawn.size()) dropFrame(surface_);
+        layer_ = nullptr;
+    }
+    DrawnOver(const DrawnOver&) = delete;
+    DrawnOver& operator=(const DrawnOver&) = delete;
+
+    bool noting() const { return layer_ != nullptr; }
+    void pixel(int x, int y) {
+        uint8_t& flag = layer_->drawn[static_cast<size_t>(y) * surface_->width + x];
+        if (!flag) {
+            flag = 1;
+            ++layer_->drawnCount;
+        }
+    }
+    void all() {
+        if (!layer_) return;
+        for (int y = area_.y; y < area_.y + area_.height; ++y)
+            for (int x = area_.x; x < area_.x + area_.width; ++x) pixel(x, y);
+    }
+
+private:
+    Surface* surface_;
+    FrameLayer* layer_;
+    Rect area_;
+};
 
 }  // namespace
 
@@ -122,6 +206,7 @@ uint32_t readPixel(const Surface* surface, int x, int y) {
 void writePixel(Surface* surface, int x, int y, uint32_t pixel) {
     if (!surface || x < 0 || y < 0 || x >= surface->width || y >= surface->height) return;
     settle(surface);
+    DrawnOver(surface, {x, y, 1, 1}).all();
     int bytes = bytesPerPixel(surface->format);
     storePixel(surface->memory.data() + static_cast<size_t>(y) * surface->pitch + x * bytes, bytes,
                pixel);
@@ -143,7 +228,13 @@ bool copyRect(Surface* destination, int x, int y, const Surface* source, int sx,
               int h, bool keyed) {
     if (!clipCopyRect(destination, x, y, source, sx, sy, w, h)) return false;
     settle(source);
-    settle(destination);
+    if (!keyed && coversAll(*destination, x, y, w, h))
+        dropFrame(destination);
+    else
+        settle(destination);
+    // Keyed, only the pixels copied are drawn over.
+    DrawnOver over(destination, {x, y, w, h});
+    if (!keyed) over.all();
     const int sb = bytesPerPixel(source->format);
     const int db = bytesPerPixel(destination->format);
     const bool same = source->format == destination->format;
@@ -174,6 +265,7 @@ bool copyRect(Surface* destination, int x, int y, const Surface* source, int sx,
                 uint32_t bits = v & keyMask;
                 if (bits >= low && bits <= high) continue;
                 storePixel(d + c * db, db, v);
+                if (over.noting()) over.pixel(x + c, y + row);
             }
             continue;
         }
@@ -182,12 +274,14 @@ bool copyRect(Surface* destination, int x, int y, const Surface* source, int sx,
             if (keyed) {
                 uint32_t bits = v & keyMask;
                 if (bits >= low && bits <= high) continue;
+                if (over.noting()) over.pixel(x + k, y + row);
             }
             uint32_t rgb = unpackRgb(source->format, v);
             storePixel(d + k * db, db,
                        packRgb(destination->format, rgb >> 16, rgb >> 8, rgb));
         }
     }
+    over.done();
     touched(destination);
     return true;
 }
@@ -199,10 +293,11 @@ bool fillRect(Surface* surface, int x, int y, int w, int h, uint32_t pixel) {
     w = std::min(w, surface->width - x);
     h = std::min(h, surface->height - y);
     if (w <= 0 || h <= 0) return false;
-    if (x == 0 && y == 0 && w == surface->width && h == surface->height)
-        forgetOwed(surface);
+    if (coversAll(*surface, x, y, w, h))
+        dropFrame(surface);
     else
         settle(surface);
+    DrawnOver(surface, {x, y, w, h}).all();
     const int bytes = bytesPerPixel(surface->format);
     uint8_t* first = surface->memory.data() + static_cast<size_t>(y) * surface->pitch +
                      static_cast<size_t>(x) * bytes;
@@ -218,13 +313,30 @@ bool fillRect(Surface* surface, int x, int y, int w, int h, uint32_t pixel) {
 uint8_t* lockPixels(Surface* surface) {
     if (!surface) return nullptr;
     settle(surface);
+    dropFrame(surface);
+    ++surface->locks;
+    return surface->memory.data();
+}
+
+uint8_t* lockPixels(Surface* surface, const Rect& writes) {
+    if (!surface) return nullptr;
+    settle(surface);
+    const Rect area = clipTo(*surface, writes);
+    if (coversAll(*surface, area.x, area.y, area.width, area.height)) dropFrame(surface);
+    DrawnOver(surface, area).all();
+    // What is written under the lock is taken into the picture when the last lock goes.
+    if (surface->frame) surface->frame->lockWrites = unite(surface->frame->lockWrites, area);
     ++surface->locks;
     return surface->memory.data();
 }
 
 void unlockPixels(Surface* surface) {
     if (!surface || surface->locks <= 0) return;
-    --surface->locks;
+    if (--surface->locks == 0 && surface->frame) {
+        FrameLayer& l = *surface->frame;
+        l.unshown = unite(l.unshown, l.lockWrites);
+        l.lockWrites = {};
+    }
     touched(surface);
 }
 
@@ -232,6 +344,7 @@ void blendCoverage(Surface* surface, int x, int y, const uint8_t* coverage, int 
                    int coveragePitch, uint32_t rgb) {
     if (!surface || !coverage) return;
     settle(surface);
+    DrawnOver over(surface, clipTo(*surface, {x, y, w, h}));
     const uint32_t cr = (rgb >> 16) & 0xFF, cg = (rgb >> 8) & 0xFF, cb = rgb & 0xFF;
     const uint32_t solid = packRgb(surface->format, cr, cg, cb);
     const int bytes = bytesPerPixel(surface->format);
@@ -244,6 +357,7 @@ void blendCoverage(Surface* surface, int x, int y, const uint8_t* coverage, int 
             if (px < 0 || px >= surface->width) continue;
             uint32_t a = coverage[static_cast<size_t>(row) * coveragePitch + col];
             if (a == 0) continue;
+            if (over.noting()) over.pixel(px, py);
             uint8_t* p = line + static_cast<size_t>(px) * bytes;
             if (a == 255) {
                 storePixel(p, bytes, solid);
@@ -256,6 +370,7 @@ void blendCoverage(Surface* surface, int x, int y, const uint8_t* coverage, int 
             storePixel(p, bytes, packRgb(surface->format, r, g, b));
         }
     }
+    over.done();
     touched(surface);
 }
 
@@ -268,6 +383,7 @@ struct Screen {
     Surface* primary = nullptr;
     Surface* back = nullptr;
     bool flips = false;
+    ScreenCounts counts;
 };
 
 Screen& screen() {
@@ -275,114 +391,72 @@ Screen& screen() {
     return instance;
 }
 
-// A sharp picture and the back buffer's content it came with.
-struct SharpSlot {
-    std::vector<uint32_t> picture;
-    int width = 0, height = 0, areaX = 0, areaWidth = 0;
-    std::vector<uint8_t> left;        // the back buffer as the 3D frame left it
-    const uint8_t* buffer = nullptr;  // that buffer's memory, which a flip moves to the primary
-    bool valid = false;
-    // A frame still on the graphics card: `picture` and `left` are made when it settles.
-    std::unique_ptr<CardPicture> card;
-
-    void drop() {
-        valid = false;
-        card.reset();
-    }
-};
-
-struct SharpLayer {
-    SharpSlot pending, shown;  // taken for the back buffer; on the primary
-    SharpSlot carried;         // a frame from the card that left the screen, owed to the back buffer
-    std::vector<uint32_t> composed;
-    std::vector<int> columns;  // the screen column of each picture column in the area
-};
-
-SharpLayer& sharp() {
-    static SharpLayer layer;
-    return layer;
-}
-
-bool shownOn(const Surface& primary) {
-    const SharpSlot& l = sharp().shown;
-    return l.valid && primary.memory.data() == l.buffer && (l.card || l.left.size() == primary.memory.size());
-}
-
-// The frame comes off the card into the buffer; the picture and what the frame left in the
-// buffer are kept for showing the screen.
-void settleSlot(SharpSlot& slot, const Surface& buffer) {
-    std::unique_ptr<CardPicture> card = std::move(slot.card);
-    if (!card || !slot.valid) return;
-    if (slot.buffer != buffer.memory.data() || !card->settle(slot.picture) ||
-        slot.picture.size() != static_cast<size_t>(slot.width) * slot.height) {
-        slot.drop();
-        return;
-    }
-    slot.left = buffer.memory;
-}
-
 void settle(const Surface* surface) {
-    SharpLayer& l = sharp();
-    if (!surface || !(l.shown.card || l.pending.card || l.carried.card)) return;
-    for (SharpSlot* slot : {&l.shown, &l.pending, &l.carried})
-        if (slot->card && slot->buffer == surface->memory.data()) settleSlot(*slot, *surface);
+    if (!surface || !surface->frame || !surface->frame->card) return;
+    // The content stays the same: the memory takes in the frame it owed.
+    Surface& buffer = const_cast<Surface&>(*surface);
+    FrameLayer& l = *buffer.frame;
+    const std::unique_ptr<CardPicture> card = std::move(l.card);
+    ++screen().counts.settled;
+    if (!card->settle(l.picture, buffer) || l.picture.size() != static_cast<size_t>(l.width) * l.height)
+        dropFrame(&buffer);
 }
 
-void forgetOwed(const Surface* surface) {
-    SharpLayer& l = sharp();
-    for (SharpSlot* slot : {&l.shown, &l.pending, &l.carried})
-        if (slot->card && slot->buffer == surface->memory.data()) slot->drop();
+// The first of `pictureSize` picture lines that shows buffer line `line` or one after it.
+int firstShowing(int line, int pictureSize, int bufferSize) {
+    return static_cast<int>((static_cast<int64_t>(line) * pictureSize + bufferSize - 1) / bufferSize);
 }
 
-// The primary at the picture's size: the picture where the 3D frame's pixels are untouched,
-// the primary's own pixels (enlarged, nearest) where 2D was drawn over them.
-FrameView composeSharp(const Surface& primary) {
-    SharpLayer& layer = sharp();
-    const SharpSlot& l = layer.shown;
-    const int bpp = bytesPerPixel(primary.format);
-    layer.composed.resize(static_cast<size_t>(l.width) * l.height);
-    layer.columns.resize(static_cast<size_t>(l.areaWidth));
-    for (int x = 0; x < l.areaWidth; ++x)
-        layer.columns[static_cast<size_t>(x)] = static_cast<int>(static_cast<int64_t>(x) * primary.width / l.areaWidth);
-    for (int y = 0; y < l.height; ++y) {
-        const int sy = static_cast<int>(static_cast<int64_t>(y) * primary.height / l.height);
-        const uint8_t* now = primary.memory.data() + static_cast<size_t>(sy) * primary.pitch;
-        const uint8_t* then = l.left.data() + static_cast<size_t>(sy) * primary.pitch;
-        const uint32_t* in = l.picture.data() + static_cast<size_t>(y) * l.width;
-        uint32_t* out = layer.composed.data() + static_cast<size_t>(y) * l.width;
-        std::memcpy(out, in, static_cast<size_t>(l.width) * 4);
-        for (int x = 0; x < l.areaWidth; ++x) {
-            const size_t at = static_cast<size_t>(layer.columns[static_cast<size_t>(x)]) * bpp;
-            if (std::memcmp(now + at, then + at, static_cast<size_t>(bpp)) != 0)
-                out[l.areaX + x] = unpackRgb(primary.format, loadPixel(now + at, bpp));
+// Puts the pixels 2D drew since the last time into the picture, enlarged (nearest, so 2D shows
+// exactly as at 640 x 480); only the part they were drawn in is visited.
+void takeInDrawn(FrameLayer& l, const Surface& buffer) {
+    const Rect r = l.unshown;
+    l.unshown = {};
+    if (isEmpty(r) || l.drawn.empty()) return;
+    ++screen().counts.composed;
+    const int bpp = bytesPerPixel(buffer.format);
+    const int y1 = firstShowing(r.y + r.height, l.height, buffer.height);
+    const int x0 = firstShowing(r.x, l.areaWidth, buffer.width);
+    const int x1 = firstShowing(r.x + r.width, l.areaWidth, buffer.width);
+    for (int y = firstShowing(r.y, l.height, buffer.height); y < y1; ++y) {
+        const int sy = l.rows[static_cast<size_t>(y)];
+        const uint8_t* flags = l.drawn.data() + static_cast<size_t>(sy) * buffer.width;
+        const uint8_t* line = buffer.memory.data() + static_cast<size_t>(sy) * buffer.pitch;
+        uint32_t* out = l.picture.data() + static_cast<size_t>(y) * l.width + l.areaX;
+        for (int x = x0; x < x1; ++x) {
+            const int sx = l.columns[static_cast<size_t>(x)];
+            if (flags[sx]) out[x] = unpackRgb(buffer.format, loadPixel(line + static_cast<size_t>(sx) * bpp, bpp));
         }
     }
-    return {layer.composed.data(), l.width, l.height, l.width * 4, PixelFormat::Xrgb8888};
 }
 
-}  // namespace
-
-namespace {
-
-// The slot for a picture of the back buffer's new frame; null when the screen cannot show one.
-SharpSlot* takeFor(int width, int height, int areaX, int areaWidth) {
-    SharpLayer& layer = sharp();
-    SharpSlot& l = layer.pending;
+// The back buffer's frame for a new picture of this layout (its old one replaced); none when
+// the screen cannot show one.
+FrameLayer* takeFor(int width, int height, int areaX, int areaWidth) {
     Surface* back = screen().back;
-    // A new frame replaces the one the buffer owed.
-    if (back && layer.carried.buffer == back->memory.data()) layer.carried.drop();
-    if (!back || !screen().flips || width <= 0 || height <= 0 || areaWidth <= 0 || areaX < 0 ||
-        areaX + areaWidth > width) {
-        l.drop();
+    if (!back) return nullptr;
+    if (!screen().flips || width <= 0 || height <= 0 || areaWidth <= 0 || areaX < 0 || areaX + areaWidth > width) {
+        dropFrame(back);
         return nullptr;
     }
+    if (!back->frame) back->frame.reset(new FrameLayer);
+    FrameLayer& l = *back->frame;
     l.card.reset();
-    l.width = width;
-    l.height = height;
-    l.areaX = areaX;
-    l.areaWidth = areaWidth;
-    l.buffer = back->memory.data();
-    l.valid = true;
+    if (l.width != width || l.height != height || l.areaX != areaX || l.areaWidth != areaWidth) {
+        l.width = width;
+        l.height = height;
+        l.areaX = areaX;
+        l.areaWidth = areaWidth;
+        l.columns.resize(static_cast<size_t>(areaWidth));
+        for (int x = 0; x < areaWidth; ++x)
+            l.columns[static_cast<size_t>(x)] = static_cast<int>(static_cast<int64_t>(x) * back->width / areaWidth);
+        l.rows.resize(static_cast<size_t>(height));
+        for (int y = 0; y < height; ++y)
+            l.rows[static_cast<size_t>(y)] = static_cast<int>(static_cast<int64_t>(y) * back->height / height);
+    }
+    if (l.drawnCount > 0) std::fill(l.drawn.begin(), l.drawn.end(), uint8_t{0});
+    l.drawnCount = 0;
+    l.drawnBox = l.unshown = l.lockWrites = {};
     return &l;
 }
 
@@ -390,23 +464,20 @@ SharpSlot* takeFor(int width, int height, int areaX, int areaWidth) {
 
 void takeSharpPicture(std::vector<uint32_t>& picture, int width, int height, int areaX, int areaWidth) {
     if (picture.size() != static_cast<size_t>(width) * height) width = 0;
-    SharpSlot* l = takeFor(width, height, areaX, areaWidth);
-    if (!l) return;
-    std::swap(l->picture, picture);
-    l->left = screen().back->memory;
+    if (FrameLayer* l = takeFor(width, height, areaX, areaWidth)) std::swap(l->picture, picture);
 }
 
 void takeCardPicture(std::unique_ptr<CardPicture> card, int width, int height, int areaX, int areaWidth) {
-    SharpSlot* l = card ? takeFor(width, height, areaX, areaWidth) : nullptr;
-    if (l) l->card = std::move(card);
+    if (!card) return;
+    if (FrameLayer* l = takeFor(width, height, areaX, areaWidth)) l->card = std::move(card);
 }
 
 bool sharpPictureShown() {
     Surface* primary = screen().primary;
-    return primary && shownOn(*primary);
+    return primary && primary->frame;
 }
 
-bool cardPictureShown() { return sharpPictureShown() && sharp().shown.card; }
+bool cardPictureShown() { return sharpPictureShown() && screen().primary->frame->card; }
 
 void settleScreen() {
     settle(screen().primary);
@@ -414,13 +485,18 @@ void settleScreen() {
 }
 
 bool showBetweenPicture(std::vector<uint32_t>& picture) {
-    SharpSlot& l = sharp().shown;
-    if (sharpPictureShown() && l.card) settleSlot(l, *screen().primary);
-    if (!sharpPictureShown() || picture.size() != l.picture.size()) return false;
-    std::swap(l.picture, picture);
+    Surface* primary = screen().primary;
+    settle(primary);
+    FrameLayer* l = primary ? primary->frame.get() : nullptr;
+    if (!l || picture.size() != l->picture.size()) return false;
+    std::swap(l->picture, picture);
+    // The new picture takes in every pixel 2D drew over.
+    l->unshown = l->drawnBox;
     showPrimary();
     return true;
 }
+
+ScreenCounts screenCounts() { return screen().counts; }
 
 bool openScreen(PixelFormat format, bool flipChain) {
     closeScreen();
@@ -445,10 +521,6 @@ void closeScreen() {
     destroySurface(s.primary);
     destroySurface(s.back);
     s = Screen{};
-    SharpLayer& l = sharp();
-    l.pending.drop();
-    l.shown.drop();
-    l.carried.drop();
 }
 
 bool screenOpen() { return screen().primary != nullptr; }
@@ -460,30 +532,26 @@ void flipScreen() {
     Screen& s = screen();
     if (!s.primary || !s.flips) return;
     // The surfaces stay where they are; their memory changes places, as the buffers of a
-    // flip chain do.
+    // flip chain do, and the frame each memory holds goes with it.
     std::swap(s.primary->memory, s.back->memory);
-    // The picture taken for the back buffer is now the one shown; without one, none is,
-    // unless the buffer still owes a frame from the card: that frame is what it holds.
-    SharpLayer& l = sharp();
-    std::swap(l.shown, l.pending);
-    if (!l.shown.valid && l.carried.card && l.carried.buffer == s.primary->memory.data()) std::swap(l.shown, l.carried);
-    // A frame from the card that leaves the screen is still owed to its buffer.
-    l.carried.drop();
-    if (l.pending.card) std::swap(l.carried, l.pending);
-    l.pending.drop();
+    std::swap(s.primary->frame, s.back->frame);
     showPrimary();
 }
 
 void showPrimary() {
     Surface* primary = screen().primary;
     if (!primary) return;
-    SharpSlot& shown = sharp().shown;
-    if (shownOn(*primary) && shown.card) {
-        if (shown.card->show()) return;
-        settleSlot(shown, *primary);
+    if (primary->frame && primary->frame->card) {
+        if (primary->frame->card->show()) {
+            ++screen().counts.fromCard;
+            return;
+        }
+        settle(primary);
     }
-    if (shownOn(*primary)) {
-        windowSystem().present(composeSharp(*primary));
+    if (FrameLayer* l = primary->frame.get()) {
+        takeInDrawn(*l, *primary);
+        ++screen().counts.sharpPresents;
+        windowSystem().present({l->picture.data(), l->width, l->height, l->width * 4, PixelFormat::Xrgb8888});
         return;
     }
     FrameView frame;

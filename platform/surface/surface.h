@@ -13,8 +13,16 @@
 
 #include "platform/window/window.h"
 
-// The game's picture type. Plain data; create, copy and release it only through the
-// functions below (or the game's wrappers over them).
+namespace platform {
+// A 3D frame a screen buffer holds at a size of its own (surface.cpp); a screen buffer owns it.
+struct FrameLayer;
+struct DropFrameLayer {
+    void operator()(FrameLayer* layer) const;
+};
+}  // namespace platform
+
+// The game's picture type. Plain data; create and release it only through the functions below
+// (or the game's wrappers over them).
 struct Surface {
     int width = 0;
     int height = 0;
@@ -27,6 +35,10 @@ struct Surface {
     uint32_t keyHigh = 0;
     int locks = 0;
     bool primary = false;  // what is on screen: every change to it is shown at once
+    // The sharper (or wider) picture of the 3D frame `memory` holds, with what 2D has drawn
+    // over it since (screen buffers only; none on any other surface). It belongs to the
+    // memory: a flip moves both.
+    std::unique_ptr<platform::FrameLayer, platform::DropFrameLayer> frame;
 };
 
 namespace platform {
@@ -69,7 +81,11 @@ bool clipCopyRect(const Surface* destination, int& x, int& y, const Surface* sou
 bool fillRect(Surface* surface, int x, int y, int w, int h, uint32_t pixel);
 
 // The first pixel; rows are `pitch` bytes apart. Locks nest; every lock needs an unlock.
+// A lock may write anywhere: over a screen buffer's 3D frame it counts as 2D drawn over all
+// of it. A holder that writes only part of the surface says which (`writes`: an empty
+// rectangle for a lock that only reads, or that holds a run of draws back from the screen).
 uint8_t* lockPixels(Surface* surface);
+uint8_t* lockPixels(Surface* surface, const Rect& writes);
 void unlockPixels(Surface* surface);
 
 // Blends `rgb` (0x00RRGGBB) into the surface with an 8-bit coverage mask whose top-left
@@ -96,25 +112,25 @@ void showPrimary();
 
 // A sharper (or wider) picture of the 3D frame the back buffer has just received: the back
 // buffer's whole 640 x 480 stands for `area` (areaX, full height, areaWidth) of the picture.
-// From the flip that shows that buffer on, the screen is shown at the picture's size: where
-// a pixel of the primary is still the one the 3D frame left there, the picture's pixels show;
-// where 2D was drawn over it, the 2D pixel shows, enlarged. The picture is taken (swapped
-// with an earlier one). A flip that follows no new picture shows none; closing the screen
-// drops both.
+// The buffer holds the frame (`Surface::frame`) until a new one comes for it, and a flip moves
+// it with the buffer's memory. While the primary holds one, the screen is shown at the
+// picture's size: the picture, and the primary's own pixels (enlarged, nearest) wherever 2D
+// has drawn since the frame came (every surface call that writes says where; see lockPixels).
+// 2D over the whole buffer leaves nothing of the frame: from then on it is a plain buffer.
+// The picture is taken (swapped with an earlier one).
 void takeSharpPicture(std::vector<uint32_t>& picture, int width, int height, int areaX, int areaWidth);
 // A 3D frame the back buffer has just received, kept on the graphics card instead of in the
 // buffer's memory. The buffer owes it until something reads or draws on that buffer (any of
 // the functions above, on either side of a copy): then it is settled, brought into the memory
-// first, and the screen shows it as a sharp picture with the 2D over it. A frame nobody
-// touched is shown from the card as it is, and never read back. The buffer keeps owing it
-// across flips until a new frame is taken for it (or it is filled whole).
+// first, and shown as a sharp picture with the 2D over it. A frame nobody touched is shown
+// from the card as it is, and never read back.
 class CardPicture {
 public:
     virtual ~CardPicture() = default;
-    // Writes the frame into its buffer's memory as the device would have at once, and gives
-    // the whole picture (0x00RRGGBB, top row first). False when the picture has been drawn
-    // over since: the buffer keeps what it has.
-    virtual bool settle(std::vector<uint32_t>& picture) = 0;
+    // Writes the frame into `buffer`'s memory as the device would have at once, and gives the
+    // whole picture (0x00RRGGBB, top row first). False when the picture has been drawn over
+    // since: the buffer keeps what it has.
+    virtual bool settle(std::vector<uint32_t>& picture, Surface& buffer) = 0;
     // Shows the frame in the window from the card; false when it cannot.
     virtual bool show() = 0;
 };
@@ -123,7 +139,7 @@ void takeCardPicture(std::unique_ptr<CardPicture> card, int width, int height, i
 // Whether the primary shows a frame from the card that nothing has touched.
 bool cardPictureShown();
 // Brings every frame the screen's buffers owe into their memory (before the device that
-// holds them goes).
+// holds them goes, or changes its pictures).
 void settleScreen();
 
 // Whether the screen is shown from a sharp picture now.
@@ -132,5 +148,14 @@ bool sharpPictureShown();
 // steps of a race), with the primary's 2D over it as before; it is taken (swapped). False,
 // and nothing shown, when no sharp picture of that size is shown now.
 bool showBetweenPicture(std::vector<uint32_t>& picture);
+
+// What showing the screen has taken since it was opened.
+struct ScreenCounts {
+    uint64_t sharpPresents = 0;  // the screen shown at a frame's picture size
+    uint64_t composed = 0;       // of those, the ones that put newly drawn 2D into the picture
+    uint64_t settled = 0;        // frames brought off the card
+    uint64_t fromCard = 0;       // frames shown from the card
+};
+ScreenCounts screenCounts();
 
 }  // namespace platform

@@ -54,19 +54,10 @@ public:
     void watchInstance(SingleInstance* instance) override { instance_ = instance; }
     bool takeRaiseRequest() override;
 
+    GlShowResult showGlPicture(void* glContext, int width, int height, bool vsync, const GlPainter& paint) override;
+
     // The game's window, the parent of its message boxes; null until it is made.
     SDL_Window* sdlWindow() const { return window_; }
-
-    // For pictures drawn with OpenGL straight into the window (the 3D device's): where a
-    // picture of width x height shows in a drawable of that size, as present places a frame
-    // (aspect kept; whole multiples only with integer scaling).
-    Rect pictureArea(int width, int height, int drawableWidth, int drawableHeight) const;
-    // The window shows such a picture now: the next present shows its frame even when it is
-    // the one shown before, and an exposed window is painted again by the paint handler alone.
-    void shownElsewhere() {
-        shownValid_ = false;
-        elsewhere_ = true;
-    }
 
     // Whole-number scaling only (sharper pixels, wider borders).
     void setIntegerScaling(bool on);
@@ -80,6 +71,9 @@ private:
     // (the mouse over the game's window) are dropped on the way.
     bool nextEvent(SDL_Event& event, uint32_t waitMs);
     void fitPicture();
+    // Where a picture of width x height shows in a drawable of that size, as present places a
+    // frame (aspect kept; whole multiples only with integer scaling).
+    Rect pictureArea(int width, int height, int drawableWidth, int drawableHeight) const;
     bool fullscreen() const;
     // The window's place and full screen into the settings.
     void remember();

@@ -440,6 +440,24 @@ void SdlWindowSystem::setSmoothScaling(bool linear) {
     }
 }
 
+GlShowResult SdlWindowSystem::showGlPicture(void* glContext, int width, int height, bool vsync,
+                                            const GlPainter& paint) {
+    if (!window_ || !glContext || !(SDL_GetWindowFlags(window_) & SDL_WINDOW_OPENGL)) return GlShowResult::NoWindow;
+    if (SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(glContext)) != 0) return GlShowResult::Refused;
+    int drawableWidth = 0, drawableHeight = 0;
+    SDL_GL_GetDrawableSize(window_, &drawableWidth, &drawableHeight);
+    paint(pictureArea(width, height, drawableWidth, drawableHeight), drawableWidth, drawableHeight);
+    // Only this swap waits for the vertical blank: the window's other pictures (menus, fades)
+    // keep their own pace, whatever the driver ties the interval to.
+    if (vsync) SDL_GL_SetSwapInterval(1);
+    SDL_GL_SwapWindow(window_);
+    if (vsync) SDL_GL_SetSwapInterval(0);
+    // The next present shows its frame even when it is the one shown before.
+    shownValid_ = false;
+    elsewhere_ = true;
+    return GlShowResult::Shown;
+}
+
 Rect SdlWindowSystem::pictureArea(int width, int height, int drawableWidth, int drawableHeight) const {
     if (width <= 0 || height <= 0 || drawableWidth <= 0 || drawableHeight <= 0) return {};
     double scale = std::min(static_cast<double>(drawableWidth) / width, static_cast<double>(drawableHeight) / height);

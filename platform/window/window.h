@@ -37,6 +37,16 @@ struct Borders {
     int top = 0, left = 0, bottom = 0, right = 0;
 };
 
+// What became of a picture drawn with OpenGL straight into the window (showGlPicture).
+enum class GlShowResult {
+    Shown,
+    NoWindow,  // no window that takes OpenGL pictures: shown some other way
+    Refused,   // the window's pixel format does not suit the context: it never will
+};
+// Draws the picture with the context current on the window: `area` is where it goes (y from
+// the top), in a drawable of drawableWidth x drawableHeight.
+using GlPainter = std::function<void(const Rect& area, int drawableWidth, int drawableHeight)>;
+
 enum class PumpResult {
     Empty,       // nothing was waiting
     Dispatched,  // one event was handled
@@ -94,6 +104,20 @@ public:
     virtual void setSmoothScaling(bool linear) { (void)linear; }
     // Called when the window needs painting again (exposed, resized) and a handler is set.
     virtual void setPaintHandler(std::function<void()> handler) = 0;
+    // Shows a width x height picture drawn with OpenGL straight into the window (the 3D
+    // device's, from the graphics card): the OpenGL context `glContext` (an SDL_GLContext) is
+    // made current on the window, `paint` draws where present would place a frame of that
+    // size, and the window's buffers swap, waiting for the vertical blank when `vsync`. The
+    // caller makes its own window current again afterwards. Until the next present, an
+    // exposed window is painted again by the paint handler alone.
+    virtual GlShowResult showGlPicture(void* glContext, int width, int height, bool vsync, const GlPainter& paint) {
+        (void)glContext;
+        (void)width;
+        (void)height;
+        (void)vsync;
+        (void)paint;
+        return GlShowResult::NoWindow;
+    }
 
     // A modal message box (UTF-8 texts). On a machine without a display it goes to stderr.
     virtual void messageBox(const std::string& title, const std::string& text) = 0;

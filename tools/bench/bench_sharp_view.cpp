@@ -148,7 +148,8 @@ bool measure(const Shown& shown, Costs& costs) {
         costs.shownFromCard += platform::cardPictureShown() ? 1 : 0;
         auto cardDone = Clock::now();
         scene3d().viewport->RenderBetween(0.5f);
-        const bool betweenShown = device.UpdateBetween() && device.ShowKept(device.lastBetween(), true, false);
+        const auto between = device.UpdateBetween();
+        const bool betweenShown = between && device.ShowKept(*between, true, false);
         auto betweenCardDone = Clock::now();
         if (frame < 10) continue;  // textures are uploaded in the first frames
         readBack.push_back(millis(start, readDone));

@@ -282,8 +282,8 @@ TEST(GlScenes, ReadBackIntoEverySurfaceFormat) {
     }
 }
 
-// Frames kept on the card (one picture for each buffer of a flip chain, one for pictures
-// between steps): nothing reaches the buffers until a frame is settled, and then exactly what
+// Frames kept on the card (three pictures: a frame owed to each buffer of a flip chain and one
+// being drawn): nothing reaches the buffers until a frame is settled, and then exactly what
 // reading it back at once would have given.
 TEST(GlScenes, KeptFramesStayOnTheCardUntilSettled) {
     auto gl = makeGlRasterizer();
@@ -308,39 +308,40 @@ TEST(GlScenes, KeptFramesStayOnTheCardUntilSettled) {
         w.viewport->Clear();
         w.viewport->Render(*w.model);
         device->Update();
-        return device->lastKept();
+        return device->TakeKept();
     };
-    const KeptFrame fa = frame(ta, 0x0000FF);
-    const KeptFrame fb = frame(tb, 0x00FF00);
-    EXPECT_NE(fa.index, fb.index);
-    // A picture between two steps has a picture of its own.
+    const auto fa = frame(ta, 0x0000FF);
+    const auto fb = frame(tb, 0x00FF00);
+    ASSERT_TRUE(fa && fb);
+    EXPECT_NE(fa->index, fb->index);
+    // A picture between two steps goes into the picture neither holds.
     device->BeginBetween();
     w.viewport->Clear();
-    ASSERT_TRUE(device->UpdateBetween());
-    EXPECT_NE(device->lastBetween().index, fa.index);
-    EXPECT_NE(device->lastBetween().index, fb.index);
+    const auto between = device->UpdateBetween();
+    ASSERT_NE(between, nullptr);
+    EXPECT_NE(between->index, fa->index);
+    EXPECT_NE(between->index, fb->index);
     EXPECT_TRUE(std::all_of(a.begin(), a.end(), [](uint32_t p) { return p == kUntouched; }));
     EXPECT_TRUE(std::all_of(b.begin(), b.end(), [](uint32_t p) { return p == kUntouched; }));
 
     std::vector<uint32_t> picture;
-    ASSERT_TRUE(device->SettleKept(fb, picture));
+    ASSERT_TRUE(device->SettleKept(*fb, picture, tb));
     EXPECT_EQ(picture.size(), static_cast<size_t>(kW * 3) * kH * 2);
     EXPECT_EQ(b[0], 0x00FF00u);
-    ASSERT_TRUE(device->SettleKept(fa, picture));
+    ASSERT_TRUE(device->SettleKept(*fa, picture, ta));
     EXPECT_EQ(a[0], 0x0000FFu);
     EXPECT_EQ(a[static_cast<size_t>(kH / 2) * kW + kW / 2], 0xFF8000u);
-    // The same frame read back at once.
+    // The same frame read back at once. Every picture is held: it goes into the one drawn
+    // longest ago, and the frame kept there is lost.
     device->SetKeepOnCard(false);
     frame(tp, 0x0000FF);
     EXPECT_EQ(plain, a);
-
-    // Drawing into a buffer's picture again replaces the frame kept there.
     device->SetKeepOnCard(true);
-    const KeptFrame again = frame(ta, 0xFF0000);
-    EXPECT_FALSE(device->SettleKept(fa, picture));
-    EXPECT_FALSE(device->ShowKept(fa, false, false));
-    EXPECT_EQ(a[0], 0x0000FFu);
-    ASSERT_TRUE(device->SettleKept(again, picture));
+    EXPECT_FALSE(device->SettleKept(*fa, picture, ta));
+    EXPECT_FALSE(device->ShowKept(*fa, false, false));
+    ASSERT_TRUE(device->SettleKept(*fb, picture, tb));
+    const auto again = frame(ta, 0xFF0000);
+    ASSERT_TRUE(device->SettleKept(*again, picture, ta));
     EXPECT_EQ(a[0], 0xFF0000u);
 }
 

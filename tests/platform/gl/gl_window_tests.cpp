@@ -74,6 +74,8 @@ TEST(GlWindow, AKeptFrameIsDrawnIntoTheGameWindow) {
     viewport->Render(*model);
     ASSERT_TRUE(device->Update());
     EXPECT_EQ(target[0], 0u);  // nothing read back
+    const auto kept = device->TakeKept();
+    ASSERT_NE(kept, nullptr);
 
     const struct {
         int width, height;
@@ -83,7 +85,7 @@ TEST(GlWindow, AKeptFrameIsDrawnIntoTheGameWindow) {
         SCOPED_TRACE(w.width);
         windows.place(0, 0, w.width, w.height, false);
         SDL_PumpEvents();
-        ASSERT_TRUE(device->ShowKept(device->lastKept(), false, false));
+        ASSERT_TRUE(device->ShowKept(*kept, false, false));
         int width = 0, height = 0;
         std::vector<uint32_t> shown = windowPixels(windows.sdlWindow(), width, height);
         if (shown.empty()) GTEST_SKIP() << "the window cannot be read";

@@ -165,19 +165,19 @@ TEST(Screen, FlipSwapsTheBuffers) {
 }
 
 // Frames kept on the graphics card: a stand-in for the card that writes a plain colour into
-// the buffer it was taken for when settled, and counts what is asked of it.
+// the buffer that owes it when settled, and counts what is asked of it.
 struct CardLog {
     int settles = 0, shows = 0;
 };
 
 class ColourCard final : public platform::CardPicture {
 public:
-    ColourCard(CardLog& log, uint8_t* buffer, uint32_t colour, bool canShow = true, bool intact = true)
-        : log_(log), buffer_(buffer), colour_(colour), canShow_(canShow), intact_(intact) {}
-    bool settle(std::vector<uint32_t>& picture) override {
+    ColourCard(CardLog& log, uint32_t colour, bool canShow = true, bool intact = true)
+        : log_(log), colour_(colour), canShow_(canShow), intact_(intact) {}
+    bool settle(std::vector<uint32_t>& picture, Surface& buffer) override {
         ++log_.settles;
         if (!intact_) return false;
-        for (int i = 0; i < 640 * 480; ++i) std::memcpy(buffer_ + i * 4, &colour_, 4);
+        for (int i = 0; i < 640 * 480; ++i) std::memcpy(buffer.memory.data() + i * 4, &colour_, 4);
         picture.assign(static_cast<size_t>(kWidth) * kHeight, colour_);
         return true;
     }
@@ -189,7 +189,6 @@ public:
 
 private:
     CardLog& log_;
-    uint8_t* buffer_;
     uint32_t colour_;
     bool canShow_, intact_;
 };
@@ -204,8 +203,8 @@ protected:
     void TearDown() override { platform::closeScreen(); }
     // A frame for the back buffer, kept on the card.
     void take(CardLog& log, uint32_t colour, bool canShow = true, bool intact = true) {
-        platform::takeCardPicture(std::make_unique<ColourCard>(log, back->memory.data(), colour, canShow, intact),
-                                  ColourCard::kWidth, ColourCard::kHeight, 0, ColourCard::kWidth);
+        platform::takeCardPicture(std::make_unique<ColourCard>(log, colour, canShow, intact), ColourCard::kWidth,
+                                  ColourCard::kHeight, 0, ColourCard::kWidth);
     }
     // A pixel as the buffer's memory holds it, without settling anything.
     static uint32_t raw(const Surface* s, int x, int y) {
@@ -213,6 +212,8 @@ protected:
         std::memcpy(&v, s->memory.data() + static_cast<size_t>(y) * s->pitch + x * 4, 4);
         return v;
     }
+    // The last frame the window showed, at the screen pixel (x, y) of a 1280 x 960 picture.
+    uint32_t shownAt(int x, int y) { return host.window().frames().back().at(2 * x + 1, 2 * y + 1); }
     platform::TestHost host;
     Surface* primary = nullptr;
     Surface* back = nullptr;
@@ -228,6 +229,7 @@ TEST_F(CardScreen, AFrameNobodyTouchesGoesFromTheCardToTheWindow) {
     EXPECT_TRUE(platform::cardPictureShown());
     EXPECT_EQ(raw(primary, 10, 10), 0u);  // never read back
     EXPECT_EQ(host.window().presentedCount(), presented);
+    EXPECT_EQ(platform::screenCounts().fromCard, 1u);
 }
 
 TEST_F(CardScreen, ReadingOrDrawingOnAnOwingBufferSettlesItOnce) {
@@ -241,8 +243,12 @@ TEST_F(CardScreen, ReadingOrDrawingOnAnOwingBufferSettlesItOnce) {
         {"small fill", [](Surface* b, Surface*) { platform::fillRect(b, 600, 400, 4, 4, 0xFFFFFF); }},
         {"copy from", [](Surface* b, Surface* o) { platform::copyRect(o, 0, 0, b, 0, 0, 8, 8, false); }},
         {"copy onto", [](Surface* b, Surface* o) { platform::copyRect(b, 600, 400, o, 0, 0, 8, 8, false); }},
-        {"lock", [](Surface* b, Surface*) {
-             platform::lockPixels(b);
+        {"lock to read", [](Surface* b, Surface*) {
+             platform::lockPixels(b, platform::Rect{});
+             platform::unlockPixels(b);
+         }},
+        {"lock to write a part", [](Surface* b, Surface*) {
+             platform::lockPixels(b, platform::Rect{600, 400, 8, 8});
              platform::unlockPixels(b);
          }},
         {"text", [](Surface* b, Surface*) {
@@ -266,22 +272,64 @@ TEST_F(CardScreen, ReadingOrDrawingOnAnOwingBufferSettlesItOnce) {
         EXPECT_FALSE(platform::cardPictureShown());
         EXPECT_TRUE(platform::sharpPictureShown());
         EXPECT_EQ(host.window().frames().back().width, ColourCard::kWidth);
+        EXPECT_EQ(shownAt(10, 10), 0x3366CCu);
         platform::destroySurface(scratch);
         platform::fillRect(back, 0, 0, 640, 480, 0);
         platform::flipScreen();
     }
 }
 
+// Only the pixels 2D drew show the buffer's own, enlarged; everything else shows the picture,
+// also in a new picture shown in its place (one between two steps), and after draws that come
+// one by one.
 TEST_F(CardScreen, TwoDOverTheShownFrameShowsOverThePicture) {
     CardLog log;
     take(log, 0x3366CC);
     platform::flipScreen();
     platform::fillRect(primary, 320, 240, 10, 10, 0xFF0000);  // settles, then shows at once
     EXPECT_EQ(log.settles, 1);
-    const auto& shown = host.window().frames().back();
-    ASSERT_EQ(shown.width, ColourCard::kWidth);
-    EXPECT_EQ(shown.at(641, 481), 0xFF0000u);
-    EXPECT_EQ(shown.at(100, 100), 0x3366CCu);
+    ASSERT_EQ(host.window().frames().back().width, ColourCard::kWidth);
+    EXPECT_EQ(shownAt(320, 240), 0xFF0000u);
+    EXPECT_EQ(shownAt(100, 100), 0x3366CCu);
+
+    // A sprite copied keyed: its black pixels leave the picture showing.
+    Surface* sprite = platform::makeSurface(4, 1, PixelFormat::Xrgb8888);
+    platform::writePixel(sprite, 1, 0, 0x00FF00);
+    platform::writePixel(sprite, 3, 0, 0x00FF00);
+    platform::copyRect(primary, 100, 50, sprite, 0, 0, 4, 1, true);
+    platform::destroySurface(sprite);
+    EXPECT_EQ(shownAt(100, 50), 0x3366CCu);
+    EXPECT_EQ(shownAt(101, 50), 0x00FF00u);
+    EXPECT_EQ(shownAt(103, 50), 0x00FF00u);
+    EXPECT_EQ(shownAt(320, 240), 0xFF0000u);  // drawn before, still there
+
+    // Text held back under a lock that writes nothing itself: only its glyph's pixels.
+    platform::lockPixels(primary, platform::Rect{});
+    const uint8_t coverage[3] = {0, 255, 0};
+    platform::blendCoverage(primary, 200, 60, coverage, 3, 1, 3, 0xFFFFFF);
+    const uint64_t presented = host.window().presentedCount();
+    platform::unlockPixels(primary);
+    EXPECT_EQ(host.window().presentedCount(), presented + 1);
+    EXPECT_EQ(shownAt(200, 60), 0x3366CCu);
+    EXPECT_EQ(shownAt(201, 60), 0xFFFFFFu);
+
+    // A fade's lock over part of the screen: the whole part is the buffer's now.
+    uint8_t* pixels = platform::lockPixels(primary, platform::Rect{0, 400, 640, 80});
+    for (int y = 400; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) std::memcpy(pixels + static_cast<size_t>(y) * primary->pitch + x * 4, "\x10\x10\x10\x00", 4);
+    platform::unlockPixels(primary);
+    EXPECT_EQ(shownAt(5, 470), 0x101010u);
+    EXPECT_EQ(shownAt(5, 390), 0x3366CCu);
+
+    // A picture between two steps in its place, the same 2D over it.
+    std::vector<uint32_t> between(static_cast<size_t>(ColourCard::kWidth) * ColourCard::kHeight, 0x445566);
+    ASSERT_TRUE(platform::showBetweenPicture(between));
+    EXPECT_EQ(shownAt(100, 100), 0x445566u);
+    EXPECT_EQ(shownAt(320, 240), 0xFF0000u);
+    EXPECT_EQ(shownAt(101, 50), 0x00FF00u);
+    EXPECT_EQ(shownAt(100, 50), 0x445566u);
+    EXPECT_EQ(shownAt(201, 60), 0xFFFFFFu);
+    EXPECT_EQ(shownAt(5, 470), 0x101010u);
 }
 
 TEST_F(CardScreen, AFrameThatLeftTheScreenIsStillOwedToItsBuffer) {
@@ -326,13 +374,25 @@ TEST_F(CardScreen, WhatIsNotSettledIsDroppedOrShownPlain) {
         EXPECT_EQ(host.window().frames().back().width, 640);
     }
     {
-        SCOPED_TRACE("the window cannot take it: settled and composed");
+        SCOPED_TRACE("the window cannot take it: settled and shown from the picture");
         CardLog log;
         take(log, 0x3366CC, false);
         platform::flipScreen();
         EXPECT_EQ(log.shows, 1);
         EXPECT_EQ(log.settles, 1);
         EXPECT_EQ(host.window().frames().back().width, ColourCard::kWidth);
+        EXPECT_EQ(host.window().frames().back().at(5, 5), 0x3366CCu);
+    }
+    {
+        SCOPED_TRACE("a lock that may write anywhere: settled, then shown plain");
+        CardLog log;
+        take(log, 0x3366CC);
+        platform::lockPixels(back);
+        platform::unlockPixels(back);
+        EXPECT_EQ(log.settles, 1);
+        platform::flipScreen();
+        EXPECT_FALSE(platform::sharpPictureShown());
+        EXPECT_EQ(host.window().frames().back().width, 640);
         EXPECT_EQ(host.window().frames().back().at(5, 5), 0x3366CCu);
     }
     {
@@ -347,6 +407,57 @@ TEST_F(CardScreen, WhatIsNotSettledIsDroppedOrShownPlain) {
         EXPECT_EQ(raw(primary, 0, 0), 0x123456u);
         EXPECT_EQ(raw(back, 0, 0), 0x654321u);
     }
+}
+
+// After a race its last frame is on screen until the menus draw over all of it; from then on
+// the screen is a plain 640 x 480 one: no present is made at the picture's size and nothing is
+// composed, however the menu was drawn over it and whatever it draws next.
+TEST_F(CardScreen, ScreenDrawnOverWholeShowsNothingOfTheFrame) {
+    using Cover = void (*)(Surface* screen, Surface* menu);
+    const struct {
+        const char* name;
+        Cover cover;
+    } kCovers[] = {
+        {"copied whole", [](Surface* s, Surface* m) { platform::copyRect(s, 0, 0, m, 0, 0, 640, 480, false); }},
+        {"copied whole, keyed, nothing black", [](Surface* s, Surface* m) {
+             platform::copyRect(s, 0, 0, m, 0, 0, 640, 480, true);
+         }},
+        {"filled whole", [](Surface* s, Surface*) { platform::fillRect(s, 0, 0, 640, 480, 0x203040); }},
+        {"a fade's lock over all of it", [](Surface* s, Surface* m) {
+             uint8_t* pixels = platform::lockPixels(s, platform::Rect{0, 0, 640, 480});
+             std::memcpy(pixels, m->memory.data(), m->memory.size());
+             platform::unlockPixels(s);
+         }},
+        {"a band at a time", [](Surface* s, Surface* m) {
+             for (int y = 0; y < 480; y += 32) platform::copyRect(s, 0, y, m, 0, y, 640, 32, false);
+         }},
+    };
+    Surface* menu = platform::makeSurface(640, 480, PixelFormat::Xrgb8888);
+    platform::fillRect(menu, 0, 0, 640, 480, 0x203040);
+    for (const auto& c : kCovers) {
+        SCOPED_TRACE(c.name);
+        CardLog log;
+        take(log, 0x3366CC);
+        platform::flipScreen();
+        // The pause menu over the race: composed into the picture.
+        platform::fillRect(primary, 240, 208, 160, 64, 0xFFFFFF);
+        ASSERT_TRUE(platform::sharpPictureShown());
+        c.cover(primary, menu);
+        EXPECT_FALSE(platform::sharpPictureShown());
+        const platform::ScreenCounts before = platform::screenCounts();
+        // The menu's passes: its cursor drawn, its picture copied again, a flip.
+        for (int pass = 0; pass < 8; ++pass) {
+            platform::fillRect(primary, 200, 100 + 32 * pass, 240, 24, 0xFFFFFF);
+            platform::copyRect(primary, 0, 0, menu, 0, 0, 640, 480, false);
+        }
+        EXPECT_EQ(host.window().frames().back().width, 640);
+        EXPECT_EQ(host.window().frames().back().at(5, 5), 0x203040u);
+        const platform::ScreenCounts after = platform::screenCounts();
+        EXPECT_EQ(after.sharpPresents, before.sharpPresents);
+        EXPECT_EQ(after.composed, before.composed);
+        EXPECT_EQ(after.settled, before.settled);
+    }
+    platform::destroySurface(menu);
 }
 
 }  // namespace
