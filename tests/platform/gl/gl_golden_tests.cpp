@@ -339,6 +339,7 @@ TEST(GlScenes, KeptFramesStayOnTheCardUntilSettled) {
     device->SetKeepOnCard(true);
     EXPECT_FALSE(device->SettleKept(*fa, picture, ta));
     EXPECT_FALSE(device->ShowKept(*fa, false, false));
+    EXPECT_EQ(a[0], 0x0000FFu);  // the buffer keeps what it has
     ASSERT_TRUE(device->SettleKept(*fb, picture, tb));
     const auto again = frame(ta, 0xFF0000);
     ASSERT_TRUE(device->SettleKept(*again, picture, ta));
