@@ -287,8 +287,11 @@ private:
 // Converts a frame in any screen format to 0x00RRGGBB words.
 CapturedFrame captureFrame(const FrameView& frame);
 
-// Writes 0x00RRGGBB pixels as an RGB PNG. Returns false on any failure.
-bool writePng(const std::string& path, const uint32_t* pixels, int width, int height);
+// Writes 0x00RRGGBB pixels as an RGB PNG, or with PngAlpha::Kept 0xAARRGGBB pixels as an RGBA
+// one. Returns false on any failure.
+enum class PngAlpha { Dropped, Kept };
+bool writePng(const std::string& path, const uint32_t* pixels, int width, int height,
+              PngAlpha alpha = PngAlpha::Dropped);
 inline bool writePng(const std::string& path, const CapturedFrame& frame) {
     return writePng(path, frame.pixels.data(), frame.width, frame.height);
 }
