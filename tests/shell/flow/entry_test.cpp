@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include <filesystem>
+#include <functional>
 
 #include "core/game_state.h"
 #include "l10n/virtual_drive.h"
@@ -199,6 +200,41 @@ TEST(SingleInstanceTest, OnlyTheSameDisplayAndSaveFolderMakeASecondStart) {
     }
 }
 
+// Another process that takes something (a name, a socket) and keeps it until the test is done
+// with it: then it is killed, as a process can end at any moment.
+class HoldingProcess {
+public:
+    explicit HoldingProcess(const std::function<bool()>& take) {
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        child_ = ::fork();
+        if (child_ == 0) {
+            const char said = take() ? 'Y' : 'N';
+            if (::write(ready[1], &said, 1) != 1) ::_exit(1);
+            ::pause();
+            ::_exit(0);
+        }
+        char said = 0;
+        took_ = child_ > 0 && ::read(ready[0], &said, 1) == 1 && said == 'Y';
+        ::close(ready[0]);
+        ::close(ready[1]);
+    }
+    ~HoldingProcess() { end(); }
+    HoldingProcess(const HoldingProcess&) = delete;
+    HoldingProcess& operator=(const HoldingProcess&) = delete;
+    bool took() const { return took_; }
+    void end() {
+        if (child_ <= 0) return;
+        ::kill(child_, SIGKILL);
+        ::waitpid(child_, nullptr, 0);
+        child_ = -1;
+    }
+
+private:
+    pid_t child_ = -1;
+    bool took_ = false;
+};
+
 // The name is no file: nothing is made in the runtime or temporary folder, and it is gone the
 // moment its process ends, however it ends.
 TEST(SingleInstanceTest, NothingOutlivesItsProcess) {
@@ -209,24 +245,13 @@ TEST(SingleInstanceTest, NothingOutlivesItsProcess) {
         return readFileBytes("/proc/net/unix").find("@" + platform::SingleInstance::socketName(name, "/d/")) !=
                std::string::npos;
     };
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        platform::SingleInstance held;
-        const char said = held.acquire(name, "/d/") == platform::SingleInstance::Result::Primary ? 'P' : '?';
-        if (::write(ready[1], &said, 1) != 1) ::_exit(1);
-        ::pause();
-        ::_exit(0);
-    }
-    char said = 0;
-    ASSERT_EQ(::read(ready[0], &said, 1), 1);
-    EXPECT_EQ(said, 'P');
+    HoldingProcess holder([&] {
+        static platform::SingleInstance held;  // kept while the process waits
+        return held.acquire(name, "/d/") == platform::SingleInstance::Result::Primary;
+    });
+    EXPECT_TRUE(holder.took());
     EXPECT_TRUE(listed());
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
+    holder.end();
     EXPECT_FALSE(listed()) << "killed, it holds nothing";
     EXPECT_TRUE(std::filesystem::is_empty(runtime.path()));
     for (const auto& entry : std::filesystem::directory_iterator("/tmp"))
@@ -242,32 +267,19 @@ TEST(SingleInstanceTest, AnotherUsersHolderDoesNotStopTheGame) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can be another user";
     const std::string name = uniqueName("squat");
     const std::string address = platform::SingleInstance::socketName(name, "/d/");
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    HoldingProcess squatter([&] {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) return false;
         const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
         sockaddr_un where{};
         where.sun_family = AF_UNIX;
         std::memcpy(where.sun_path + 1, address.data(), address.size());
-        const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&where),
-                                  static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + address.size())) == 0 &&
-                           ::listen(fd, 4) == 0;
-        const char said = bound ? 'B' : '?';
-        if (::write(ready[1], &said, 1) != 1) ::_exit(1);
-        ::pause();
-        ::_exit(0);
-    }
-    char said = 0;
-    ASSERT_EQ(::read(ready[0], &said, 1), 1);
-    EXPECT_EQ(said, 'B');
+        return ::bind(fd, reinterpret_cast<sockaddr*>(&where),
+                      static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + address.size())) == 0 &&
+               ::listen(fd, 4) == 0;
+    });
+    ASSERT_TRUE(squatter.took());
     platform::SingleInstance mine;
     EXPECT_EQ(mine.acquire(name, "/d/"), platform::SingleInstance::Result::Unavailable);
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
 }
 
 }  // namespace
