@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "l10n/launcher.h"
@@ -268,41 +269,58 @@ TEST_P(InstalledLauncher, ResourcesMissingOrCutShortAreNamed) {
     EXPECT_EQ(messagesWith(kArchiveMessage), 2u);
 }
 
-// A build folder or portable copy the player may not write: the saves go to the user's data
-// folder, the archive is unpacked into the user's cache, the music plays where it lies. Root
-// may write anywhere, so the check runs as an ordinary user in a child.
-TEST(ProgramFolderChoice, AReadOnlyPortableCopyUsesTheUsersDataAndCacheFolders) {
-    TempFolder copy, data, cache;
-    writeFileBytes(copy.file("CDDRIVE.CHK"), "CD");
-    ::chmod(copy.path().c_str(), 0555);
-    ::chmod(data.path().c_str(), 0777);
-    ScopedEnv dataHome("XDG_DATA_HOME", data.path());
-    ScopedEnv cacheHome("XDG_CACHE_HOME", cache.path());
+// What `body` says when it runs as an ordinary user (root may write anywhere): in a child
+// process, as the user nobody when this is root.
+std::string asOrdinaryUser(const std::function<std::string()>& body) {
     int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    pid_t child = ::fork();
+    if (::pipe(pipeEnds) != 0) return "no pipe";
+    const pid_t child = ::fork();
     if (child == 0) {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-        ProgramFolders folders;
-        if (!findProgramFolders(wide(copy.file("velmor")), folders)) ::_exit(3);
-        std::string user, unpack;
-        platform::files::toUtf8(folders.user, user);
-        platform::files::toUtf8(folders.unpack, unpack);
-        user += folders.choice == SaveFolderChoice::ProgramFolderReadOnly ? "|read-only|" : "|other|";
-        user += unpack + (folders.sharedData ? "|shared" : "|own");
-        if (::write(pipeEnds[1], user.data(), user.size()) != static_cast<ssize_t>(user.size())) ::_exit(4);
-        ::_exit(0);
+        const std::string said = body();
+        const bool written = ::write(pipeEnds[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
+        ::_exit(written ? 0 : 3);
     }
     ::close(pipeEnds[1]);
-    char said[1024];
-    const ssize_t got = ::read(pipeEnds[0], said, sizeof(said));
+    std::string said;
+    char part[1024];
+    for (ssize_t got; (got = ::read(pipeEnds[0], part, sizeof(part))) > 0;) said.append(part, static_cast<size_t>(got));
     ::close(pipeEnds[0]);
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ::chmod(copy.path().c_str(), 0755);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-    EXPECT_EQ(std::string(said, static_cast<size_t>(got > 0 ? got : 0)),
-              data.file("velmor/") + "|read-only|" + cache.file("velmor/") + "|shared");
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : "child status " + std::to_string(status);
+}
+
+// A build folder or portable copy the player may not write: the saves go to the user's data
+// folder, the archive is unpacked into the user's cache (again when it is gone), the music
+// plays where it lies, and nothing is written beside the program.
+TEST_F(Launcher, AReadOnlyCopyUsesTheUsersDataAndCacheFolders) {
+    TempFolder data, cache;
+    ::chmod(data.path().c_str(), 0777);
+    ::chmod(cache.path().c_str(), 0777);
+    ScopedEnv dataHome("XDG_DATA_HOME", data.path());
+    ScopedEnv cacheHome("XDG_CACHE_HOME", cache.path());
+    ::chmod(program.path().c_str(), 0555);
+    const auto before = listing(program.path());
+    const std::string unpacked = cache.file("velmor/VELMOR-ZH/Resources-");
+    const std::string said = asOrdinaryUser([&] {
+        ProgramFolders folders;
+        if (!findProgramFolders(wide(program.file("velmor")), folders)) return std::string("no folders");
+        std::string out = folders.choice == SaveFolderChoice::ProgramFolderReadOnly ? "read-only" : "other";
+        for (int start = 0; start < 2; ++start) {
+            // The second start finds the cache emptied, as a player may empty it.
+            if (start == 1) fs::remove_all(cache.file("velmor"));
+            if (launchFrom(wide(program.file("velmor")), digest.data()) != 0) return out + " refused";
+            out += "|" + layerPaths.userFolder + "|" + layerPaths.resourceFolder.substr(0, unpacked.size()) +
+                   (layerPaths.musicInSaveFolder ? "|copies|" : "|in place|") +
+                   readFileBytes(resolveVirtualPath("@:\\SYS\\tx0101.txt"));
+        }
+        return out;
+    });
+    ::chmod(program.path().c_str(), 0755);
+    const std::string start = "|" + data.file("velmor/") + "|" + unpacked + "|in place|script";
+    EXPECT_EQ(said, "read-only" + start + start);
+    EXPECT_EQ(listing(program.path()), before) << "nothing written beside the program";
 }
 
 }  // namespace
