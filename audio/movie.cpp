@@ -167,7 +167,7 @@ Poll pollEvents(bool& enterWasHeld, MovieSound& sound) {
         }
         if (result == platform::PumpResult::Empty) break;
     }
-    const bool enter = platform::input().keyHeld(platform::Key::Enter);
+    const bool enter = platform::input().skipHeld();
     const bool pressed = enter && !enterWasHeld;
     enterWasHeld = enter;
     return pressed ? Poll::Skip : Poll::Continue;
@@ -207,7 +207,7 @@ int playMovieAndWait() {
         auto& clock = platform::clock();
         const uint32_t start = clock.tickCount();
         // A key still held from before the movie does not skip it.
-        bool enterHeld = platform::input().keyHeld(platform::Key::Enter);
+        bool enterHeld = platform::input().skipHeld();
         int64_t end = 0;
         bool skipped = false;
         platform::MovieFrame frame;

@@ -8,6 +8,7 @@
 #include "audio/sound.h"
 #include "core/media_paths.h"
 #include "l10n/file_ops.h"
+#include "l10n/virtual_drive.h"
 #include "platform/clock/clock.h"
 #include "platform/sound/riff.h"
 
@@ -293,6 +294,7 @@ MusicFadeObserver& platform::Service<MusicFadeObserver>::fallback() {
 void playMusic(const char* name) {
     cancelMusicFade();
     closeStream(0);
-    // The first start copies the music into the save folder; it plays from there.
-    startStream(0, buildMediaPath(kSaveFolder, name), 1);
+    // The first start copies the music into the save folder of a copy the player writes, and
+    // it plays from there; an installed game plays it where it was installed.
+    startStream(0, buildMediaPath(layerPaths.musicInSaveFolder ? kSaveFolder : kMusicFolder, name), 1);
 }

@@ -12,6 +12,8 @@
 namespace {
 
 constexpr const char16_t* kArchiveName = u"VELMOR-RES.CAB";
+// What a finished unpack leaves in its folder.
+constexpr const char16_t* kCompleteMarker = u".complete";
 
 std::string utf8(const std::u16string& text) {
     std::string out;
@@ -45,7 +47,7 @@ bool mountResources(const ProgramFolders& folders, const unsigned char* digest, 
     // Under a file-size limit an unpacked member that passes it fails to be written (and the
     // archive message says so) instead of the signal ending the program without a word.
     platform::files::FileSizeSignalIgnored fileSizeSignal;
-    int length = mount(folders.data.c_str(), folders.user.c_str(), digest, buffer, static_cast<int>(kWidePathUnits));
+    int length = mount(folders.data.c_str(), folders.unpack.c_str(), digest, buffer, static_cast<int>(kWidePathUnits));
     if (length <= 0 || length >= static_cast<int>(kWidePathUnits)) return false;
     resourceFolder.assign(buffer, static_cast<size_t>(length));
     return true;
@@ -58,7 +60,24 @@ std::string archiveProblem(const ProgramFolders& folders) {
         return "the resource archive " + utf8(archive) + " is missing";
     }
     return "the resource archive " + utf8(archive) + " could not be verified and unpacked into " +
-           utf8(folders.user) + kSaveFolderName + "/ (damaged, not the one this program was built with, or no room)";
+           utf8(folders.unpack) + kSaveFolderName + "/ (damaged, not the one this program was built with, or no room)";
+}
+
+// An installed game's resources were unpacked when it was built and installed with its data
+// as Resources-<the archive's digest, as the mount names its folder>/; they are read there.
+bool preparedResources(const ProgramFolders& folders, const unsigned char* digest, std::u16string& resourceFolder,
+                       std::string& problem) {
+    static constexpr char16_t kHex[] = u"0123456789abcdef";
+    resourceFolder = folders.data + u"Resources-";
+    for (int i = 0; i < 16; ++i) {
+        resourceFolder += kHex[digest[i] >> 4];
+        resourceFolder += kHex[digest[i] & 15];
+    }
+    resourceFolder += u'/';
+    if (platform::files::entryKind(resourceFolder + kCompleteMarker) == platform::files::EntryKind::File) return true;
+    problem = "the game's resources " + utf8(resourceFolder) +
+              " are missing or incomplete (an install of another version, or one cut short)";
+    return false;
 }
 
 }  // namespace
@@ -76,6 +95,7 @@ int launchFrom(const std::u16string& programPath, const unsigned char* digest) {
     layerPaths.moduleFolder = data8;
     layerPaths.userFolder = user8;
     layerPaths.resourceFolder.clear();
+    layerPaths.musicInSaveFolder = true;
     if (checkMediaMarker() == -1) {
         return refuse(kResourceMessage, "the media marker " + data8 + "CDDRIVE.CHK is missing or not 2 bytes long");
     }
@@ -86,14 +106,24 @@ int launchFrom(const std::u16string& programPath, const unsigned char* digest) {
         return refuse(kArchiveMessage,
                       "cannot make the folder for saves " + user8 + ": " + platform::files::lastErrorText());
     }
+    // So is the cache a read-only copy unpacks into.
+    if (!folders.installed && folders.unpack.empty()) {
+        return refuse(kArchiveMessage, "no folder for the unpacked resources: there is no home folder");
+    }
+    if (!folders.installed && !platform::files::createFolders(folders.unpack)) {
+        return refuse(kArchiveMessage, "cannot make the folder for the unpacked resources " + utf8(folders.unpack) +
+                                           ": " + platform::files::lastErrorText());
+    }
 
     std::u16string resourceFolder;
     std::string resourceFolder8, problem;
-    if (!digest || !mountResources(folders, digest, resourceFolder, problem) ||
-        !platform::files::toUtf8(resourceFolder, resourceFolder8)) {
+    const bool found = digest && (folders.installed ? preparedResources(folders, digest, resourceFolder, problem)
+                                                    : mountResources(folders, digest, resourceFolder, problem));
+    if (!found || !platform::files::toUtf8(resourceFolder, resourceFolder8)) {
         return refuse(kArchiveMessage, problem.empty() ? archiveProblem(folders) : problem);
     }
     layerPaths.resourceFolder = resourceFolder8;
+    layerPaths.musicInSaveFolder = !folders.sharedData;
     return 0;
 }
 

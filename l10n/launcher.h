@@ -1,8 +1,10 @@
 // The launcher runs before any game code: it learns the program's folders (program_folders.h),
 // makes the data folder the working folder, checks the media marker, makes the folder for
 // saves when it is the user's and missing, and has VELMOR-RES verify the resource archive and
-// unpack it below that folder. On any failure it says what and where in one line on stderr,
-// shows one message and the program ends with code 1.
+// unpack it below that folder (or the user's cache folder, for a copy the player may not
+// write); an installed game's resources were unpacked at its build and are only looked for.
+// On any failure it says what and where in one line on stderr, shows one message and the
+// program ends with code 1.
 #pragma once
 
 #include "l10n/game_title.h"

@@ -6,9 +6,14 @@
 
 namespace {
 
-constexpr const char16_t* kInstalledData = u"share/velmor/";
-constexpr const char16_t* kInstalledLibrary = u"lib/velmor/";
 constexpr const char16_t* kMarker = u"CDDRIVE.CHK";
+
+// The data of an installed program, by the name of the program's folder: Debian's layout for
+// games (<prefix>/games, <prefix>/share/games/velmor), else <prefix>/bin, <prefix>/share/velmor.
+std::u16string installedData(const std::u16string& programFolder, const std::u16string& prefix) {
+    const std::u16string name = programFolder.substr(prefix.size());
+    return prefix + (name == u"games/" ? u"share/games/velmor/" : u"share/velmor/");
+}
 
 // The folder above `folder` (both end with '/'); "/" stays "/".
 std::u16string parentOf(const std::u16string& folder) {
@@ -44,11 +49,11 @@ bool findProgramFolders(const std::u16string& programPath, ProgramFolders& folde
     folders.program = programPath.substr(0, slash + 1);
 
     // The marker beside the program says it is a build folder or a portable copy, as today.
-    const std::u16string installedData = parentOf(folders.program) + kInstalledData;
+    const std::u16string prefixData = installedData(folders.program, parentOf(folders.program));
     folders.installed = platform::files::entryKind(folders.program + kMarker) == platform::files::EntryKind::Missing &&
-                        folderAt(installedData);
-    folders.data = folders.installed ? installedData : folders.program;
-    folders.library = folders.installed ? parentOf(folders.program) + kInstalledLibrary : folders.program;
+                        folderAt(prefixData);
+    folders.data = folders.installed ? prefixData : folders.program;
+    folders.library = folders.installed ? u"" : folders.program;
 
     std::u16string saveFolderName;
     platform::files::toUtf16(kSaveFolderName, saveFolderName);
@@ -64,6 +69,9 @@ bool findProgramFolders(const std::u16string& programPath, ProgramFolders& folde
     const bool inData = folders.choice == SaveFolderChoice::SaveFolderThere ||
                         folders.choice == SaveFolderChoice::ProgramFolderWritable;
     folders.user = inData ? folders.data : platform::files::userDataFolder("velmor");
+    // What the data makes again stays beside the saves only where the player writes the copy.
+    folders.sharedData = folders.installed || !inData;
+    if (!folders.installed) folders.unpack = inData ? folders.user : platform::files::userCacheFolder("velmor");
     return true;
 }
 

@@ -11,6 +11,9 @@ struct LayerPaths {
     std::string moduleFolder;    // the program's data: marker, archive, PCM, SE, BGM; ending with '/'
     std::string userFolder;      // the folder that holds VELMOR-ZH, ending with '/'
     std::string resourceFolder;  // the unpacked resource folder, ending with '/'
+    // The music plays from the copies the first start puts in the save folder (a copy the
+    // player writes, as the game always did); else from the data's BGM folder, where it lies.
+    bool musicInSaveFolder = true;
 };
 
 // Written once at start, read-only afterwards.

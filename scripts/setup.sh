@@ -20,8 +20,9 @@ packages=(
   # comparison reader for the model benchmark
   libassimp-dev
   # the install: the .deb's dependencies (dpkg-shlibdeps; CPack asks file which files are
-  # programs), and the desktop's own checks of the desktop entry and the metainfo
-  dpkg-dev file desktop-file-utils appstream
+  # programs), and the desktop's and Debian's own checks of the desktop entry, the metainfo
+  # and the packages
+  dpkg-dev file desktop-file-utils appstream lintian
 )
 
 missing=()

@@ -68,6 +68,7 @@ const HelpRow kEnvironment[] = {
     {"XDG_DATA_HOME", "the user's data folder, where the save folder goes when the program's folder "
                       "cannot take it (default ~/.local/share)"},
     {"XDG_CONFIG_HOME", "the user's settings folder, which holds velmor/settings.ini (default ~/.config)"},
+    {"XDG_CACHE_HOME", "where a copy the player may not write unpacks its resources (default ~/.cache)"},
     {"SDL_GAMECONTROLLERCONFIG", "game controller mappings, which win over SDL's own and gamecontrollerdb.txt"},
     {"SDL_VIDEODRIVER", "offscreen: run without a window"},
     {"SDL_AUDIODRIVER", "dummy: run without a sound device"},
@@ -187,19 +188,26 @@ std::string helpText(const ProgramFolders* folders) {
 
     out += "\nFiles:\n";
     std::vector<HelpRow> files;
-    std::string data, library, saves;
+    std::string data, library, resources, saves;
     if (!folders) {
         out += "  (the program's own folder cannot be told)\n";
     } else {
-        data = narrow(folders->data) + "\nthe game reads VELMOR-RES.CAB, CDDRIVE.CHK, PCM, SE, BGM there";
+        data = narrow(folders->data) + "\nthe game reads " +
+               (folders->installed ? "CDDRIVE.CHK, PCM, SE, BGM and the resources unpacked when it was built there"
+                                   : "VELMOR-RES.CAB, CDDRIVE.CHK, PCM, SE, BGM there");
         library = narrow(folders->library) + "VELMOR-RES.so";
-        saves = folders->user.empty() ? std::string("none: there is no home folder")
-                                      : narrow(folders->user) + "VELMOR-ZH/\nhere because " +
-                                            describeChoice(folders->choice) +
-                                            ": Save01.dat to Save12.dat, OMAKE.DAT (progress and records), "
-                                            "DIRCHECK.DAT, the copies of the music and the unpacked resources "
-                                            "(Resources-...)";
-        files = {{"game data", data.c_str()}, {"library", library.c_str()}, {"saves", saves.c_str()}};
+        resources = folders->installed ? narrow(folders->data) + "Resources-.../\ninstalled with the game"
+                                       : narrow(folders->unpack) + "VELMOR-ZH/Resources-.../\nunpacked from the "
+                                                                   "archive at the first start, again when missing";
+        saves = folders->user.empty()
+                    ? std::string("none: there is no home folder")
+                    : narrow(folders->user) + "VELMOR-ZH/\nhere because " + describeChoice(folders->choice) +
+                          ": Save01.dat to Save12.dat, OMAKE.DAT (progress and records), DIRCHECK.DAT" +
+                          (folders->sharedData ? "" : ", the copies of the music");
+        files = {{"game data", data.c_str()}};
+        if (!folders->installed) files.push_back({"library", library.c_str()});
+        files.push_back({"resources", resources.c_str()});
+        files.push_back({"saves", saves.c_str()});
     }
     const std::string settingsPath = platform::Settings::userPath();
     const std::string settings =
@@ -213,7 +221,10 @@ std::string helpText(const ProgramFolders* folders) {
     out += "  " + wrapped(
         "The save folder goes into the program's folder when one is there already (it holds the "
         "player's saves) or when a build folder or portable copy can be written; otherwise, and "
-        "always for an installed game, into $XDG_DATA_HOME/velmor (~/.local/share/velmor when unset).",
+        "always for an installed game, into $XDG_DATA_HOME/velmor (~/.local/share/velmor when unset). "
+        "It holds only the player's files there: what the game makes from its data is read where it was "
+        "installed, or unpacked into $XDG_CACHE_HOME/velmor (~/.cache/velmor) for a copy the player "
+        "may not write.",
         2, 92);
 
     out += "\nControls:\n" + table(kControls, std::size(kControls));

@@ -1,7 +1,10 @@
 #include "shell/entry.h"
 
+#include <cstdio>
+
 #include "core/game_state.h"
 #include "core/pacing.h"
+#include "l10n/virtual_drive.h"
 #include "platform/window/single_instance.h"
 #include "platform/window/window.h"
 #include "shell/main_flow.h"
@@ -26,9 +29,14 @@ private:
 }  // namespace
 
 int programEntry(const std::string& instanceName) {
-    // A second start brings the running game to the front and leaves.
+    // A second start on the same display with the same folder for saves brings the running
+    // game to the front, says so, and leaves.
     platform::SingleInstance instance;
-    if (instance.acquire(instanceName) == platform::SingleInstance::Result::Secondary) return 0;
+    if (instance.acquire(instanceName, layerPaths.userFolder) == platform::SingleInstance::Result::Secondary) {
+        std::fprintf(stderr, "velmor: %s\n", kAlreadyRunningLine);
+        return 0;
+    }
+    instance.setRaiseNote(kAlreadyRunningNote);
 
     // The story's menus around the races.
     platform::Install<RaceMenus> raceMenus(storyRaceMenus());

@@ -4,8 +4,13 @@
 
 #include <string>
 
-// The name that makes two starts the same game (the main window's class).
+// The name that makes two starts the same game (the main window's class); they are the same
+// game only on the same display and with the same folder for saves.
 inline constexpr const char* kInstanceName = "D3D";
+// What a second start says on stderr, and what the window it raised says for a while.
+inline constexpr const char* kAlreadyRunningLine =
+    "the game is already running on this display with the same saves; its window was brought to the front";
+inline constexpr const char* kAlreadyRunningNote = "游戏已经在运行";
 
 // Runs the game on the installed flow screens (shell/main_flow.h); returns the process exit
 // code.

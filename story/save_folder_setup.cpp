@@ -9,6 +9,7 @@
 #include "core/media_paths.h"
 #include "core/records.h"
 #include "l10n/file_ops.h"
+#include "l10n/virtual_drive.h"
 #include "platform/popup/popup.h"
 #include "platform/window/window.h"
 #include "story/save_slots.h"
@@ -19,9 +20,26 @@ namespace {
 constexpr const char* kMarkerName = "DIRCHECK.DAT";
 constexpr const char* kExtrasName = "OMAKE.DAT";
 
+// The copies of the music the game plays from, with the progress window; at the first failed
+// copy one message, and the rest are not copied.
+void copyMusic() {
+    std::unique_ptr<platform::PopupWindow> progress =
+        platform::popupSystem().open(kSetupWindowTitle, kSetupPictureWidth, kSetupPictureHeight);
+    const std::vector<uint32_t>& picture = setupPicture();
+    for (const char* music : kSetupMusicFiles) {
+        if (progress) progress->paint(picture.data(), kSetupPictureWidth, kSetupPictureHeight);
+        std::string from = buildMediaPath(kMusicFolder, music);
+        if (!copyToSaveFolder(from.c_str(), music)) {
+            platform::windowSystem().messageBox(kSetupCaption, kSetupFailedMessage);
+            return;
+        }
+    }
+}
+
 // The first start: empty slots, the extras file, the music copies and the marker. Slots and
 // an extras file already there (a start cut short, files brought over from another install)
-// are the player's and stay as they are: only what is missing is made. The marker comes
+// are the player's and stay as they are: only what is missing is made. An installed game
+// plays the music where it lies, so it copies none and shows no window. The marker comes
 // last, so a start cut short before it sets the folder up again and no music copy is lost
 // for good.
 void setUpSaveFolder() {
@@ -32,19 +50,7 @@ void setUpSaveFolder() {
         createSaveFolderFile(slotName, &emptySlot, sizeof(emptySlot));
     }
     createSaveFolderFile(kExtrasName, &game.extras, sizeof(game.extras));
-
-    std::unique_ptr<platform::PopupWindow> progress =
-        platform::popupSystem().open(kSetupWindowTitle, kSetupPictureWidth, kSetupPictureHeight);
-    const std::vector<uint32_t>& picture = setupPicture();
-    for (const char* music : kSetupMusicFiles) {
-        if (progress) progress->paint(picture.data(), kSetupPictureWidth, kSetupPictureHeight);
-        std::string from = buildMediaPath(kMusicFolder, music);
-        if (!copyToSaveFolder(from.c_str(), music)) {
-            platform::windowSystem().messageBox(kSetupCaption, kSetupFailedMessage);
-            break;
-        }
-    }
-    progress.reset();
+    if (layerPaths.musicInSaveFolder) copyMusic();
     const char marker[2] = {0, 0};
     createSaveFolderFile(kMarkerName, marker, sizeof(marker));
 }

@@ -6,8 +6,9 @@
 
 // Finds the media and the save folder, setting the save folder up on the first start:
 // the empty slots and "OMAKE.DAT" that are missing, the copies of the thirteen music files
-// (with a small progress window) and, last, "DIRCHECK.DAT". Every start removes what an
-// interrupted write left in the folder. Sets game.startAborted when the game cannot start.
+// (with a small progress window; none for an installed game, which plays the music where it
+// lies) and, last, "DIRCHECK.DAT". Every start removes what an interrupted write left in the
+// folder. Sets game.startAborted when the game cannot start.
 void locateMediaAndSaveFolder();
 
 // Texts of the set-up.

@@ -295,6 +295,8 @@ namespace {
 // redraws now and then.
 constexpr int kFramesAfterInput = 4;
 constexpr int kIdleRedrawMs = 250;
+// How long a second start's note stays in the title.
+constexpr Uint64 kRaiseNoteMs = 5000;
 
 // Alt+Enter is the game window's full-screen switch, never the dialog's default button.
 bool windowShortcut(const SDL_Event& event) {
@@ -318,14 +320,25 @@ int ImGuiDialogs::run(const DialogSpec& spec, DialogController& controller) {
     uint32_t windowId = SDL_GetWindowID(window.window());
     int busyFrames = kFramesAfterInput;
     std::vector<uint32_t> picture;
+    Uint64 noteUntil = 0;  // when a second start's note leaves the title
     for (int frame = 0;; ++frame) {
         if (spec.onFrame) spec.onFrame(frame, windowId);
-        // A second start raises the dialog, the window the player has in front of them now.
+        // A second start raises the dialog, the window the player has in front of them now,
+        // which says why in its title for a while.
         if (windowSystem().takeRaiseRequest()) {
             SDL_RestoreWindow(window.window());
             SDL_RaiseWindow(window.window());
             SDL_SetWindowInputFocus(window.window());
+            const std::string note = windowSystem().raiseNote();
+            if (!note.empty()) {
+                SDL_SetWindowTitle(window.window(), (spec.caption + " \u2014 " + note).c_str());
+                noteUntil = SDL_GetTicks64() + kRaiseNoteMs;
+            }
             ++raised_;
+        }
+        if (noteUntil != 0 && SDL_GetTicks64() >= noteUntil) {
+            SDL_SetWindowTitle(window.window(), spec.caption.c_str());
+            noteUntil = 0;
         }
         int closeCode = -1;
         SDL_Event event;

@@ -314,6 +314,10 @@ std::u16string userConfigFolder(std::string_view application) {
     return userFolder("XDG_CONFIG_HOME", ".config/", application);
 }
 
+std::u16string userCacheFolder(std::string_view application) {
+    return userFolder("XDG_CACHE_HOME", ".cache/", application);
+}
+
 void* loadLibrary(const std::u16string& path) {
     std::string name;
     // Only a full path: a bare name would be searched for along the system's library path.

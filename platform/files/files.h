@@ -80,6 +80,9 @@ std::u16string executablePath();
 std::u16string userDataFolder(std::string_view application);
 // The same for its settings: $XDG_CONFIG_HOME/<application>/, else <home>/.config/<application>/.
 std::u16string userConfigFolder(std::string_view application);
+// The same for what it can make again: $XDG_CACHE_HOME/<application>/, else
+// <home>/.cache/<application>/.
+std::u16string userCacheFolder(std::string_view application);
 
 // A shared library loaded by its full path and kept for the life of the process.
 void* loadLibrary(const std::u16string& path);

@@ -82,12 +82,17 @@ bool copyAll(int in, int out) {
 // own, so two writers never meet and a leftover tells whose it was.
 constexpr const char* kTemporaryMark = ".new-";
 
+// A temporary name beside `name` that this program has not used yet.
+std::string temporaryName(const std::string& name) {
+    static std::atomic<unsigned> sequence{0};
+    return name + kTemporaryMark + std::to_string(::getpid()) + "-" + std::to_string(sequence++);
+}
+
 // A new, empty temporary file beside `name`. Created exclusively, so whatever already has a
 // name it tries (a leftover, a planted link) is passed over, never opened.
 int createTemporary(int dir, const std::string& name, std::string& temporary) {
-    static std::atomic<unsigned> sequence{0};
     for (int attempt = 0; attempt < 64; ++attempt) {
-        temporary = name + kTemporaryMark + std::to_string(::getpid()) + "-" + std::to_string(sequence++);
+        temporary = temporaryName(name);
         int fd = ::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0) return fd;
         if (errno != EEXIST) {
@@ -215,6 +220,52 @@ Folder Folder::open(const std::u16string& path) {
     return Folder(fd);
 }
 
+bool Folder::followOwnLink(const std::u16string& path, Folder& folder, std::u16string& name, std::string* target) {
+    std::string at;
+    if (path.empty() || !toUtf8(path, at) || at.back() == '/') return fail(FileError::BadName);
+    bool linked = false;
+    for (int hops = 0;; ++hops) {
+        struct stat info;
+        if (::lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+        if (hops == 40) {
+            errno = ELOOP;
+            return failErrno();
+        }
+        char buffer[PATH_MAX];
+        const ssize_t length = ::readlink(at.c_str(), buffer, sizeof(buffer));
+        if (length <= 0 || static_cast<size_t>(length) >= sizeof(buffer)) return failErrno();
+        const std::string next(buffer, static_cast<size_t>(length));
+        // A relative link leads from the folder it is in.
+        at = next[0] == '/' ? next : at.substr(0, at.rfind('/') + 1) + next;
+        linked = true;
+    }
+    if (target) *target = at;
+    const size_t slash = at.rfind('/');
+    const std::string folderPath = slash == std::string::npos ? "." : (slash == 0 ? "/" : at.substr(0, slash));
+    std::u16string entry;
+    std::string entry8;
+    if (!toUtf16(at.substr(slash == std::string::npos ? 0 : slash + 1), entry) || !entryName(entry, entry8)) {
+        return fail(FileError::BadName);
+    }
+    Folder opened(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!opened.isOpen()) return failErrno();
+    if (linked) {
+        // Looked at in the folder now held, so what is checked is what will be written.
+        struct stat info;
+        if (::fstatat(opened.fd_, entry8.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) return fail(FileError::AccessDenied);
+        } else if (errno != ENOENT) {
+            return failErrno();
+        } else if (::fstat(opened.fd_, &info) != 0 || info.st_uid != ::geteuid()) {
+            return fail(FileError::AccessDenied);
+        }
+    }
+    folder = std::move(opened);
+    name = entry;
+    detail::succeed();
+    return true;
+}
+
 Folder Folder::openFolder(const std::u16string& name, bool create) const {
     std::string entry;
     if (!isOpen()) {
@@ -321,6 +372,31 @@ bool Folder::create(const std::u16string& name, const void* data, size_t size) {
     if (!isOpen()) return fail(FileError::PathNotFound);
     if (!entryName(name, entry) || (!data && size > 0)) return fail(FileError::BadName);
     return writeWhole(fd_, entry, Placing::OnlyIfFree, [&](int out) { return writeAll(out, data, size); });
+}
+
+bool Folder::keepAside(const std::u16string& name, const std::u16string& aside) {
+    std::string entry, asideEntry;
+    if (!isOpen()) return fail(FileError::PathNotFound);
+    if (!entryName(name, entry) || !entryName(aside, asideEntry)) return false;
+    struct stat info;
+    if (::fstatat(fd_, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return failErrno();
+    if (!S_ISREG(info.st_mode)) return fail(FileError::AccessDenied);
+    // A second name made free of any other, then renamed over whatever has the name asked for.
+    std::string temporary;
+    for (int attempt = 0;; ++attempt) {
+        temporary = temporaryName(asideEntry);
+        if (::linkat(fd_, entry.c_str(), fd_, temporary.c_str(), 0) == 0) break;
+        if (errno != EEXIST || attempt == 63) return failErrno();
+    }
+    if (::renameat(fd_, temporary.c_str(), fd_, asideEntry.c_str()) != 0) {
+        const int error = errno;
+        ::unlinkat(fd_, temporary.c_str(), 0);
+        errno = error;
+        return failErrno();
+    }
+    ::fsync(fd_);
+    detail::succeed();
+    return true;
 }
 
 bool Folder::copyFrom(const std::u16string& from, const std::u16string& name, bool failIfExists) {

@@ -26,6 +26,14 @@ public:
 
     // The folder at `path`, links along it followed. Not open on failure (lastError says why).
     static Folder open(const std::u16string& path);
+    // For a file of the player's that may be a symbolic link to the file that holds it (as
+    // dotfile managers make them): the folder and the name of the file it leads to, links
+    // followed to the end, for replace() and keepAside() to work on there and leave the link
+    // as it is; the path's own folder and name when it is no link. What a link leads to must
+    // be the player's own: a regular file of this user, or when it is missing a folder of
+    // this user; anything else is refused (AccessDenied). `target` gets the path followed to.
+    static bool followOwnLink(const std::u16string& path, Folder& folder, std::u16string& name,
+                              std::string* target = nullptr);
     // The folder called `name` in this one, which must be a real folder and not a link to one;
     // with `create` it is made first when missing.
     Folder openFolder(const std::u16string& name, bool create) const;
@@ -52,6 +60,10 @@ public:
     // Puts `size` bytes at `name` only when nothing has that name yet; fails with
     // AlreadyExists otherwise and leaves what is there untouched.
     bool create(const std::u16string& name, const void* data, size_t size);
+    // Gives the regular file `name` the second name `aside` as well, replacing a file there:
+    // the content stays there, byte for byte, whatever replaces `name` later, even when it
+    // cannot be read (a hard link; no byte is read or written).
+    bool keepAside(const std::u16string& name, const std::u16string& aside);
     // Copies the regular file at the path `from` to `name`, replacing a regular file there
     // unless failIfExists.
     bool copyFrom(const std::u16string& from, const std::u16string& name, bool failIfExists);

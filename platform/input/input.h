@@ -37,6 +37,9 @@ public:
     // between two polls counts as held for one. A window shortcut's keys (Alt+Enter) are never
     // held.
     virtual bool keyHeld(Key key) = 0;
+    // The opening movie's skip, held as keyHeld says: Return or Keypad Enter, whatever
+    // controls they are bound to; a device without such keys skips with Enter.
+    virtual bool skipHeld() { return keyHeld(Key::Enter); }
 
     // Number of joysticks attached now.
     virtual int joystickCount() = 0;

@@ -172,9 +172,10 @@ void SdlInput::bindKeys(Settings& settings) {
     bindings_ = std::move(bindings);
 }
 
+bool SdlInput::isSkipKey(SDL_Scancode code) { return code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER; }
+
 bool SdlInput::isWindowShortcut(const SDL_KeyboardEvent& key) {
-    return (key.keysym.scancode == SDL_SCANCODE_RETURN || key.keysym.scancode == SDL_SCANCODE_KP_ENTER) &&
-           (key.keysym.mod & KMOD_ALT) != 0;
+    return isSkipKey(key.keysym.scancode) && (key.keysym.mod & KMOD_ALT) != 0;
 }
 
 void SdlInput::watchKeys() {
@@ -190,6 +191,12 @@ int SdlInput::keyWatch(void* self, SDL_Event* event) {
     auto& input = *static_cast<SdlInput*>(self);
     if (event->type != SDL_KEYDOWN && event->type != SDL_KEYUP) return 1;
     if (event->key.repeat) return 1;
+    if (isSkipKey(event->key.keysym.scancode)) {
+        if (event->type == SDL_KEYDOWN)
+            input.skipKeys_.press(Key::Enter, isWindowShortcut(event->key));
+        else
+            input.skipKeys_.release(Key::Enter);
+    }
     for (const KeyBinding& binding : input.bindings_) {
         if (binding.code != event->key.keysym.scancode) continue;
         if (event->type == SDL_KEYDOWN)
@@ -198,6 +205,14 @@ int SdlInput::keyWatch(void* self, SDL_Event* event) {
             input.keys_.release(binding.key);
     }
     return 1;
+}
+
+bool SdlInput::skipHeld() {
+    if (watching_) return skipKeys_.read(Key::Enter);
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    return state && ((SDL_SCANCODE_RETURN < count && state[SDL_SCANCODE_RETURN]) ||
+                     (SDL_SCANCODE_KP_ENTER < count && state[SDL_SCANCODE_KP_ENTER]));
 }
 
 bool SdlInput::keyHeld(Key key) {

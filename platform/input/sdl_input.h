@@ -28,6 +28,7 @@ public:
     ~SdlInput() override;
 
     bool keyHeld(Key key) override;
+    bool skipHeld() override;
     int joystickCount() override;
     bool joystickCaps(JoystickCaps& caps) override;
     bool readJoystick(JoystickPosition& position) override;
@@ -41,6 +42,8 @@ public:
     void bindKeys(Settings& settings);
     // Alt+Enter toggles full screen; it is the window's, never the game's.
     static bool isWindowShortcut(const SDL_KeyboardEvent& key);
+    // Return or Keypad Enter: the keys that skip the opening movie, whatever they are bound to.
+    static bool isSkipKey(SDL_Scancode code);
 
     static constexpr uint32_t kAxisMax = 65535;
     // A quarter of the travel at each end counts as a push.
@@ -58,6 +61,7 @@ private:
     };
     std::vector<KeyBinding> bindings_;  // a physical key may stand for several game keys
     KeyLevels keys_;
+    KeyLevels skipKeys_;  // Return and Keypad Enter, as Enter, whatever they are bound to
     bool watching_ = false;
     bool initialised_ = false;
     SDL_GameController* controller_ = nullptr;

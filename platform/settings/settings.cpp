@@ -77,8 +77,11 @@ Settings Settings::load(const std::string& path) {
     if (!files::toUtf16(path, wide)) return settings;
     std::FILE* file = files::openFile(wide, "rb");
     if (!file) {
-        if (files::lastError() != files::FileError::NotFound && files::lastError() != files::FileError::PathNotFound)
+        if (files::lastError() != files::FileError::NotFound && files::lastError() != files::FileError::PathNotFound) {
+            // The player's all the same: kept aside before the defaults take its place.
+            settings.damaged_ = true;
             say(path + ": cannot be read (" + files::lastErrorText() + "); the default settings are used");
+        }
         return settings;
     }
     std::string text(kLargestFile + 1, '\0');
@@ -268,17 +271,20 @@ bool Settings::save() {
     const size_t slash = path_.rfind('/');
     bool ok = slash != std::string::npos && files::toUtf16(path_, wide);
     const std::u16string folderPath = ok ? wide.substr(0, wide.rfind(u'/') + 1) : u"";
-    const std::u16string name = ok ? wide.substr(folderPath.size()) : u"";
     ok = ok && files::createFolders(folderPath);
-    files::Folder folder = ok ? files::Folder::open(folderPath) : files::Folder();
-    ok = ok && folder.isOpen();
+    // A settings file that is a link (a dotfile manager's) is written where it leads, the link
+    // kept, when that is the player's own file.
+    files::Folder folder;
+    std::u16string name;
+    std::string target;
+    ok = ok && files::Folder::followOwnLink(wide, folder, name, &target);
     // What could not be read is the player's: it stays beside the new file.
-    if (ok && damaged_ && folder.kind(name) == files::EntryKind::File)
-        ok = folder.copyFrom(wide, name + u".bad", false);
+    if (ok && damaged_ && folder.kind(name) == files::EntryKind::File) ok = folder.keepAside(name, name + u".bad");
     const std::string content = text();
     ok = ok && folder.replace(name, content.data(), content.size());
     if (!ok) {
-        say("cannot store the settings in " + path_ + " (" + files::lastErrorText() + ")");
+        const std::string leads = !target.empty() && target != path_ ? "it leads to " + target + ": " : "";
+        say("cannot store the settings in " + path_ + " (" + leads + files::lastErrorText() + ")");
         return false;
     }
     changed_ = damaged_ = false;

@@ -7,10 +7,13 @@
 //
 // Sections and keys are matched without regard to ASCII case. The file is rewritten whole
 // (a new file beside it, synced, renamed over it); every line the program does not know, its
-// comments and the order of what it knows stay as the player left them. A value that cannot
-// be used is ignored with one line on stderr and the default taken; a file that is not a
-// settings file at all is read as no settings (one line on stderr) and kept beside the new
-// one as settings.ini.bad when the settings are next stored.
+// comments and the order of what it knows stay as the player left them. A settings.ini that
+// is a symbolic link (as dotfile managers make them) is rewritten where it leads, beside the
+// file there, and stays a link; a link to anything but the player's own file is never
+// written through (one line on stderr). A value that cannot be used is ignored with one line
+// on stderr and the default taken; a file that cannot be read or is not a settings file at
+// all is read as no settings (one line on stderr) and kept, as it is, under the name
+// settings.ini.bad beside the new one when the settings are next stored.
 #pragma once
 
 #include <optional>

@@ -177,6 +177,8 @@ void HeadlessWindowSystem::destroy() {
 
 bool HeadlessWindowSystem::takeRaiseRequest() { return instance_ && instance_->takeRaiseRequest(); }
 
+std::string HeadlessWindowSystem::raiseNote() { return instance_ ? instance_->raiseNote() : std::string(); }
+
 void HeadlessWindowSystem::takeIn() {
     while (auto event = input_.takeDue(clock_.tickCount())) queue_.push_back(*event);
 }
@@ -201,6 +203,7 @@ PumpResult HeadlessWindowSystem::pumpOne(int& exitCode) {
     // A second start's request, as the real window system takes it.
     if (takeRaiseRequest()) {
         raise();
+        if (!raiseNote().empty()) raiseNotes_.push_back(raiseNote());
         return PumpResult::Dispatched;
     }
     if (pendingQuit_) {

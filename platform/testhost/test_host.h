@@ -160,6 +160,7 @@ public:
     }
     void watchInstance(SingleInstance* instance) override { instance_ = instance; }
     bool takeRaiseRequest() override;
+    std::string raiseNote() override;
 
     // Captured state for assertions.
     bool failCreate = false;
@@ -183,6 +184,8 @@ public:
     bool shown() const { return shown_; }
     bool destroyed() const { return destroyed_; }
     int raised() const { return raised_; }
+    // The notes the window showed when it was raised, in order.
+    const std::vector<std::string>& raiseNotes() const { return raiseNotes_; }
     const std::string& title() const { return title_; }
     bool cursorVisible() const { return cursorVisible_; }
     bool textInputDisabled() const { return textInputDisabled_; }
@@ -199,6 +202,7 @@ private:
     bool exists_ = false, shown_ = false, destroyed_ = false, captioned_ = false;
     bool cursorVisible_ = true, textInputDisabled_ = false;
     int raised_ = 0;
+    std::vector<std::string> raiseNotes_;
     bool fullscreen_ = false;
     int fullscreenSwitches_ = 0;
     uint64_t eventsHandled_ = 0;
@@ -283,8 +287,11 @@ private:
 // Converts a frame in any screen format to 0x00RRGGBB words.
 CapturedFrame captureFrame(const FrameView& frame);
 
-// Writes 0x00RRGGBB pixels as an RGB PNG. Returns false on any failure.
-bool writePng(const std::string& path, const uint32_t* pixels, int width, int height);
+// Writes 0x00RRGGBB pixels as an RGB PNG, or with PngAlpha::Kept 0xAARRGGBB pixels as an RGBA
+// one. Returns false on any failure.
+enum class PngAlpha { Dropped, Kept };
+bool writePng(const std::string& path, const uint32_t* pixels, int width, int height,
+              PngAlpha alpha = PngAlpha::Dropped);
 inline bool writePng(const std::string& path, const CapturedFrame& frame) {
     return writePng(path, frame.pixels.data(), frame.width, frame.height);
 }

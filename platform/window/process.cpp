@@ -53,6 +53,11 @@ void startPlatform() {
     // The game handles the quit message itself; SDL should not turn signals into it.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_APP_NAME, "Velmor");
+    // The window's class (X11) and application ID (Wayland) are the desktop entry's name, so
+    // the desktop shows the game's windows under its entry and icon; a class the player set
+    // stays.
+    ::setenv("SDL_VIDEO_X11_WMCLASS", VELMOR_APP_ID, 0);
+    ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", VELMOR_APP_ID, 0);
 }
 
 void stopPlatform() { SDL_Quit(); }

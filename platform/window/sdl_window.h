@@ -53,6 +53,7 @@ public:
     void setFullscreen(bool on) override;
     void watchInstance(SingleInstance* instance) override { instance_ = instance; }
     bool takeRaiseRequest() override;
+    std::string raiseNote() override;
 
     GlShowResult showGlPicture(void* glContext, int width, int height, bool vsync, const GlPainter& paint) override;
 
@@ -77,6 +78,9 @@ private:
     bool fullscreen() const;
     // The window's place and full screen into the settings.
     void remember();
+    // A second start's note in the title for a while, then the title as it was.
+    void showRaiseNote();
+    void endRaiseNote();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -93,6 +97,9 @@ private:
     bool elsewhere_ = false;  // the window shows a picture drawn by someone else
     bool linearScaling_ = true;
     SingleInstance* instance_ = nullptr;
+    static constexpr Uint64 kRaiseNoteMs = 5000;
+    Uint64 noteUntil_ = 0;  // 0: no note shown
+    std::string titleBeforeNote_;
     std::function<void()> paint_;
     PollPacing pacing_;
     // Full screen made by covering the display, where no window manager gives it.

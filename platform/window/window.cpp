@@ -203,7 +203,25 @@ void SdlWindowSystem::raise() {
 }
 
 void SdlWindowSystem::setTitle(const std::string& title) {
-    if (window_) SDL_SetWindowTitle(window_, title.c_str());
+    // While a note shows, the title comes back when it ends.
+    if (noteUntil_ != 0) titleBeforeNote_ = title;
+    else if (window_) SDL_SetWindowTitle(window_, title.c_str());
+}
+
+std::string SdlWindowSystem::raiseNote() { return instance_ ? instance_->raiseNote() : std::string(); }
+
+void SdlWindowSystem::showRaiseNote() {
+    const std::string note = raiseNote();
+    if (!window_ || note.empty()) return;
+    if (noteUntil_ == 0) titleBeforeNote_ = SDL_GetWindowTitle(window_);
+    SDL_SetWindowTitle(window_, (titleBeforeNote_ + " \u2014 " + note).c_str());
+    noteUntil_ = SDL_GetTicks64() + kRaiseNoteMs;
+}
+
+void SdlWindowSystem::endRaiseNote() {
+    if (noteUntil_ == 0 || SDL_GetTicks64() < noteUntil_) return;
+    noteUntil_ = 0;
+    if (window_) SDL_SetWindowTitle(window_, titleBeforeNote_.c_str());
 }
 
 void SdlWindowSystem::setCursorVisible(bool visible) {
@@ -314,8 +332,10 @@ bool SdlWindowSystem::takeRaiseRequest() { return instance_ && instance_->takeRa
 
 PumpResult SdlWindowSystem::pumpOne(int& exitCode) {
     if (!videoUp_) return PumpResult::Empty;
+    endRaiseNote();
     if (takeRaiseRequest()) {
         raise();
+        showRaiseNote();
         return PumpResult::Dispatched;
     }
     const bool mayWait = pacing_.mayWait(SDL_GetTicks64());

@@ -137,6 +137,8 @@ public:
     // Takes a second start's request to be raised, for a window with a pump of its own (the
     // settings dialog), which then raises itself.
     virtual bool takeRaiseRequest() = 0;
+    // What a raised window says for a while (the watched instance's note); empty for nothing.
+    virtual std::string raiseNote() { return {}; }
 };
 
 // How a poll waits when it has nothing to do. A screen that waits on the player polls in a

@@ -1,7 +1,6 @@
 #include "tools/mediagen/program_pictures.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "l10n/game_title.h"
 #include "tools/mediagen/label_text.h"
@@ -95,78 +94,6 @@ RgbImage settingsDialogPicture() {
     drawLabelCentred(img, 0, 204, kBmp1Width, 24, "NOVRA", latin);
     keepOpaque(img);
     return img;
-}
-
-namespace {
-
-// Averages `image` down to `size` square: each pixel takes the source pixels whose centres
-// fall inside it.
-RgbImage averagedDown(const RgbImage& image, int size) {
-    RgbImage out(size, size);
-    for (int y = 0; y < size; ++y) {
-        const int y0 = y * image.height / size, y1 = std::max(y0 + 1, (y + 1) * image.height / size);
-        for (int x = 0; x < size; ++x) {
-            const int x0 = x * image.width / size, x1 = std::max(x0 + 1, (x + 1) * image.width / size);
-            uint32_t sum[3] = {0, 0, 0};
-            for (int j = y0; j < y1; ++j)
-                for (int i = x0; i < x1; ++i)
-                    for (int c = 0; c < 3; ++c) sum[c] += (image.at(i, j) >> (16 - 8 * c)) & 0xFF;
-            const uint32_t n = static_cast<uint32_t>((y1 - y0) * (x1 - x0));
-            out.at(x, y) = (sum[0] + n / 2) / n << 16 | (sum[1] + n / 2) / n << 8 | (sum[2] + n / 2) / n;
-        }
-    }
-    return out;
-}
-
-}  // namespace
-
-RgbImage programIcon(int size) {
-    const int n = std::max(size, 64) * 4;  // drawn large, averaged down
-    const auto at = [n](double fraction) { return static_cast<int>(fraction * n); };
-    RgbImage img(n, n);
-    const int horizon = at(0.56);
-    // The sky glows above the city, so the towers stand out even at 16 pixels.
-    gradient(img, 0, 0, n, horizon, 0x080C24, 0x5A3A6A);
-    // Towers with lit windows, tall in the middle where the road meets the city.
-    Rng rng(17);
-    for (int x = 0; x < n;) {
-        const int w = rng.between(at(0.05), at(0.11));
-        const double centre = 1.0 - std::abs((x + w / 2.0) / n - 0.5) * 1.2;
-        const int h = static_cast<int>(rng.between(at(0.12), at(0.22)) + centre * at(0.22));
-        const int top = horizon - h;
-        img.fillRect(x, top, std::min(w, n - x), h, blend(0x10142A, 0x1E2440, rng.between(0, 8), 8));
-        for (int wy = top + at(0.02); wy < horizon - at(0.02); wy += at(0.035))
-            for (int wx = x + at(0.012); wx + at(0.012) < std::min(x + w, n); wx += at(0.028))
-                if (rng.unit() < 0.4) img.fillRect(wx, wy, at(0.012), at(0.016), rng.unit() < 0.7 ? 0xE8C070 : 0xA0C8E8);
-        x += w + rng.between(0, at(0.015));
-    }
-    // The expressway: asphalt widening from the horizon, yellow edges, the dashed centre line.
-    gradient(img, 0, horizon, n, n - horizon, 0x10121C, 0x04050A);
-    const int cx = n / 2;
-    for (int y = horizon; y < n; ++y) {
-        const double t = static_cast<double>(y - horizon) / (n - horizon);
-        const int half = at(0.02) + static_cast<int>(t * at(0.62));
-        const int edge = std::max(2, static_cast<int>(t * at(0.045)));
-        img.fillRect(cx - half, y, 2 * half, 1, blend(0x2A2C36, 0x3A3C48, static_cast<int>(t * 100), 100));
-        img.fillRect(cx - half, y, edge, 1, 0xE8D080);
-        img.fillRect(cx + half - edge, y, edge, 1, 0xE8D080);
-        // Dashes grow with the road; three of them are seen.
-        if (static_cast<int>(std::sqrt(t) * 6) % 2 == 0) {
-            const int dash = std::max(2, static_cast<int>(t * at(0.035)));
-            img.fillRect(cx - dash / 2, y, dash, 1, 0xE0E0E0);
-        }
-    }
-    // A car ahead seen from behind: roof and rear window, body, tail lights, plate, shadow.
-    const int carTop = horizon + at(0.09), roofW = at(0.17), bodyW = at(0.27);
-    img.fillRect(cx - at(0.14), carTop + at(0.135), at(0.28), at(0.02), 0x050508);
-    img.fillRect(cx - roofW / 2, carTop, roofW, at(0.05), 0x30343E);
-    img.fillRect(cx - roofW / 2 + at(0.012), carTop + at(0.01), roofW - at(0.024), at(0.035), 0x5A6A88);
-    img.fillRect(cx - bodyW / 2, carTop + at(0.05), bodyW, at(0.085), 0x3A3E4A);
-    img.fillRect(cx - bodyW / 2, carTop + at(0.05), bodyW, at(0.008), 0x5A5E6C);
-    img.fillRect(cx - bodyW / 2 + at(0.01), carTop + at(0.065), at(0.065), at(0.03), 0xFF3020);
-    img.fillRect(cx + bodyW / 2 - at(0.075), carTop + at(0.065), at(0.065), at(0.03), 0xFF3020);
-    img.fillRect(cx - at(0.035), carTop + at(0.1), at(0.07), at(0.022), 0xE8E8D8);
-    return averagedDown(img, size);
 }
 
 }  // namespace mediagen

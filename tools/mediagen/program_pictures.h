@@ -12,10 +12,4 @@ constexpr int kBmp1Width = 168, kBmp1Height = 392;
 RgbImage setupWindowPicture();   // BMPX
 RgbImage settingsDialogPicture();  // BMP1
 
-// The program's icon, `size` pixels square: the dialog picture's night expressway running
-// into the city, drawn four times larger and averaged down so small sizes stay clean.
-RgbImage programIcon(int size);
-// The sizes of the freedesktop icon theme an icon is installed in.
-inline constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
-
 }  // namespace mediagen

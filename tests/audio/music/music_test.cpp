@@ -12,6 +12,7 @@
 #include "audio/sound.h"
 #include "audio/wav_fixture.h"
 #include "core/pacing.h"
+#include "l10n/virtual_drive.h"
 #include "platform/sound/sound_capture.h"
 #include "platform/testhost/test_host.h"
 #include "support/temp_folder.h"
@@ -122,6 +123,18 @@ TEST_F(MusicTest, ATrackShorterThanARegionWrapsOnceAndLeavesSilence) {
     EXPECT_TRUE(playsTrack(4 * kRate, 4 * kRate + length, 0, length));
     EXPECT_TRUE(silent(4 * kRate + length, 6 * kRate));
     EXPECT_TRUE(playsTrack(6 * kRate, 6 * kRate + length, 0, length));
+}
+
+// An installed game has no copies of the music: it plays the track of the data's BGM folder.
+TEST_F(MusicTest, SharedDataPlaysTheMusicWhereItLies) {
+    std::filesystem::create_directories(folder.path() + "BGM");
+    const size_t length = 3 * kRate;
+    ASSERT_TRUE(wavfix::writeFile(folder.path() + "BGM/BGM006.WAV", track(length)));
+    layerPaths.musicInSaveFolder = false;
+    playMusic("BGM006.WAV");
+    ASSERT_TRUE(musicSlot(0).playing);
+    capture.run(1000);
+    EXPECT_TRUE(playsTrack(0, kRate, 0, length));
 }
 
 TEST_F(MusicTest, PlayMusicWithAMissingFileStopsTheMusicAndLeavesSilence) {

@@ -16,11 +16,13 @@
 #include "audio/sound.h"
 #include "audio/wav_fixture.h"
 #include "l10n/file_ops.h"
+#include "l10n/virtual_drive.h"
 #include "platform/clock/clock.h"
 #include "platform/sound/sound_capture.h"
 
 // Paths here are native already; the virtual drive is not part of this test.
 std::FILE* openRiffFile(const char* path) { return path ? std::fopen(path, "rb") : nullptr; }
+LayerPaths layerPaths;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "l10n/launcher.h"
@@ -165,58 +166,88 @@ std::map<std::string, long long> listing(const std::string& folder) {
     return entries;
 }
 
-// An installed game below a prefix: the program in bin/, the library in lib/velmor/, the
-// archive and the marker in share/velmor/; the player's data folder elsewhere.
-class InstalledLauncher : public Launcher {
+// An installed game below a prefix, in either layout: the program in games/ or bin/, its data
+// in share/games/velmor/ or share/velmor/ with the resources unpacked at the build (no archive,
+// no library); the player's data folder elsewhere.
+struct Layout {
+    const char* program;
+    const char* data;
+};
+constexpr Layout kLayouts[] = {{"games/velmor", "share/games/velmor/"}, {"bin/velmor", "share/velmor/"}};
+
+class InstalledLauncher : public Launcher, public ::testing::WithParamInterface<Layout> {
 protected:
     void SetUp() override {
         Launcher::SetUp();
-        for (const char* folder : {"bin", "lib/velmor", "share/velmor"}) fs::create_directories(prefix.file(folder));
-        fs::copy_file(program.file(kResourceLibraryName), prefix.file(std::string("lib/velmor/") + kResourceLibraryName));
-        for (const char* name : {"VELMOR-RES.CAB", "CDDRIVE.CHK"})
-            fs::copy_file(program.file(name), prefix.file(std::string("share/velmor/") + name));
+        fs::create_directories(programFolder());
+        fs::create_directories(resources() + "SYS");
+        fs::copy_file(program.file("CDDRIVE.CHK"), dataFolder() + "CDDRIVE.CHK");
+        writeFileBytes(resources() + "SYS/tx0101.txt", "script");
+        writeFileBytes(resources() + ".complete", "");
     }
-    int launchInstalled() { return launch(wide(prefix.file("bin/velmor"))); }
+    std::string programFolder() const {
+        const std::string path = GetParam().program;
+        return prefix.file(path.substr(0, path.find('/') + 1));
+    }
+    std::string dataFolder() const { return prefix.file(GetParam().data); }
+    // Where the build put the resources, named as the mount names its folder.
+    std::string resources() const {
+        static const char kHex[] = "0123456789abcdef";
+        std::string folder = dataFolder() + "Resources-";
+        for (int i = 0; i < 16; ++i) folder += {kHex[digest[i] >> 4], kHex[digest[i] & 15]};
+        return folder + "/";
+    }
+    int launchInstalled() { return launch(wide(prefix.file(GetParam().program))); }
 
-    TempFolder prefix, data;
+    TempFolder prefix, data, cache;
     ScopedEnv dataHome{"XDG_DATA_HOME", data.path()};
+    ScopedEnv cacheHome{"XDG_CACHE_HOME", cache.path()};
 };
 
-TEST_F(InstalledLauncher, ReadsThePrefixAndWritesOnlyTheUsersDataFolder) {
+INSTANTIATE_TEST_SUITE_P(Layouts, InstalledLauncher, ::testing::ValuesIn(kLayouts));
+
+TEST_P(InstalledLauncher, ReadsThePrefixAndWritesOnlyTheUsersEmptyDataFolder) {
     const auto before = listing(prefix.path());
     ASSERT_EQ(launchInstalled(), 0);
     EXPECT_TRUE(host.window().messages().empty());
-    EXPECT_EQ(layerPaths.moduleFolder, prefix.file("share/velmor/"));
-    EXPECT_EQ(fs::current_path().string() + "/", prefix.file("share/velmor/"));
+    EXPECT_EQ(layerPaths.moduleFolder, dataFolder());
+    EXPECT_EQ(fs::current_path().string() + "/", dataFolder());
     EXPECT_EQ(layerPaths.userFolder, data.file("velmor/"));
-    EXPECT_EQ(layerPaths.resourceFolder.rfind(data.file("velmor/VELMOR-ZH/Resources-"), 0), 0u);
+    EXPECT_EQ(layerPaths.resourceFolder, resources()) << "read where they were installed";
+    EXPECT_FALSE(layerPaths.musicInSaveFolder);
     EXPECT_EQ(readFileBytes(resolveVirtualPath("@:\\SYS\\tx0101.txt")), "script");
     EXPECT_EQ(resolveVirtualPath("@:\\VELMOR-ZH\\Save01.dat"), data.file("velmor/VELMOR-ZH/Save01.dat"));
-    EXPECT_EQ(resolveVirtualPath("@:\\BGM\\BGM000.WAV"), prefix.file("share/velmor/BGM/BGM000.WAV"));
+    EXPECT_EQ(resolveVirtualPath("@:\\BGM\\BGM000.WAV"), dataFolder() + "BGM/BGM000.WAV");
     EXPECT_EQ(listing(prefix.path()), before);
+    EXPECT_TRUE(listing(data.path()).size() == 1 && fs::is_empty(data.file("velmor")))
+        << "nothing unpacked or copied for the player";
+    EXPECT_TRUE(fs::is_empty(cache.path()));
     struct stat made {};
     ASSERT_EQ(::stat(data.file("velmor").c_str(), &made), 0);
     EXPECT_EQ(made.st_mode & 0777, 0700u);
 }
 
-TEST_F(InstalledLauncher, ASaveFolderAlreadyBesideTheDataIsKept) {
-    fs::create_directory(prefix.file("share/velmor/VELMOR-ZH"));
+TEST_P(InstalledLauncher, ASaveFolderAlreadyBesideTheDataKeepsTheSaves) {
+    fs::create_directory(dataFolder() + "VELMOR-ZH");
     ASSERT_EQ(launchInstalled(), 0);
-    EXPECT_EQ(layerPaths.userFolder, prefix.file("share/velmor/"));
-    EXPECT_EQ(layerPaths.resourceFolder.rfind(prefix.file("share/velmor/VELMOR-ZH/Resources-"), 0), 0u);
+    EXPECT_EQ(layerPaths.userFolder, dataFolder());
+    EXPECT_EQ(layerPaths.resourceFolder, resources());
     EXPECT_FALSE(fs::exists(data.file("velmor")));
 }
 
-TEST_F(InstalledLauncher, AMarkerBesideTheProgramMakesItAPortableCopy) {
-    fs::copy_file(program.file("CDDRIVE.CHK"), prefix.file("bin/CDDRIVE.CHK"));
+TEST_P(InstalledLauncher, AMarkerBesideTheProgramMakesItAPortableCopy) {
+    const std::string folder = programFolder();
+    fs::copy_file(program.file("CDDRIVE.CHK"), folder + "CDDRIVE.CHK");
     ProgramFolders folders;
-    ASSERT_TRUE(findProgramFolders(wide(prefix.file("bin/velmor")), folders));
+    ASSERT_TRUE(findProgramFolders(wide(prefix.file(GetParam().program)), folders));
     EXPECT_FALSE(folders.installed);
-    EXPECT_EQ(folders.data, wide(prefix.file("bin/")));
-    EXPECT_EQ(folders.library, wide(prefix.file("bin/")));
+    EXPECT_EQ(folders.data, wide(folder));
+    EXPECT_EQ(folders.library, wide(folder));
+    EXPECT_EQ(folders.unpack, wide(folder)) << "unpacked beside the saves, as always";
+    EXPECT_FALSE(folders.sharedData);
 }
 
-TEST_F(InstalledLauncher, AFolderForSavesThatCannotBeMadeIsNamed) {
+TEST_P(InstalledLauncher, AFolderForSavesThatCannotBeMadeIsNamed) {
     writeFileBytes(data.file("velmor"), "a file where the folder goes");
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(launchInstalled(), 1);
@@ -225,48 +256,71 @@ TEST_F(InstalledLauncher, AFolderForSavesThatCannotBeMadeIsNamed) {
     EXPECT_EQ(messagesWith(kArchiveMessage), 1u);
 }
 
-TEST_F(InstalledLauncher, AMissingLibraryIsNamed) {
-    // A prefix never seen before: a library once loaded stays loaded for the process.
-    fs::create_directories(prefix.file("fresh/bin"));
-    fs::create_directories(prefix.file("fresh/lib/velmor"));
-    fs::copy(prefix.file("share"), prefix.file("fresh/share"), fs::copy_options::recursive);
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(launch(wide(prefix.file("fresh/bin/velmor"))), 1);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "velmor: cannot load the resource library " +
-                                                            prefix.file("fresh/lib/velmor/") + kResourceLibraryName + "\n");
-    EXPECT_EQ(messagesWith(kArchiveMessage), 1u);
+TEST_P(InstalledLauncher, ResourcesMissingOrCutShortAreNamed) {
+    for (const char* missing : {".complete", ""}) {
+        SCOPED_TRACE(missing);
+        fs::remove_all(resources() + missing);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(launchInstalled(), 1);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "velmor: the game's resources " + resources() +
+                      " are missing or incomplete (an install of another version, or one cut short)\n");
+    }
+    EXPECT_EQ(messagesWith(kArchiveMessage), 2u);
+}
+
+// What `body` says when it runs as an ordinary user (root may write anywhere): in a child
+// process, as the user nobody when this is root.
+std::string asOrdinaryUser(const std::function<std::string()>& body) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        const std::string said = body();
+        const bool written = ::write(pipeEnds[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
+        ::_exit(written ? 0 : 3);
+    }
+    ::close(pipeEnds[1]);
+    std::string said;
+    char part[1024];
+    for (ssize_t got; (got = ::read(pipeEnds[0], part, sizeof(part))) > 0;) said.append(part, static_cast<size_t>(got));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : "child status " + std::to_string(status);
 }
 
 // A build folder or portable copy the player may not write: the saves go to the user's data
-// folder. Root may write anywhere, so the check runs as an ordinary user in a child.
-TEST(ProgramFolderChoice, AReadOnlyPortableCopyUsesTheUsersDataFolder) {
-    TempFolder copy, data;
-    writeFileBytes(copy.file("CDDRIVE.CHK"), "CD");
-    ::chmod(copy.path().c_str(), 0555);
+// folder, the archive is unpacked into the user's cache (again when it is gone), the music
+// plays where it lies, and nothing is written beside the program.
+TEST_F(Launcher, AReadOnlyCopyUsesTheUsersDataAndCacheFolders) {
+    TempFolder data, cache;
     ::chmod(data.path().c_str(), 0777);
+    ::chmod(cache.path().c_str(), 0777);
     ScopedEnv dataHome("XDG_DATA_HOME", data.path());
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    pid_t child = ::fork();
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    ScopedEnv cacheHome("XDG_CACHE_HOME", cache.path());
+    ::chmod(program.path().c_str(), 0555);
+    const auto before = listing(program.path());
+    const std::string unpacked = cache.file("velmor/VELMOR-ZH/Resources-");
+    const std::string said = asOrdinaryUser([&] {
         ProgramFolders folders;
-        if (!findProgramFolders(wide(copy.file("velmor")), folders)) ::_exit(3);
-        std::string user;
-        platform::files::toUtf8(folders.user, user);
-        user += folders.choice == SaveFolderChoice::ProgramFolderReadOnly ? "|read-only" : "|other";
-        if (::write(pipeEnds[1], user.data(), user.size()) != static_cast<ssize_t>(user.size())) ::_exit(4);
-        ::_exit(0);
-    }
-    ::close(pipeEnds[1]);
-    char said[1024];
-    const ssize_t got = ::read(pipeEnds[0], said, sizeof(said));
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ::chmod(copy.path().c_str(), 0755);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-    EXPECT_EQ(std::string(said, static_cast<size_t>(got > 0 ? got : 0)), data.file("velmor/") + "|read-only");
+        if (!findProgramFolders(wide(program.file("velmor")), folders)) return std::string("no folders");
+        std::string out = folders.choice == SaveFolderChoice::ProgramFolderReadOnly ? "read-only" : "other";
+        for (int start = 0; start < 2; ++start) {
+            // The second start finds the cache emptied, as a player may empty it.
+            if (start == 1) fs::remove_all(cache.file("velmor"));
+            if (launchFrom(wide(program.file("velmor")), digest.data()) != 0) return out + " refused";
+            out += "|" + layerPaths.userFolder + "|" + layerPaths.resourceFolder.substr(0, unpacked.size()) +
+                   (layerPaths.musicInSaveFolder ? "|copies|" : "|in place|") +
+                   readFileBytes(resolveVirtualPath("@:\\SYS\\tx0101.txt"));
+        }
+        return out;
+    });
+    ::chmod(program.path().c_str(), 0755);
+    const std::string start = "|" + data.file("velmor/") + "|" + unpacked + "|in place|script";
+    EXPECT_EQ(said, "read-only" + start + start);
+    EXPECT_EQ(listing(program.path()), before) << "nothing written beside the program";
 }
 
 }  // namespace

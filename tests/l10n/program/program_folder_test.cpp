@@ -38,9 +38,8 @@ protected:
             if (!std::freopen(log.c_str(), "w", stderr) || !std::freopen(log.c_str(), "a", stdout)) ::_exit(100);
             ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
             ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-            // Its own single-instance lock: a copy of the game that another test run has
-            // started at the same moment must not turn this one away.
-            ::setenv("XDG_RUNTIME_DIR", program.path().c_str(), 1);
+            // A copy of the game that another test run started at the same moment never turns
+            // this one away: its folder for saves is another.
             std::string game = program.file("velmor");
             ::execl(game.c_str(), game.c_str(), static_cast<char*>(nullptr));
             ::_exit(101);

@@ -1,6 +1,9 @@
 // The settings file's rules below the game: typed values and what is said about bad ones, where
-// new keys go, and a file that cannot be stored.
+// new keys go, a file that cannot be stored, a file that is a link, and a file that cannot be
+// read or is damaged.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +108,119 @@ TEST(SettingsFile, AFileThatCannotBeStoredIsSaidAndLeftAlone) {
     EXPECT_FALSE(s.save());
     EXPECT_EQ(linesIn(testing::internal::GetCapturedStderr()), 1u);
     EXPECT_EQ(readFileBytes(home.file("velmor")), "a file where the folder should be");
+}
+
+// A settings.ini that is a symbolic link, as dotfile managers make them: written where it
+// leads when that is the player's own file, the link kept; never through a link to anything
+// else.
+TEST(SettingsFile, ALinkIsWrittenWhereItLeadsWhenThatIsThePlayersOwnFile) {
+    const uid_t nobody = 65534;
+    const struct Case {
+        const char* name;
+        const char* link;    // what settings.ini leads to, relative to its folder
+        bool targetThere;    // the file it leads to exists
+        bool othersFile;     // ... and belongs to another user
+        bool stored;
+    } cases[] = {
+        {"a relative link to the player's file", "../dotfiles/settings.ini", true, false, true},
+        {"a link to a link to it", "settings-link", true, false, true},
+        {"a link to a file not made yet", "../dotfiles/settings.ini", false, false, true},
+        {"a link to another user's file", "../dotfiles/settings.ini", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder home;
+        std::filesystem::create_directories(home.file("config"));
+        std::filesystem::create_directories(home.file("dotfiles"));
+        const std::string target = home.file("dotfiles/settings.ini");
+        const std::string old = "# kept by a dotfile manager\n[dialog]\nquality = fast\n";
+        if (c.targetThere) writeFileBytes(target, old);
+        if (c.othersFile) {
+            if (::geteuid() != 0) continue;  // only root can give a file away
+            ASSERT_EQ(::chown(target.c_str(), nobody, nobody), 0);
+        }
+        if (std::string(c.link) == "settings-link")
+            std::filesystem::create_symlink("../dotfiles/settings.ini", home.file("config/settings-link"));
+        const std::string path = home.file("config/settings.ini");
+        std::filesystem::create_symlink(c.link, path);
+
+        platform::Settings s = platform::Settings::load(path);
+        EXPECT_EQ(s.value("dialog", "quality").value_or("none"), c.targetThere ? "fast" : "none");
+        s.set("dialog", "quality", "best");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(s.save(), c.stored);
+        const std::string said = testing::internal::GetCapturedStderr();
+
+        EXPECT_TRUE(std::filesystem::is_symlink(path)) << "the link stays a link";
+        EXPECT_EQ(std::filesystem::read_symlink(path), c.link);
+        const std::string text = readFileBytes(target);
+        if (c.stored) {
+            EXPECT_EQ(said, "");
+            EXPECT_NE(text.find("quality = best\n"), std::string::npos) << text;
+            EXPECT_EQ(text.rfind(c.targetThere ? "# kept by a dotfile manager\n" : "# ", 0), 0u) << text;
+        } else {
+            EXPECT_EQ(text, old) << "another user's file is never written";
+            EXPECT_EQ(said, "velmor: cannot store the settings in " + path + " (it leads to " + home.path() +
+                                "config/../dotfiles/settings.ini: not allowed)\n");
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.file("dotfiles")),
+                                std::filesystem::directory_iterator()),
+                  c.targetThere || c.stored ? 1 : 0)
+            << "nothing beside the file it leads to";
+    }
+}
+
+// Runs `body` in a child process as the user nobody when this is root (who reads any file
+// whatever its mode); true when it exited with 0.
+template <typename Body>
+bool asOrdinaryUser(Body body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        ::_exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A file that cannot be read, or is no settings file, is the player's all the same: it is kept
+// as it was under settings.ini.bad before the defaults take its place.
+TEST(SettingsFile, AFileThatCannotBeReadOrIsDamagedIsKeptAsBad) {
+    const struct Case {
+        const char* name;
+        std::string text;
+        mode_t mode;
+    } cases[] = {
+        {"unreadable", "[keys]\nbutton1 = Space\n", 0000},
+        {"damaged", std::string("[keys]\nbutton1 = Space\n\x01\x02 not text\n"), 0644},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder home;
+        ::chmod(home.path().c_str(), 0755);
+        const std::string folder = home.file("velmor/"), path = folder + "settings.ini";
+        std::filesystem::create_directories(folder);
+        writeFileBytes(path, c.text);
+        ::chmod(path.c_str(), c.mode);
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+            ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+        }
+        EXPECT_TRUE(asOrdinaryUser([&] {
+            testing::internal::CaptureStderr();
+            platform::Settings s = platform::Settings::load(path);
+            const bool defaults = !s.value("keys", "button1").has_value();
+            s.set("dialog", "quality", "best");
+            const bool saved = s.save();
+            const std::string said = testing::internal::GetCapturedStderr();
+            return defaults && saved && linesIn(said) == 1;
+        })) << "read as no settings with one line on stderr, then stored";
+        EXPECT_EQ(readFileBytes(path + ".bad"), c.text) << "kept byte for byte";
+        struct stat info {};
+        ASSERT_EQ(::stat((path + ".bad").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, c.mode);
+        EXPECT_NE(readFileBytes(path).find("quality = best\n"), std::string::npos);
+    }
 }
 
 }  // namespace

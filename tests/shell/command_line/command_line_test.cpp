@@ -126,27 +126,38 @@ TEST(CommandLineOptions, WhatIsWrongIsSaid) {
 
 TEST(HelpText, NamesEveryOptionAndWhereTheFilesAre) {
     ProgramFolders folders;
-    folders.data = u"/usr/share/velmor/";
-    folders.library = u"/usr/lib/velmor/";
+    folders.data = u"/usr/share/games/velmor/";
     folders.user = u"/home/u/.local/share/velmor/";
     folders.installed = true;
+    folders.sharedData = true;
     folders.choice = SaveFolderChoice::Installed;
     ScopedEnv config("XDG_CONFIG_HOME", "/home/u/.config");
     const std::string help = helpText(&folders);
     for (const char* expected :
          {"-h, --help", "-V, --version", "--keys FILE", "--render-scale N|native",
-          "--wide off|16:9|16:10|21:9", "--smooth[=HZ|=off]", "  game data  /usr/share/velmor/\n",
-          "  library    /usr/lib/velmor/VELMOR-RES.so\n",
+          "--wide off|16:9|16:10|21:9", "--smooth[=HZ|=off]", "  game data  /usr/share/games/velmor/\n",
+          "  resources  /usr/share/games/velmor/Resources-.../\n             installed with the game\n",
           "  saves      /home/u/.local/share/velmor/VELMOR-ZH/\n",
-          "             here because the game is installed:", "XDG_DATA_HOME", "SDL_VIDEODRIVER",
+          "             here because the game is installed:", "XDG_DATA_HOME", "XDG_CACHE_HOME", "SDL_VIDEODRIVER",
           "--skip-settings", "  settings   /home/u/.config/velmor/settings.ini\n",
           "XDG_CONFIG_HOME", "SDL_GAMECONTROLLERCONFIG"}) {
         EXPECT_NE(help.find(expected), std::string::npos) << expected << "\n" << help;
     }
+    EXPECT_EQ(help.find("library "), std::string::npos) << "an installed game needs none";
+    EXPECT_EQ(help.find("copies of the music"), std::string::npos) << "an installed game copies none";
     for (size_t start = 0, end; start < help.size(); start = end + 1) {
         end = help.find('\n', start);
         EXPECT_LE(end - start, 92u) << help.substr(start, end - start);
     }
+
+    // A portable copy the player writes keeps everything beside the program, as always.
+    ProgramFolders copy;
+    copy.data = copy.library = copy.user = copy.unpack = u"/games/velmor/";
+    const std::string portable = helpText(&copy);
+    for (const char* expected :
+         {"  library    /games/velmor/VELMOR-RES.so\n", "  resources  /games/velmor/VELMOR-ZH/Resources-.../\n",
+          "the copies of the music"})
+        EXPECT_NE(portable.find(expected), std::string::npos) << expected << "\n" << portable;
 
     folders.user.clear();
     EXPECT_NE(helpText(&folders).find("none: there is no home folder"), std::string::npos);

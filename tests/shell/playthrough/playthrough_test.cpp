@@ -301,8 +301,6 @@ protected:
         for (const char* folder : {"PCM", "SE", "BGM"})
             fs::copy(built + folder, program_.file(folder), fs::copy_options::recursive);
         layerPaths.resourceFolder = media_;
-        // The single-instance lock in this test's folder.
-        ::setenv("XDG_RUNTIME_DIR", program_.path().c_str(), 1);
     }
 
     // Plays the game from the program entry as the player of `seen` with a budget of polls

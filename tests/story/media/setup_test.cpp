@@ -15,6 +15,7 @@
 #include "core/media_paths.h"
 #include "core/records.h"
 #include "l10n/launcher.h"
+#include "l10n/virtual_drive.h"
 #include "platform/popup/popup.h"
 #include "platform/text/embedded_font.h"
 #include "platform/text/freetype_text.h"
@@ -152,6 +153,18 @@ TEST_F(SaveFolderSetup, FreshFolderGetsSlotsMarkerExtrasAndMusic) {
     EXPECT_EQ(popups.closed, 1);
     EXPECT_EQ(popups.copiesAtPaint, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
     EXPECT_EQ(popups.lastPicture, setupPicture());
+    EXPECT_TRUE(host.window().messages().empty());
+}
+
+// An installed game (or a copy the player may not write) plays the music where it lies: its
+// first start makes the slots, the extras file and the marker, and copies nothing.
+TEST_F(SaveFolderSetup, SharedDataIsNotCopiedIntoThePlayersFolder) {
+    layerPaths.musicInSaveFolder = false;
+    locate();
+    EXPECT_EQ(game.startAborted, 0);
+    EXPECT_EQ(saveFolderEntries().size(), 12u + 2u) << "slots, extras and marker only";
+    EXPECT_EQ(readFileBytes(program.file("VELMOR-ZH/DIRCHECK.DAT")), std::string(2, '\0'));
+    EXPECT_TRUE(popups.titles.empty()) << "nothing to show progress of";
     EXPECT_TRUE(host.window().messages().empty());
 }
 

@@ -125,3 +125,47 @@ TEST_F(KeyBindingTest, BoundKeysDriveTheMenuAndABadBindingKeepsTheDefault) {
         }
     }
 }
+
+// The opening movie is skipped with Return or Keypad Enter whatever button 1 (or any other
+// control) is bound to; other keys of button 1 do not skip it, nor does Alt+Enter.
+TEST_F(KeyBindingTest, TheMovieSkipKeepsReturnAndKeypadEnterWhateverTheBindings) {
+    const struct Case {
+        const char* what;
+        const char* settings;
+        bool returnIsButton1;
+    } cases[] = {
+        {"the default keys", "", true},
+        {"button 1 on Space alone", "[keys]\nbutton1 = Space\n", false},
+        {"Return bound to pause", "[keys]\nbutton1 = Space\npause = Return, Keypad Enter\n", false},
+    };
+    auto tap = [](SDL_Scancode code, uint16_t modifiers = KMOD_NONE) {
+        for (uint32_t type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event event{};
+            event.type = type;
+            event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            event.key.keysym.scancode = code;
+            event.key.keysym.mod = modifiers;
+            SDL_PushEvent(&event);
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeFileBytes(config_.file("settings.ini"), c.settings));
+        platform::Settings stored = platform::Settings::load(config_.file("settings.ini"));
+        platform::Install<platform::Settings> useStored(stored);
+        platform::SdlInput input;
+        input.watchKeys();
+        for (SDL_Scancode skip : {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER}) {
+            tap(skip);
+            EXPECT_TRUE(input.skipHeld()) << SDL_GetScancodeName(skip);
+            EXPECT_FALSE(input.skipHeld()) << "one press, one skip";
+            EXPECT_EQ(input.keyHeld(platform::Key::Enter), c.returnIsButton1) << SDL_GetScancodeName(skip);
+        }
+        tap(SDL_SCANCODE_SPACE);
+        tap(SDL_SCANCODE_Z);
+        EXPECT_FALSE(input.skipHeld()) << "button 1's other keys do not skip the movie";
+        tap(SDL_SCANCODE_RETURN, KMOD_LALT);
+        EXPECT_FALSE(input.skipHeld()) << "Alt+Enter is the window's";
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+}
