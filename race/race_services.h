@@ -66,7 +66,7 @@ public:
     virtual void fillScreenBlack() = 0;
     virtual void flip() = 0;
     // Waits for the frame's deadline (armed with `stepMs`) before its flip. The game's shows
-    // pictures between the last two frames meanwhile when smooth motion is on.
+    // pictures between the last two frames meanwhile when in-between pictures are on.
     virtual void waitForFlip(uint32_t stepMs) {
         (void)stepMs;
         waitDeadline();

@@ -240,7 +240,7 @@ bool startUp3D() {
     if (!device3d) return fail("3D引擎设备的创建");
     device3d->SetBufferCount(2);
     // A sharper or wider picture only on the OpenGL device: the software one keeps the game's
-    // own 640 x 480, which is all it can draw in time. Smooth motion needs a picture of the
+    // own 640 x 480, which is all it can draw in time. In-between pictures need a picture of the
     // device's own on either, to show pictures without touching the back buffer. The OpenGL
     // device always draws a picture of its own and keeps its frames on the card, so a frame
     // with nothing 2D over it goes to the window without coming back to the processor.
@@ -248,7 +248,7 @@ bool startUp3D() {
     const bool openGl = device.kind == DeviceKind::OpenGl;
     if (openGl) layout = pictureLayoutFor(displayOptions, nativePictureHeight(displayOptions));
     if (openGl || layout.width != platform::kScreenWidth || layout.height != platform::kScreenHeight ||
-        displayOptions.smoothRate != 0) {
+        displayOptions.inBetweenRate != 0) {
         device3d->SetPicture(layout);
         // A picture larger than the card can hold: the game's own size.
         if (!device3d->ready())

@@ -49,9 +49,9 @@ bool parseWideView(const std::string& text, WideView& wide) {
     return false;
 }
 
-bool parseSmoothRate(const std::string& text, int& rate) {
+bool parseInBetweenRate(const std::string& text, int& rate) {
     if (text.empty()) {
-        rate = kSmoothAtRefresh;
+        rate = kInBetweensAtRefresh;
         return true;
     }
     if (text == "off") {
@@ -82,7 +82,7 @@ DisplayOptions storedDisplayOptions(platform::Settings& stored) {
     read("wide", "off", "off, 16:9, 16:10 or 21:9",
          [&](const std::string& t) { return parseWideView(t, options.wide); });
     read("smooth", "off", "off, display or 10 to 500", [&](const std::string& t) {
-        return parseSmoothRate(t == "display" ? "" : t, options.smoothRate);
+        return parseInBetweenRate(t == "display" ? "" : t, options.inBetweenRate);
     });
     return options;
 }
@@ -131,8 +131,8 @@ int nativePictureHeight(const DisplayOptions& options) {
 
 namespace {
 
-int smoothRate() {
-    if (displayOptions.smoothRate != kSmoothAtRefresh) return displayOptions.smoothRate;
+int picturesPerSecond() {
+    if (displayOptions.inBetweenRate != kInBetweensAtRefresh) return displayOptions.inBetweenRate;
     int width = 0, height = 0, refreshRate = 0;
     platform::windowSystem().desktopMode(width, height, refreshRate);
     return refreshRate >= 10 ? std::min(refreshRate, 500) : 60;
@@ -142,13 +142,13 @@ int smoothRate() {
 
 void waitDeadlineShowingSteps(uint32_t stepMs) {
     Scene3D& s = scene3d();
-    if (displayOptions.smoothRate == 0 || stepMs == 0 || !s.device || !s.viewport || !s.viewport->keepsSteps()) {
+    if (displayOptions.inBetweenRate == 0 || stepMs == 0 || !s.device || !s.viewport || !s.viewport->keepsSteps()) {
         waitDeadline();
         return;
     }
     static std::vector<uint32_t> between;
     platform::Clock& clock = platform::clock();
-    const uint32_t interval = std::max<uint32_t>(1, 1000u / static_cast<uint32_t>(smoothRate()));
+    const uint32_t interval = std::max<uint32_t>(1, 1000u / static_cast<uint32_t>(picturesPerSecond()));
     uint32_t cost = 0;  // what the last picture took, from drawing to shown
     for (;;) {
         const uint32_t now = clock.tickCount();
@@ -160,10 +160,10 @@ void waitDeadlineShowingSteps(uint32_t stepMs) {
                                    static_cast<float>(stepMs);
         s.viewport->RenderBetween(t);
         // Nothing 2D over the frame shown: the picture goes from the card to the window. When
-        // smooth motion follows the display it waits for the vertical blank, as long as that
+        // the in-between pictures follow the display they wait for the vertical blank, as long as that
         // wait (a refresh at most) cannot carry it past the deadline: the race's own pace is
         // never the display's.
-        const bool vsync = displayOptions.smoothRate == kSmoothAtRefresh &&
+        const bool vsync = displayOptions.inBetweenRate == kInBetweensAtRefresh &&
                            left >= static_cast<int32_t>(2 * interval + cost);
         if (platform::cardPictureShown() && s.device->UpdateBetween() &&
             s.device->ShowKept(s.device->lastBetween(), game.smoothDisplayOption != 0, vsync)) {

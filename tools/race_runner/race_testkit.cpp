@@ -486,7 +486,7 @@ RunResult runFixtureRace(const RunOptions& options, const std::string& folder) {
         rm::RenderTarget target{pixels.data(), 640, 480, 640 * 4, platform::PixelFormat::Xrgb8888};
         auto device = engine3d().CreateDevice(rm::makeSoftwareRasterizer(), target);
         rm::PictureLayout layout = pictureLayoutFor(options.display, 0);
-        if (layout.width != 640 || layout.height != 480 || options.display.smoothRate != 0) device->SetPicture(layout);
+        if (layout.width != 640 || layout.height != 480 || options.display.inBetweenRate != 0) device->SetPicture(layout);
         displayOptions = options.display;
         attachDevice3D(device);
         createScene();

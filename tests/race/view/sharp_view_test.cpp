@@ -142,11 +142,11 @@ TEST_F(SharpView, SharpAndWidePicturesKeepTheViewAndThe2DOverIt) {
     EXPECT_EQ(host.window().frames().back().width, 640);
 }
 
-TEST_F(SharpView, SmoothMotionShowsTheCarBetweenItsTwoSteps) {
+TEST_F(SharpView, InBetweenPicturesShowTheCarBetweenItsTwoSteps) {
     ASSERT_EQ(setupRace(*race, 20, 0, 0), 1);
     drive(30);
     host.window().keepFrames = 64;
-    displayOptions.smoothRate = 100;
+    displayOptions.inBetweenRate = 100;
     useScreen({640, 480, 0, 640});
     scene3d().viewport->SetKeepSteps(true);
     // A camera that stays where it is, so the car moves on the screen.
@@ -167,7 +167,7 @@ TEST_F(SharpView, SmoothMotionShowsTheCarBetweenItsTwoSteps) {
     ASSERT_GE(between.size(), 3u) << "pictures shown between the two steps";
 
     // The view without the car, for where the car is in each.
-    displayOptions.smoothRate = 0;
+    displayOptions.inBetweenRate = 0;
     scene3d().viewport->SetKeepSteps(false);
     raceDrawing().beginFrame();
     drawCourse(*race->course, *race->cars[kPlayerSlot]);
@@ -254,7 +254,7 @@ TEST_F(SharpView, RaceChecksumsDoNotDependOnHowItIsShown) {
         {1, WideView::Wide16x10, 120},
     };
     for (const DisplayOptions& shown : cases) {
-        SCOPED_TRACE(shown.renderScale * 1000 + static_cast<int>(shown.wide) * 100 + shown.smoothRate);
+        SCOPED_TRACE(shown.renderScale * 1000 + static_cast<int>(shown.wide) * 100 + shown.inBetweenRate);
         racekit::RunOptions options = plain;
         options.display = shown;
         racekit::RunResult result = racekit::runFixtureRace(options, media);
