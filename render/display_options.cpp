@@ -65,25 +65,69 @@ bool parseInBetweenRate(const std::string& text, int& rate) {
     return true;
 }
 
+namespace {
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    return text;
+}
+
+// A form whose words are read by `parse`, without regard to case, and written by `format`.
+template <class T>
+platform::SettingForm<T> displayForm(bool (*parse)(const std::string&, T&), std::string (*format)(const T&),
+                                     const char* expected) {
+    return {[parse](const std::string& text) -> std::optional<T> {
+                T value{};
+                if (!parse(lowerCase(text), value)) return std::nullopt;
+                return value;
+            },
+            format, expected};
+}
+
+std::string renderScaleText(const int& scale) { return scale == 0 ? "native" : std::to_string(scale); }
+
+std::string wideViewText(const WideView& wide) {
+    switch (wide) {
+        case WideView::Off: break;
+        case WideView::Wide16x9: return "16:9";
+        case WideView::Wide16x10: return "16:10";
+        case WideView::Wide21x9: return "21:9";
+    }
+    return "off";
+}
+
+// The settings file says "display" for the display's rate, which the command line gives as a
+// bare --smooth.
+bool parseStoredInBetweenRate(const std::string& text, int& rate) {
+    return !text.empty() && parseInBetweenRate(text == "display" ? "" : text, rate);
+}
+std::string inBetweenRateText(const int& rate) {
+    return rate == 0 ? "off" : rate == kInBetweensAtRefresh ? "display" : std::to_string(rate);
+}
+
+// After the window's section in a new file.
+const platform::SettingsSection kDisplaySection{"display", 3};
+
+const platform::Setting<int> kRenderScale{
+    kDisplaySection, "render_scale", 1, displayForm(parseRenderScale, renderScaleText, "1 to 8 or native"),
+    "The races' 3D picture: render_scale 1 to 8 (times 640 x 480) or native; wide off, 16:9, "
+    "16:10 or 21:9; smooth off, display (its refresh rate) or 10 to 500 pictures a second. "
+    "--render-scale, --wide and --smooth on the command line win over these."};
+const platform::Setting<WideView> kWideView{kDisplaySection, "wide", WideView::Off,
+                                            displayForm(parseWideView, wideViewText, "off, 16:9, 16:10 or 21:9")};
+// The in-between pictures, which players know as "smooth".
+const platform::Setting<int> kInBetweenRate{
+    kDisplaySection, "smooth", 0, displayForm(parseStoredInBetweenRate, inBetweenRateText, "off, display or 10 to 500")};
+
+}  // namespace
+
 DisplayOptions storedDisplayOptions(platform::Settings& stored) {
     DisplayOptions options;
-    const auto read = [&stored](const char* key, const char* plain, const char* values,
-                                auto parse) {
-        std::string text = stored.value("display", key).value_or("");
-        std::transform(text.begin(), text.end(), text.begin(), [](char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        });
-        if (text.empty() || text == plain || parse(text)) return;
-        stored.reportBad("display", key,
-                         std::string("is not ") + values + "; " + plain + " is used");
-    };
-    read("render_scale", "1", "1 to 8 or native",
-         [&](const std::string& t) { return parseRenderScale(t, options.renderScale); });
-    read("wide", "off", "off, 16:9, 16:10 or 21:9",
-         [&](const std::string& t) { return parseWideView(t, options.wide); });
-    read("smooth", "off", "off, display or 10 to 500", [&](const std::string& t) {
-        return parseInBetweenRate(t == "display" ? "" : t, options.inBetweenRate);
-    });
+    options.renderScale = kRenderScale.read(stored);
+    options.wide = kWideView.read(stored);
+    options.inBetweenRate = kInBetweenRate.read(stored);
     return options;
 }
 

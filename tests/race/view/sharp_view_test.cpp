@@ -91,7 +91,7 @@ TEST_F(SharpView, SharpAndWidePicturesKeepTheViewAndThe2DOverIt) {
     drive(30);
     // The same frame as the game shows it today, and twice as tall in 21:9.
     useScreen({640, 480, 0, 640});
-    updateRaceCamera(*race, 0, 0);
+    updateRaceCamera(*race, CameraPhase::Racing, 0);
     drawCourseAndCars();
     presentFrame();
     ASSERT_FALSE(host.window().frames().empty());
@@ -104,7 +104,7 @@ TEST_F(SharpView, SharpAndWidePicturesKeepTheViewAndThe2DOverIt) {
     ASSERT_EQ(layout.height, 960);
     ASSERT_EQ(layout.areaWidth, 1280);
     useScreen(layout);
-    updateRaceCamera(*race, 0, 0);
+    updateRaceCamera(*race, CameraPhase::Racing, 0);
     drawCourseAndCars();
     // A 2D box over the 3D picture, as the pause menu is drawn.
     Surface* back = backBufferSurface();
@@ -150,7 +150,7 @@ TEST_F(SharpView, InBetweenPicturesShowTheCarBetweenItsTwoSteps) {
     useScreen({640, 480, 0, 640});
     scene3d().viewport->SetKeepSteps(true);
     // A camera that stays where it is, so the car moves on the screen.
-    updateRaceCamera(*race, 0, 0);
+    updateRaceCamera(*race, CameraPhase::Racing, 0);
     drawCourseAndCars();
     presentFrame();
     std::vector<uint32_t> first = host.window().frames().back().pixels;
@@ -219,7 +219,7 @@ TEST_F(SharpView, NativePicturesAreAsTallAsTheWindowShowsThem) {
     ASSERT_EQ(setupRace(*race, 20, 0, 0), 1);
     drive(30);
     useScreen(pictureLayoutFor(displayOptions, nativePictureHeight(displayOptions)), std::move(gl));
-    updateRaceCamera(*race, 0, 0);
+    updateRaceCamera(*race, CameraPhase::Racing, 0);
     drawCourseAndCars();
     EXPECT_EQ(scene3d().device->pictureLayout().width, 1280);
     presentFrame();  // the test host's window takes no pictures from the card: composed

@@ -26,9 +26,9 @@ std::string uniqueName(const char* what) {
 class QuietScreens : public GameFlowScreens {
 public:
     void locateMediaAndSaveFolder() override { game.startAborted = 0; }
-    int runOptionsDialog() override { return 1; }
+    bool runOptionsDialog() override { return true; }
     void playOpening() override {}
-    int titleMenu() override { return kTitleQuit; }
+    TitleCode titleMenu() override { return TitleCode::Quit; }
 };
 
 class EntryTest : public ::testing::Test {
@@ -65,9 +65,9 @@ TEST_F(EntryTest, TheStartUpWindowIsShownOnlyOncePlaced) {
     struct Watched final : QuietScreens {
         explicit Watched(platform::HeadlessWindowSystem& window) : window_(window) {}
         bool shownAtDialog = true;
-        int runOptionsDialog() override {
+        bool runOptionsDialog() override {
             shownAtDialog = window_.shown();
-            return 0;
+            return false;
         }
         platform::HeadlessWindowSystem& window_;
     } watched(host.window());
@@ -81,10 +81,7 @@ TEST_F(EntryTest, WindowThatCannotBeMadeExitsWithZero) {
     host.window().failCreate = true;
     struct Watched final : QuietScreens {
         bool flowRan = false;
-        int initJoystick() override {
-            flowRan = true;
-            return 1;
-        }
+        void initJoystick() override { flowRan = true; }
     } watched;
     platform::Install<FlowScreens> installed(watched);
     EXPECT_EQ(programEntry(uniqueName("nowindow")), 0);
