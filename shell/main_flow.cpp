@@ -35,7 +35,7 @@ void GameFlowScreens::placeMainWindow(int x, int y, int width, int height) { ::p
 void GameFlowScreens::playOpening() { ::playOpening(); }
 void GameFlowScreens::startDisplay3D() { ::startDisplay3D(); }
 void GameFlowScreens::prepareBlends(int allowMmx) { ::prepareBlends(allowMmx); }
-bool GameFlowScreens::initSoundDevice() { return ::initSoundDevice(); }
+void GameFlowScreens::initSoundDevice() { ::initSoundDevice(); }
 bool GameFlowScreens::startUpInitialise() { return ::startUpInitialise(); }
 void GameFlowScreens::teardown() { ::teardown(); }
 void GameFlowScreens::readExtrasFile() { ::readExtrasFile(); }

@@ -22,7 +22,7 @@ public:
     virtual void playOpening() = 0;
     virtual void startDisplay3D() = 0;
     virtual void prepareBlends(int allowMmx) = 0;
-    virtual bool initSoundDevice() = 0;
+    virtual void initSoundDevice() = 0;
     virtual bool startUpInitialise() = 0;
     virtual void teardown() = 0;
     virtual void readExtrasFile() = 0;
@@ -45,7 +45,7 @@ public:
     void playOpening() override;
     void startDisplay3D() override;
     void prepareBlends(int allowMmx) override;
-    bool initSoundDevice() override;
+    void initSoundDevice() override;
     bool startUpInitialise() override;
     void teardown() override;
     void readExtrasFile() override;

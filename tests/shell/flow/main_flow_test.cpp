@@ -58,7 +58,7 @@ public:
     void playOpening() override { call("opening"); }
     void startDisplay3D() override { call("3d"); }
     void prepareBlends(int) override { call("blends"); }
-    bool initSoundDevice() override { call("sound"); return true; }
+    void initSoundDevice() override { call("sound"); }
     bool startUpInitialise() override { call("startup"); return fakes->startUpWorks; }
     void teardown() override { call("teardown"); }
     void readExtrasFile() override { call("read extras"); ::readExtrasFile(); }
