@@ -34,11 +34,11 @@ struct SettingsSection {
     int place;
 };
 
-// A key the program reads: its section, its value when the file has none (as the file writes
-// it) and the comment the file shows above it once the program has written it there. Each is
-// a Setting, declared by the part of the program that reads it; while it exists it is known
-// to the store, and a rewrite adds it to a file that does not have it, so the file shows what
-// can be set.
+// A key the program reads: its section (which must outlive it), its value when the file has
+// none (as the file writes it) and the comment the file shows above it once the program has
+// written it there. Each is a Setting, declared by the part of the program that reads it; while
+// it exists it is known to the store, and a rewrite adds it to a file that does not have it, so
+// the file shows what can be set.
 class KnownSetting {
 public:
     const SettingsSection& section() const { return section_; }
