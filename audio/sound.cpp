@@ -122,4 +122,6 @@ uint32_t soundStatus(SoundBuffer* sound) {
     if (!b || b->getStatus(&status) != platform::kSoundOk) return 0;
     return status;
 }
-bool soundPlaying(SoundBuffer* sound) { return (soundStatus(sound) & platform::kStatusPlaying) != 0; }
+bool soundPlaying(SoundBuffer* sound) {
+    return (soundStatus(sound) & platform::kStatusPlaying) != 0;
+}

@@ -30,7 +30,9 @@ public:
     void loadCarModels(CarRecord& car, int row) override { ::loadCarModels(car, row); }
     void loadCarSounds(CarRecord& car, int row) override { ::loadCarSounds(car, row); }
     void releaseCarAssets(CarRecord& car) override { ::releaseCarAssets(car); }
-    void attachCourseEvent(RaceRecord& race, CourseEvent event) override { ::attachCourseEvent(race, event); }
+    void attachCourseEvent(RaceRecord& race, CourseEvent event) override {
+        ::attachCourseEvent(race, event);
+    }
     void releaseCourseEvent(RaceRecord& race) override { ::releaseCourseEvent(race); }
     void loadHud(RaceRecord& race, int courseId) override { ::loadHud(race, courseId); }
     void releaseHud(RaceRecord& race) override { ::releaseHud(race); }
@@ -54,7 +56,9 @@ public:
 class GameRaceDrawing final : public RaceDrawing {
 public:
     void warmUpOrbit(RaceRecord& race) override { ::warmUpOrbit(race); }
-    void updateCamera(RaceRecord& race, CameraPhase phase, int step) override { updateRaceCamera(race, phase, step); }
+    void updateCamera(RaceRecord& race, CameraPhase phase, int step) override {
+        updateRaceCamera(race, phase, step);
+    }
     void updateBackfire(CarRecord& car) override { ::updateBackfire(car); }
     void beginFrame() override { clearView(); }
     void drawCourseEvent(RaceRecord& race) override { ::drawCourseEvent(race); }

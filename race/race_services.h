@@ -105,7 +105,8 @@ public:
     virtual void closePauseMenu() = 0;
     // The time-over picture, a scene picture of the story's (RaceMenus::showPicture).
     virtual void showTimeOverPicture() = 0;
-    virtual void showRecordsScreen(int courseId, int carType, RaceOutcome outcome, int freePlay) = 0;
+    virtual void showRecordsScreen(int courseId, int carType, RaceOutcome outcome,
+                                   int freePlay) = 0;
 };
 
 // What the pre-race menu returns.
@@ -132,7 +133,8 @@ public:
     // A scene picture, cross-faded in (the time-over picture).
     virtual void showPicture(const char* name) = 0;
     // Sets the course and car chosen.
-    virtual PreRaceChoice preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType) = 0;
+    virtual PreRaceChoice preRaceMenu(int freePlay, int storyCourse, int& courseId,
+                                      int& carType) = 0;
     virtual void tuningScreen() = 0;
     virtual SystemMenuResult systemMenu() = 0;
 };

@@ -14,7 +14,8 @@ SessionResult raceSession(int freePlay, int storyCourse) {
         clearRaceRecords();
         int courseId = freePlay ? 20 : storyCourse;
         int carType = 0;
-        const PreRaceChoice choice = raceMenus().preRaceMenu(freePlay, storyCourse, courseId, carType);
+        const PreRaceChoice choice =
+            raceMenus().preRaceMenu(freePlay, storyCourse, courseId, carType);
         if (!freePlay) {
             courseId = storyCourse;
             carType = 0;

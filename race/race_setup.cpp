@@ -345,7 +345,8 @@ int setupRace(RaceRecord& race, int courseId, int carType, int fieldKind) {
         event = free.event;
         music = free.music;
     }
-    if (event != CourseEvent::None && game.displayQualityOption != 3) assets.attachCourseEvent(race, event);
+    if (event != CourseEvent::None && game.displayQualityOption != 3)
+        assets.attachCourseEvent(race, event);
     assets.loadHud(race, courseId);
 
     if (courseId >= 0 && courseId <= 9) {

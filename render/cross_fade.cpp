@@ -123,7 +123,8 @@ void blendHalf(Surface* dst, int x, int y, Surface* src, int srcX, int srcY, int
     const int bytes = platform::bytesPerPixel(dst->format);
     forEachHalfRow(dst, x, y, src, srcX, srcY, w, h, phase, [&](const HalfRow& r) {
         if (dst->format != src->format)
-            blendMixedFormats(dst, r.x + r.first, r.y, src, r.srcX + r.first, r.srcY, r.w - r.first, 1, a, 2);
+            blendMixedFormats(dst, r.x + r.first, r.y, src, r.srcX + r.first, r.srcY, r.w - r.first,
+                              1, a, 2);
         else
             blendrows::blendAlternate(bytes, r.dst, r.src, r.w, a, r.first);
     });
@@ -135,8 +136,10 @@ void copyHalf(Surface* dst, int x, int y, Surface* src, int srcX, int srcY, int 
     forEachHalfRow(dst, x, y, src, srcX, srcY, w, h, phase, [&](const HalfRow& r) {
         if (dst->format != src->format) {
             for (int k = r.first; k < r.w; k += 2) {
-                const uint32_t rgb = platform::unpackRgb(src->format, platform::readPixel(src, r.srcX + k, r.srcY));
-                platform::writePixel(dst, r.x + k, r.y, platform::packRgb(dst->format, rgb >> 16, rgb >> 8, rgb));
+                const uint32_t rgb =
+                    platform::unpackRgb(src->format, platform::readPixel(src, r.srcX + k, r.srcY));
+                platform::writePixel(dst, r.x + k, r.y,
+                                     platform::packRgb(dst->format, rgb >> 16, rgb >> 8, rgb));
             }
         } else {
             blendrows::copyAlternate(bytes, r.dst, r.src, r.w, r.first);

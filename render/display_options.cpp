@@ -76,8 +76,8 @@ std::string lowerCase(std::string text) {
 
 // A form whose words are read by `parse`, without regard to case, and written by `format`.
 template <class T>
-platform::SettingForm<T> displayForm(bool (*parse)(const std::string&, T&), std::string (*format)(const T&),
-                                     const char* expected) {
+platform::SettingForm<T> displayForm(bool (*parse)(const std::string&, T&),
+                                     std::string (*format)(const T&), const char* expected) {
     return {[parse](const std::string& text) -> std::optional<T> {
                 T value{};
                 if (!parse(lowerCase(text), value)) return std::nullopt;
@@ -86,7 +86,9 @@ platform::SettingForm<T> displayForm(bool (*parse)(const std::string&, T&), std:
             format, expected};
 }
 
-std::string renderScaleText(const int& scale) { return scale == 0 ? "native" : std::to_string(scale); }
+std::string renderScaleText(const int& scale) {
+    return scale == 0 ? "native" : std::to_string(scale);
+}
 
 std::string wideViewText(const WideView& wide) {
     switch (wide) {
@@ -111,15 +113,18 @@ std::string inBetweenRateText(const int& rate) {
 const platform::SettingsSection kDisplaySection{"display", 3};
 
 const platform::Setting<int> kRenderScale{
-    kDisplaySection, "render_scale", 1, displayForm(parseRenderScale, renderScaleText, "1 to 8 or native"),
+    kDisplaySection, "render_scale", 1,
+    displayForm(parseRenderScale, renderScaleText, "1 to 8 or native"),
     "The races' 3D picture: render_scale 1 to 8 (times 640 x 480) or native; wide off, 16:9, "
     "16:10 or 21:9; smooth off, display (its refresh rate) or 10 to 500 pictures a second. "
     "--render-scale, --wide and --smooth on the command line win over these."};
-const platform::Setting<WideView> kWideView{kDisplaySection, "wide", WideView::Off,
-                                            displayForm(parseWideView, wideViewText, "off, 16:9, 16:10 or 21:9")};
+const platform::Setting<WideView> kWideView{
+    kDisplaySection, "wide", WideView::Off,
+    displayForm(parseWideView, wideViewText, "off, 16:9, 16:10 or 21:9")};
 // The in-between pictures, which players know as "smooth".
 const platform::Setting<int> kInBetweenRate{
-    kDisplaySection, "smooth", 0, displayForm(parseStoredInBetweenRate, inBetweenRateText, "off, display or 10 to 500")};
+    kDisplaySection, "smooth", 0,
+    displayForm(parseStoredInBetweenRate, inBetweenRateText, "off, display or 10 to 500")};
 
 }  // namespace
 
@@ -186,13 +191,15 @@ int picturesPerSecond() {
 
 void waitDeadlineShowingSteps(uint32_t stepMs) {
     Scene3D& s = scene3d();
-    if (displayOptions.inBetweenRate == 0 || stepMs == 0 || !s.device || !s.viewport || !s.viewport->keepsSteps()) {
+    if (displayOptions.inBetweenRate == 0 || stepMs == 0 || !s.device || !s.viewport ||
+        !s.viewport->keepsSteps()) {
         waitDeadline();
         return;
     }
     static std::vector<uint32_t> between;
     platform::Clock& clock = platform::clock();
-    const uint32_t interval = std::max<uint32_t>(1, 1000u / static_cast<uint32_t>(picturesPerSecond()));
+    const uint32_t interval =
+        std::max<uint32_t>(1, 1000u / static_cast<uint32_t>(picturesPerSecond()));
     uint32_t cost = 0;  // what the last picture took, from drawing to shown
     for (;;) {
         const uint32_t now = clock.tickCount();
@@ -204,8 +211,8 @@ void waitDeadlineShowingSteps(uint32_t stepMs) {
                                    static_cast<float>(stepMs);
         s.viewport->RenderBetween(t);
         // Nothing 2D over the frame shown: the picture goes from the card to the window. When
-        // the in-between pictures follow the display they wait for the vertical blank, as long as that
-        // wait (a refresh at most) cannot carry it past the deadline: the race's own pace is
+        // the in-between pictures follow the display they wait for the vertical blank, as long as
+        // that wait (a refresh at most) cannot carry it past the deadline: the race's own pace is
         // never the display's.
         const bool vsync = displayOptions.inBetweenRate == kInBetweensAtRefresh &&
                            left >= static_cast<int32_t>(2 * interval + cost);

@@ -33,27 +33,31 @@ namespace {
 // normal quality, the full view, smooth display and the cache on.
 const platform::SettingsSection kDialogSection{"dialog", 1};  // first in a new file
 using platform::Setting;
-const Setting<std::string> kDisplayDriver{kDialogSection, "display_driver", "", platform::anyText(),
-                                          "The settings dialog's last choices. Empty: the first line of its list."};
+const Setting<std::string> kDisplayDriver{
+    kDialogSection, "display_driver", "", platform::anyText(),
+    "The settings dialog's last choices. Empty: the first line of its list."};
 const Setting<std::string> kDevice{kDialogSection, "device", "", platform::anyText()};
 const Setting<std::optional<int>> kColourMode{kDialogSection, "colour_mode", std::nullopt,
                                               platform::wholeNumberOrNone(0, 64),
                                               "Colour depth in bits: 16, 24 or 32."};
-const Setting<int> kQuality{kDialogSection, "quality", 0, platform::oneOf({"normal", "best", "fast"}),
-                            "normal, best or fast."};
-const Setting<int> kViewSize{kDialogSection, "view_size", 0, platform::oneOf({"full", "medium", "small"}),
+const Setting<int> kQuality{kDialogSection, "quality", 0,
+                            platform::oneOf({"normal", "best", "fast"}), "normal, best or fast."};
+const Setting<int> kViewSize{kDialogSection, "view_size", 0,
+                             platform::oneOf({"full", "medium", "small"}),
                              "full, medium or small."};
 const Setting<bool> kSmoothDisplay{kDialogSection, "smooth_display", true, platform::yesOrNo()};
 const Setting<bool> kCache{kDialogSection, "cache", true, platform::yesOrNo()};
 
 // The line of `lines` the setting names; -1 for none (an empty name, or a line no longer
 // there: another machine, a driver gone), and the first line is kept.
-int lineNamed(platform::Settings& stored, const Setting<std::string>& setting, const std::vector<std::string>& lines) {
+int lineNamed(platform::Settings& stored, const Setting<std::string>& setting,
+              const std::vector<std::string>& lines) {
     const std::string name = setting.read(stored);
     if (name.empty()) return -1;
     for (size_t i = 0; i < lines.size(); ++i)
         if (lines[i] == name) return static_cast<int>(i);
-    setting.reportBad(stored, "is not in the dialog's list on this machine; the first line is selected");
+    setting.reportBad(stored,
+                      "is not in the dialog's list on this machine; the first line is selected");
     return -1;
 }
 
@@ -80,7 +84,8 @@ void OptionsDialog::takeStoredChoices() {
             return;
         }
     }
-    kColourMode.reportBad(stored, "is not a colour depth this device offers; the first is selected");
+    kColourMode.reportBad(stored,
+                          "is not a colour depth this device offers; the first is selected");
 }
 
 void OptionsDialog::storeChoices() {
@@ -92,10 +97,10 @@ void OptionsDialog::storeChoices() {
     kDisplayDriver.write(stored, name(kDriverList, selection(kDriverList)));
     kDevice.write(stored, name(kDeviceList, selection(kDeviceList)));
     const int colour = selection(kColourModeList);
-    kColourMode.write(stored, colour < 0 ? std::nullopt
-                                         : std::optional<int>(displayDrivers[driverSel_]
-                                                                  .modes[colourModes_[static_cast<size_t>(colour)]]
-                                                                  .bitCount));
+    std::optional<int> bits;
+    if (colour >= 0)
+        bits = displayDrivers[driverSel_].modes[colourModes_[static_cast<size_t>(colour)]].bitCount;
+    kColourMode.write(stored, bits);
     kQuality.write(stored, game.displayQualityOption - 1);
     kViewSize.write(stored, game.viewSizeOption - 1);
     kSmoothDisplay.write(stored, game.smoothDisplayOption != 0);

@@ -42,10 +42,10 @@ const OptionRow kOptions[] = {
      "game's 4:3 picture stays in the middle, and menus and story keep 4:3 between side bars. Only "
      "with the OpenGL device"},
     {Option::InBetweens, nullptr, "--smooth", "[=HZ|=off]",
-     "in-between pictures in races: between two of the race's 45 ms steps, show pictures of the cars and "
-     "the view moving from one step to the next, at the display's refresh rate or at most HZ (10 "
-     "to 500) a second (=off: none); the race itself, its controls and its sounds stay exactly as "
-     "they are. These three options win over the [display] keys of settings.ini",
+     "in-between pictures in races: between two of the race's 45 ms steps, show pictures of the "
+     "cars and the view moving from one step to the next, at the display's refresh rate or at "
+     "most HZ (10 to 500) a second (=off: none); the race itself, its controls and its sounds "
+     "stay exactly as they are. These three options win over the [display] keys of settings.ini",
      true},
 };
 

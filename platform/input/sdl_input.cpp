@@ -92,12 +92,14 @@ constexpr DefaultKey kKeyTable[] = {
 const SettingsSection kKeysSection{"keys", 4};  // last in a new file
 const Setting<std::string> kLeftKeys{
     kKeysSection, "left", "Left", anyText(),
-    "Keys as SDL names them (Left, Z, Return, Space, Left Shift, Keypad 8), several separated by commas "
-    "(the comma key itself is ','); empty: none. Button 3 counts as button 1, as a controller's does."};
+    "Keys as SDL names them (Left, Z, Return, Space, Left Shift, Keypad 8), several separated "
+    "by commas (the comma key itself is ','); empty: none. Button 3 counts as button 1, as a "
+    "controller's does."};
 const Setting<std::string> kRightKeys{kKeysSection, "right", "Right", anyText()};
 const Setting<std::string> kUpKeys{kKeysSection, "up", "Up", anyText()};
 const Setting<std::string> kDownKeys{kKeysSection, "down", "Down", anyText()};
-const Setting<std::string> kButton1Keys{kKeysSection, "button1", "Z, C, Return, Keypad Enter", anyText()};
+const Setting<std::string> kButton1Keys{kKeysSection, "button1", "Z, C, Return, Keypad Enter",
+                                        anyText()};
 const Setting<std::string> kButton2Keys{kKeysSection, "button2", "X", anyText()};
 const Setting<std::string> kButton3Keys{kKeysSection, "button3", "", anyText()};
 const Setting<std::string> kPauseKeys{kKeysSection, "pause", "Escape", anyText()};
@@ -163,8 +165,8 @@ void SdlInput::bindKeys(Settings& settings) {
         for (const std::string& name : useDefault ? std::vector<std::string>() : keyNames(*given)) {
             const SDL_Scancode code = name.empty() ? SDL_SCANCODE_UNKNOWN : scancodeNamed(name);
             if (code == SDL_SCANCODE_UNKNOWN) {
-                control.keys.reportBad(settings,
-                                       "names a key SDL does not know (\"" + name + "\"); the default keys are kept");
+                control.keys.reportBad(settings, "names a key SDL does not know (\"" + name +
+                                                     "\"); the default keys are kept");
                 useDefault = true;
                 break;
             }

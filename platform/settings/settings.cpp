@@ -61,8 +61,8 @@ std::optional<int> wholeNumberIn(const std::string& text, int min, int max) {
 
 }  // namespace
 
-KnownSetting::KnownSetting(const SettingsSection& section, const char* key, std::string fallbackText,
-                           const char* comment)
+KnownSetting::KnownSetting(const SettingsSection& section, const char* key,
+                           std::string fallbackText, const char* comment)
     : section_(section), key_(key), fallbackText_(std::move(fallbackText)), comment_(comment) {
     registry().push_back(this);
 }
@@ -75,9 +75,10 @@ std::optional<std::string> KnownSetting::written(const Settings& settings) const
 
 std::vector<const KnownSetting*> knownSettings() {
     std::vector<const KnownSetting*> settings = registry();
-    std::stable_sort(settings.begin(), settings.end(), [](const KnownSetting* a, const KnownSetting* b) {
-        return a->section().place < b->section().place;
-    });
+    std::stable_sort(settings.begin(), settings.end(),
+                     [](const KnownSetting* a, const KnownSetting* b) {
+                         return a->section().place < b->section().place;
+                     });
     return settings;
 }
 
@@ -92,7 +93,9 @@ SettingForm<std::optional<int>> wholeNumberOrNone(int min, int max) {
                 if (const std::optional<int> number = wholeNumberIn(text, min, max)) return number;
                 return std::nullopt;
             },
-            [](const std::optional<int>& value) { return value ? std::to_string(*value) : std::string(); },
+            [](const std::optional<int>& value) {
+                return value ? std::to_string(*value) : std::string();
+            },
             "a whole number from " + std::to_string(min) + " to " + std::to_string(max)};
 }
 
@@ -116,8 +119,9 @@ SettingForm<int> oneOf(std::vector<const char*> words) {
                 return std::nullopt;
             },
             [words](const int& index) {
-                return index >= 0 && index < static_cast<int>(words.size()) ? std::string(words[static_cast<size_t>(index)])
-                                                                            : std::string();
+                return index >= 0 && index < static_cast<int>(words.size())
+                           ? std::string(words[static_cast<size_t>(index)])
+                           : std::string();
             },
             "one of " + list};
 }

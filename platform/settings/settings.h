@@ -53,7 +53,8 @@ public:
     KnownSetting& operator=(const KnownSetting&) = delete;
 
 protected:
-    KnownSetting(const SettingsSection& section, const char* key, std::string fallbackText, const char* comment);
+    KnownSetting(const SettingsSection& section, const char* key, std::string fallbackText,
+                 const char* comment);
     ~KnownSetting();
 
 private:
@@ -156,7 +157,8 @@ std::optional<T> Setting<T>::stored(Settings& settings) const {
     if (!given || given->empty()) return std::nullopt;
     if (std::optional<T> value = form_.parse(*given)) return value;
     reportBad(settings, "is not " + form_.expected + "; " +
-                            (fallbackText().empty() ? std::string("it is left unset") : fallbackText() + " is used"));
+                            (fallbackText().empty() ? std::string("it is left unset")
+                                                    : fallbackText() + " is used"));
     return std::nullopt;
 }
 

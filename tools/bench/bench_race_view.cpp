@@ -253,7 +253,8 @@ int main(int argc, char** argv) {
         for (CameraPhase phase : {CameraPhase::Racing, CameraPhase::Countdown}) {
             auto start = Clock::now();
             for (int i = 0; i < placements; ++i) updateRaceCamera(race, phase, i % 121 * 3);
-            std::printf("%-34s %.3f us per placement\n", phase == CameraPhase::Racing ? "chase camera" : "countdown camera",
+            std::printf("%-34s %.3f us per placement\n",
+                        phase == CameraPhase::Racing ? "chase camera" : "countdown camera",
                         millis(start, Clock::now()) * 1000 / placements);
         }
         raceWide.replayMode = 1;

@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
         else if (arg == "--media" && i + 1 < argc) media = argv[++i];
         else if (arg == "--render-scale" && i + 1 < argc) ok = parseRenderScale(argv[++i], options.display.renderScale);
         else if (arg == "--wide" && i + 1 < argc) ok = parseWideView(argv[++i], options.display.wide);
-        else if (arg == "--smooth" && i + 1 < argc) ok = parseInBetweenRate(argv[++i], options.display.inBetweenRate);
+        else if (arg == "--smooth" && i + 1 < argc)
+            ok = parseInBetweenRate(argv[++i], options.display.inBetweenRate);
         else ok = false;
         if (!ok) {
             std::fprintf(stderr,

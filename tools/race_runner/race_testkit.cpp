@@ -547,7 +547,8 @@ FinishMargin finishMargin(const RunResult& result, int finishSection) {
     return m;
 }
 
-SessionResult runFixtureSession(int freePlay, int storyCourse, const std::vector<PreRaceChoice>& choices,
+SessionResult runFixtureSession(int freePlay, int storyCourse,
+                                const std::vector<PreRaceChoice>& choices,
                                 SystemMenuResult systemChoice, const std::string& folder,
                                 std::optional<RaceOutcome>* records) {
     platform::resetProcessState();

@@ -81,7 +81,9 @@ public:
     void loadCarModels(CarRecord& car, int row) override { gameAssets_.loadCarModels(car, row); }
     void loadCarSounds(CarRecord& car, int row) override { gameAssets_.loadCarSounds(car, row); }
     void releaseCarAssets(CarRecord& car) override { gameAssets_.releaseCarAssets(car); }
-    void attachCourseEvent(RaceRecord& race, CourseEvent event) override { gameAssets_.attachCourseEvent(race, event); }
+    void attachCourseEvent(RaceRecord& race, CourseEvent event) override {
+        gameAssets_.attachCourseEvent(race, event);
+    }
     void releaseCourseEvent(RaceRecord& race) override { gameAssets_.releaseCourseEvent(race); }
     void loadHud(RaceRecord& race, int courseId) override { gameAssets_.loadHud(race, courseId); }
     void releaseHud(RaceRecord& race) override { gameAssets_.releaseHud(race); }
@@ -119,7 +121,9 @@ public:
     void startMusicFade() override { ++musicFades; }
 
     // The race's screens: only the records board's outcome is noted.
-    void showRecordsScreen(int, int, RaceOutcome outcome, int) override { recordsOutcome = outcome; }
+    void showRecordsScreen(int, int, RaceOutcome outcome, int) override {
+        recordsOutcome = outcome;
+    }
 
     PreRaceChoice preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType) override;
     void tuningScreen() override {}
@@ -225,7 +229,8 @@ FinishMargin finishMargin(const RunResult& result, int finishSection);
 // Runs raceSession with the pre-race menu answering `choices` in turn (then "back") and
 // the system menu answering `systemChoice`. Returns its result; `records` gets the outcome
 // the records screen was shown, none when it was not.
-SessionResult runFixtureSession(int freePlay, int storyCourse, const std::vector<PreRaceChoice>& choices,
+SessionResult runFixtureSession(int freePlay, int storyCourse,
+                                const std::vector<PreRaceChoice>& choices,
                                 SystemMenuResult systemChoice, const std::string& folder,
                                 std::optional<RaceOutcome>* records = nullptr);
 

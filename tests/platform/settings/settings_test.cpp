@@ -66,7 +66,8 @@ TEST(SettingsValues, MissingAndEmptyValuesAreTheDefaultWithoutAWord) {
     const platform::Setting<int> empty{kA, "empty", 3, platform::wholeNumber(0, 9)};
     const platform::Setting<int> missing{kA, "missing", 4, platform::wholeNumber(0, 9)};
     const platform::Setting<bool> missingFlag{kB, "missing", false, platform::yesOrNo()};
-    const platform::Setting<std::optional<int>> none{kA, "empty", std::nullopt, platform::wholeNumberOrNone(0, 9)};
+    const platform::Setting<std::optional<int>> none{kA, "empty", std::nullopt,
+                                                     platform::wholeNumberOrNone(0, 9)};
     platform::Settings s = fromText(folder, "[a]\nempty =\n");
     testing::internal::CaptureStderr();
     EXPECT_EQ(empty.read(s), 3);
@@ -82,7 +83,8 @@ TEST(SettingsValues, MissingAndEmptyValuesAreTheDefaultWithoutAWord) {
 // Values go into the file as they are read back; a value the form cannot write is empty.
 TEST(SettingsValues, WrittenValuesReadBack) {
     const platform::Setting<int> number{kA, "number", 1, platform::wholeNumber(-9, 9)};
-    const platform::Setting<std::optional<int>> place{kA, "place", std::nullopt, platform::wholeNumberOrNone(-9, 9)};
+    const platform::Setting<std::optional<int>> place{kA, "place", std::nullopt,
+                                                      platform::wholeNumberOrNone(-9, 9)};
     const platform::Setting<bool> flag{kA, "flag", true, platform::yesOrNo()};
     const platform::Setting<int> word{kA, "word", 0, platform::oneOf({"small", "large"})};
     platform::Settings s;
@@ -90,8 +92,10 @@ TEST(SettingsValues, WrittenValuesReadBack) {
     place.write(s, 4);
     flag.write(s, false);
     word.write(s, 1);
-    EXPECT_EQ(s.text(), "# Velmor's settings, read at every start (velmor(6)); lines the game does not know are kept.\n"
-                        "\n[a]\nnumber = -9\nplace = 4\nflag = no\nword = large\n");
+    EXPECT_EQ(s.text(),
+              "# Velmor's settings, read at every start (velmor(6)); lines the game does not know "
+              "are kept.\n"
+              "\n[a]\nnumber = -9\nplace = 4\nflag = no\nword = large\n");
     EXPECT_EQ(number.read(s), -9);
     EXPECT_EQ(place.read(s), 4);
     EXPECT_FALSE(flag.read(s));
@@ -108,7 +112,8 @@ TEST(SettingsFile, NewKeysGoIntoTheirSectionAndTheFolderIsMadeForItsOwner) {
     // has its sections by their place, each section's keys in the order they were declared.
     const platform::SettingsSection later{"later", 201}, sooner{"sooner", 200};
     const platform::Setting<std::string> laterKey{later, "one", "1", platform::anyText()};
-    const platform::Setting<std::string> emptyKey{sooner, "empty", "", platform::anyText(), "Says what empty is."};
+    const platform::Setting<std::string> emptyKey{sooner, "empty", "", platform::anyText(),
+                                                  "Says what empty is."};
     const platform::Setting<std::string> soonerKey{sooner, "two", "2", platform::anyText()};
     const std::string path = home.file("config/velmor/settings.ini");
     platform::Settings s = platform::Settings::load(path);
@@ -123,7 +128,8 @@ TEST(SettingsFile, NewKeysGoIntoTheirSectionAndTheFolderIsMadeForItsOwner) {
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     const std::string text = readFileBytes(path);
     EXPECT_EQ(text.rfind("# ", 0), 0u) << "a new file says what it is first";
-    EXPECT_NE(text.find("\n# Says what empty is.\nempty =\ntwo = 2\n\n[later]\none = 1\n"), std::string::npos)
+    EXPECT_NE(text.find("\n# Says what empty is.\nempty =\ntwo = 2\n\n[later]\none = 1\n"),
+              std::string::npos)
         << "an empty value has no space after it\n"
         << text;
     const size_t window = text.find("[window]\n"), dialog = text.find("[dialog]\n");

@@ -256,8 +256,8 @@ TEST_F(FadeTest, HalfPhasesTakeTheSamePixelsWhateverTheSourceFormat) {
     for (PixelFormat format : {PixelFormat::Xrgb8888, PixelFormat::Rgb565}) {
         for (int phase : {0, 1}) {
             for (bool blend : {false, true}) {
-                SCOPED_TRACE(std::to_string(static_cast<int>(format)) + " phase " + std::to_string(phase) +
-                             (blend ? " blend" : " copy"));
+                SCOPED_TRACE(std::to_string(static_cast<int>(format)) + " phase " +
+                             std::to_string(phase) + (blend ? " blend" : " copy"));
                 Surface* src = platform::makeSurface(20, 4, format);
                 for (int y = 0; y < 4; ++y)
                     for (int x = 0; x < 20; ++x)
@@ -267,7 +267,8 @@ TEST_F(FadeTest, HalfPhasesTakeTheSamePixelsWhateverTheSourceFormat) {
                 else copyHalf(dst, 0, 0, src, 0, 0, 20, 4, phase);
                 for (int y = 0; y < 4; ++y)
                     for (int x = 0; x < 20; ++x)
-                        ASSERT_EQ(platform::readPixel(dst, x, y) != 0, (x + y + phase) % 2 == 1) << x << "," << y;
+                        ASSERT_EQ(platform::readPixel(dst, x, y) != 0, (x + y + phase) % 2 == 1)
+                            << x << "," << y;
                 releaseSurface(dst);
                 platform::destroySurface(src);
             }
