@@ -95,35 +95,33 @@ namespace {
 platform::AudioBuffer* bufferOf(SoundBuffer* sound) { return sound ? sound->buffer : nullptr; }
 }  // namespace
 
-int32_t soundPlay(SoundBuffer* sound, uint32_t flags) {
-    auto* b = bufferOf(sound);
-    return b ? b->play(flags) : -1;
+void soundPlay(SoundBuffer* sound, uint32_t flags) {
+    if (auto* b = bufferOf(sound)) b->play(flags);
 }
-int32_t soundStop(SoundBuffer* sound) {
-    auto* b = bufferOf(sound);
-    return b ? b->stop() : -1;
+void soundStop(SoundBuffer* sound) {
+    if (auto* b = bufferOf(sound)) b->stop();
 }
-int32_t soundSetPosition(SoundBuffer* sound, uint32_t byteOffset) {
-    auto* b = bufferOf(sound);
-    return b ? b->setCurrentPosition(byteOffset) : -1;
+void soundSetPosition(SoundBuffer* sound, uint32_t byteOffset) {
+    if (auto* b = bufferOf(sound)) b->setCurrentPosition(byteOffset);
 }
-int32_t soundSetVolume(SoundBuffer* sound, int32_t volume) {
-    auto* b = bufferOf(sound);
-    return b ? b->setVolume(volume) : -1;
+void soundSetVolume(SoundBuffer* sound, int32_t volume) {
+    if (auto* b = bufferOf(sound)) b->setVolume(volume);
 }
-int32_t soundGetVolume(SoundBuffer* sound, int32_t* volume) {
-    auto* b = bufferOf(sound);
-    return b ? b->getVolume(volume) : -1;
+void soundSetFrequency(SoundBuffer* sound, uint32_t samplesPerSecond) {
+    if (auto* b = bufferOf(sound)) b->setFrequency(samplesPerSecond);
 }
-int32_t soundSetFrequency(SoundBuffer* sound, uint32_t samplesPerSecond) {
+int32_t soundVolume(SoundBuffer* sound) {
+    int32_t volume = platform::kVolumeMin;
     auto* b = bufferOf(sound);
-    return b ? b->setFrequency(samplesPerSecond) : -1;
+    if (!b || b->getVolume(&volume) != platform::kSoundOk) return platform::kVolumeMin;
+    return volume;
 }
-int32_t soundGetStatus(SoundBuffer* sound, uint32_t* status) {
+uint32_t soundStatus(SoundBuffer* sound) {
+    uint32_t status = 0;
     auto* b = bufferOf(sound);
-    return b ? b->getStatus(status) : -1;
+    if (!b || b->getStatus(&status) != platform::kSoundOk) return 0;
+    return status;
 }
 bool soundPlaying(SoundBuffer* sound) {
-    uint32_t status = 0;
-    return soundGetStatus(sound, &status) == 0 && (status & platform::kStatusPlaying) != 0;
+    return (soundStatus(sound) & platform::kStatusPlaying) != 0;
 }

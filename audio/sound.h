@@ -26,13 +26,15 @@ int releaseSound(SoundBuffer* buffer);  // none is accepted
 // Plays the buffer once from its first sample, cutting off a playback still running.
 void restartSound(SoundBuffer* buffer);
 
-// What owners do with their buffers directly. Results as the device gives them; a none
-// buffer gives -1 and changes nothing.
-int32_t soundPlay(SoundBuffer* buffer, uint32_t flags);  // 0 once, platform::kPlayLooping
-int32_t soundStop(SoundBuffer* buffer);
-int32_t soundSetPosition(SoundBuffer* buffer, uint32_t byteOffset);
-int32_t soundSetVolume(SoundBuffer* buffer, int32_t volume);  // hundredths of a decibel
-int32_t soundGetVolume(SoundBuffer* buffer, int32_t* volume);
-int32_t soundSetFrequency(SoundBuffer* buffer, uint32_t samplesPerSecond);
-int32_t soundGetStatus(SoundBuffer* buffer, uint32_t* status);
+// What owners do with their buffers directly. A none buffer changes nothing, and a value the
+// device refuses (a volume or frequency out of its range) leaves the buffer as it was.
+void soundPlay(SoundBuffer* buffer, uint32_t flags);  // 0 once, platform::kPlayLooping
+void soundStop(SoundBuffer* buffer);
+void soundSetPosition(SoundBuffer* buffer, uint32_t byteOffset);
+void soundSetVolume(SoundBuffer* buffer, int32_t volume);  // hundredths of a decibel
+void soundSetFrequency(SoundBuffer* buffer, uint32_t samplesPerSecond);
+// The volume (platform::kVolumeMin for none) and the status bits (platform::kStatusPlaying
+// ...; 0 for none).
+int32_t soundVolume(SoundBuffer* buffer);
+uint32_t soundStatus(SoundBuffer* buffer);
 bool soundPlaying(SoundBuffer* buffer);

@@ -7,20 +7,22 @@
 
 #include "platform/settings/settings.h"
 #include "platform/window/window.h"
+#include "platform/window/window_settings.h"
 
 void disableInputMethod() { platform::windowSystem().disableTextInput(); }
 
 namespace {
 
-constexpr int kUnset = INT32_MIN;
+namespace stored_window = platform::window_settings;
 
 // Where the player left the window, when that is still on one of the displays (enough of it to
 // take hold of); none otherwise.
 std::optional<platform::Rect> storedPlace(platform::Settings& stored, int width, int height,
                                           const std::vector<platform::Rect>& displays) {
-    const int x = stored.integer("window", "x", kUnset, -1000000, 1000000);
-    const int y = stored.integer("window", "y", kUnset, -1000000, 1000000);
-    if (x == kUnset || y == kUnset) return std::nullopt;
+    const std::optional<int> storedX = stored_window::kX.read(stored);
+    const std::optional<int> storedY = stored_window::kY.read(stored);
+    if (!storedX || !storedY) return std::nullopt;
+    const int x = *storedX, y = *storedY;
     const int needX = std::min(width, 64), needY = std::min(height, 64);
     for (const platform::Rect& d : displays) {
         const int across = std::min(x + width, d.x + d.width) - std::max(x, d.x);
@@ -36,8 +38,8 @@ void placeMainWindow(int x, int y, int width, int height) {
     auto& window = platform::windowSystem();
     // The size the player gave the window last time.
     platform::Settings& stored = platform::settings();
-    width = stored.integer("window", "width", width, 160, 16384);
-    height = stored.integer("window", "height", height, 120, 16384);
+    width = stored_window::kWidth.stored(stored).value_or(width);
+    height = stored_window::kHeight.stored(stored).value_or(height);
     // The window is captioned first: only then does the desktop tell the frame it adds.
     window.place(x, y, width, height, true);
     platform::Borders frame;
@@ -58,7 +60,7 @@ void placeMainWindow(int x, int y, int width, int height) {
     }
     window.setTitle(kMainWindowTitle);
     window.setCursorVisible(true);
-    if (stored.flag("window", "fullscreen", false)) window.setFullscreen(true);
+    if (stored_window::kFullscreen.read(stored)) window.setFullscreen(true);
 }
 
 int showGameCursor(int) { return 0; }

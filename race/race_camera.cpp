@@ -168,12 +168,12 @@ void replayCamera(const RaceRecord& race) {
     }
 }
 
-void updateRaceCamera(RaceRecord& race, int phase, int step) {
+void updateRaceCamera(RaceRecord& race, CameraPhase phase, int step) {
     const CarRecord* player = race.cars[kPlayerSlot];
     if (!player) return;
     if (raceWide.replayMode) {
         replayCamera(race);
-    } else if (phase == 1 || phase == 2) {
+    } else if (phase == CameraPhase::Finish || phase == CameraPhase::Countdown) {
         swoopCamera(*player, step);
     } else {
         chaseCamera(*player);

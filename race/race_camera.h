@@ -17,9 +17,9 @@ extern RaceCamera raceCamera;
 // cameraDistance -7, cameraHeight 2.
 void setChaseOffsets();
 
-// phase 0 racing, 1 finish sequence, 2 countdown; step is the counter of phases 1 and 2.
-// In the replay the replay camera is used whatever the phase.
-void updateRaceCamera(RaceRecord& race, int phase, int step);
+// step is the counter of the finish sequence and the countdown. In the replay the replay
+// camera is used whatever the phase.
+void updateRaceCamera(RaceRecord& race, CameraPhase phase, int step);
 void chaseCamera(const CarRecord& player);
 void swoopCamera(const CarRecord& player, int step);
 void replayCamera(const RaceRecord& race);

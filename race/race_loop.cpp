@@ -74,10 +74,29 @@ void drawRaceFrame(RaceRecord& race, const RaceSign* sign) {
     drawing.endFrame();
 }
 
+namespace {
+
+// One frame of the countdown or the finish sequence: the player's car drives itself at full
+// throttle while the camera swoops, with `sign` in front of it (none when it has shrunk away).
+void signFrame(RaceRecord& race, CameraPhase phase, int step, const RaceSign& sign) {
+    RaceDrawing& drawing = raceDrawing();
+    CarRecord& player = playerOf(race);
+    armDeadline(kFrameMs);
+    player.autopilot = 1;
+    player.inputs[kAccelerator][0] = 1;
+    stepCars(race);
+    updatePieceVisibility(*race.course, player.section);
+    drawing.updateCamera(race, phase, step);
+    raceAudio().updateSounds(race);
+    drawRaceFrame(race, sign.scale > 0 ? &sign : nullptr);
+    drawing.waitForFlip(kFrameMs);
+    drawing.flip();
+}
+
+}  // namespace
+
 void countdownSequence(RaceRecord& race) {
     RaceAssets& assets = raceAssets();
-    RaceDrawing& drawing = raceDrawing();
-    RaceAudio& audio = raceAudio();
     if (!assets.signsAvailable()) return;
     CarRecord& player = playerOf(race);
     raceWide.inputEnabled = 0;
@@ -85,20 +104,10 @@ void countdownSequence(RaceRecord& race) {
     updatePieceVisibility(*race.course, player.section);
     float signScale = 0;
     for (int c = 360; c >= 0; c -= 3) {
-        player.autopilot = 1;
-        player.inputs[kAccelerator][0] = 1;
-        armDeadline(kFrameMs);
-        stepCars(race);
-        updatePieceVisibility(*race.course, player.section);
-        drawing.updateCamera(race, 2, c);
-        audio.updateSounds(race);
         if (c == 360 || c == 270 || c == 180 || c == 90) signScale = 32;
-        RaceSign sign{c >= 270 ? "x3.x" : c >= 180 ? "x2.x" : c >= 90 ? "x1.x" : "xg.x", 0};
         signScale -= 1.6f;
-        sign.scale = signScale;
-        drawRaceFrame(race, signScale > 0 ? &sign : nullptr);
-        drawing.waitForFlip(kFrameMs);
-        drawing.flip();
+        signFrame(race, CameraPhase::Countdown, c,
+                  {c >= 270 ? "x3.x" : c >= 180 ? "x2.x" : c >= 90 ? "x1.x" : "xg.x", signScale});
     }
     assets.releaseSigns();
     raceWide.inputEnabled = 1;
@@ -107,62 +116,46 @@ void countdownSequence(RaceRecord& race) {
 
 void finishSequence(RaceRecord& race) {
     RaceAssets& assets = raceAssets();
-    RaceDrawing& drawing = raceDrawing();
-    RaceAudio& audio = raceAudio();
     if (!assets.signsAvailable()) return;
-    CarRecord& player = playerOf(race);
     raceWide.inputEnabled = 0;
     float signScale = 0;
     for (int s = 0; s <= 357; s += 3) {
-        armDeadline(kFrameMs);
-        player.autopilot = 1;
-        player.inputs[kAccelerator][0] = 1;
-        stepCars(race);
-        updatePieceVisibility(*race.course, player.section);
-        drawing.updateCamera(race, 1, s);
-        audio.updateSounds(race);
         if (s <= 89)
             signScale += 0.2f;
         else if (s >= 200)
             signScale += 10;
-        RaceSign sign{"xf.x", signScale};
-        drawRaceFrame(race, signScale > 0 ? &sign : nullptr);
-        drawing.waitForFlip(kFrameMs);
-        drawing.flip();
+        signFrame(race, CameraPhase::Finish, s, {"xf.x", signScale});
     }
     assets.releaseSigns();
 }
 
-int pauseMenu() {
+PauseChoice pauseMenu() {
     RaceAudio& audio = raceAudio();
     RaceScreens& screens = raceScreens();
     InputState state{};
     pollInput(state);
-    if (!state.escape) return kPauseGoOn;
-    audio.playMenuSound(1);
+    if (!state.escape) return PauseChoice::GoOn;
+    audio.playMenuSound(MenuSound::Confirm);
     screens.openPauseMenu();
-    int selection = kPauseGoOn;
+    PauseChoice selection = PauseChoice::GoOn;
     for (;;) {
         pollInput(state);
-        if (state.vertical == 1) {
-            audio.playMenuSound(0);
+        // Two rows: up and down both move to the other.
+        if (state.vertical == 1 || state.vertical == -1) {
+            audio.playMenuSound(MenuSound::Cursor);
             waitAllReleased();
-            selection = selection == kPauseQuit ? kPauseGoOn : kPauseQuit;
-        } else if (state.vertical == -1) {
-            audio.playMenuSound(0);
-            waitAllReleased();
-            selection = selection == kPauseGoOn ? kPauseQuit : kPauseGoOn;
+            selection = selection == PauseChoice::Quit ? PauseChoice::GoOn : PauseChoice::Quit;
         }
         if (state.buttons[0]) break;
         screens.drawPauseMenu(selection);
     }
-    audio.playMenuSound(1);
+    audio.playMenuSound(MenuSound::Confirm);
     waitAllReleased();
     screens.closePauseMenu();
     return selection;
 }
 
-int runRace(RaceRecord& race) {
+RaceOutcome runRace(RaceRecord& race) {
     RaceDrawing& drawing = raceDrawing();
     RaceAudio& audio = raceAudio();
     RaceStorage& storage = raceStorage();
@@ -187,7 +180,7 @@ int runRace(RaceRecord& race) {
 
     RaceRecord* current = &race;
     bool onBackup = false;
-    int outcome = kRaceAborted;
+    RaceOutcome outcome = RaceOutcome::Aborted;
     for (;;) {
         raceWide.inputCursor = 0;
         raceWide.raceClock = 0;
@@ -200,7 +193,7 @@ int runRace(RaceRecord& race) {
         countdownSequence(*current);
 
         CourseRecord& course = *current->course;
-        outcome = kRaceAborted;
+        outcome = RaceOutcome::Aborted;
         for (uint32_t frame = 1;; ++frame) {
             CarRecord& player = playerOf(*current);
             armDeadline(kFrameMs);
@@ -208,27 +201,27 @@ int runRace(RaceRecord& race) {
             if (player.wallHit) raceWide.raceClock += 72;
             stepCars(*current);
             updatePieceVisibility(course, player.section);
-            drawing.updateCamera(*current, 0, 0);
+            drawing.updateCamera(*current, CameraPhase::Racing, 0);
             audio.updateSounds(*current);
             drawRaceFrame(*current, nullptr);
             drawing.waitForFlip(kFrameMs);
             if (frame % 20 == 0) platform::clock().sleepMs(10);
             drawing.flip();
-            if (pauseMenu() == kPauseQuit || raceWide.raceAborted) {
-                outcome = kRaceAborted;
+            if (pauseMenu() == PauseChoice::Quit || raceWide.raceAborted) {
+                outcome = RaceOutcome::Aborted;
                 break;
             }
             if (course.finishSection == player.section) {
-                outcome = player.rank == 0 ? kRaceFirst : kRaceNotFirst;
+                outcome = player.rank == 0 ? RaceOutcome::First : RaceOutcome::NotFirst;
                 finishSequence(*current);
                 break;
             }
         }
         if (raceWide.replayMode) {
-            outcome = kRaceFirst;
+            outcome = RaceOutcome::First;
             break;
         }
-        if (outcome != kRaceFirst || raceWide.endingDemo || onBackup) break;
+        if (outcome != RaceOutcome::First || raceWide.endingDemo || onBackup) break;
 
         // The backup holds every car exactly as it was placed for the start, so the replay
         // starts from there. Placing the cars again would search their lines anew: a car
@@ -248,7 +241,7 @@ int runRace(RaceRecord& race) {
             pollInput(state);
             if (state.buttons[0] || state.buttons[1]) break;
         }
-        audio.playMenuSound(1);
+        audio.playMenuSound(MenuSound::Confirm);
         waitAllReleased();
     }
     return outcome;

@@ -4,18 +4,12 @@
 #include "race/race_records.h"
 #include "race/race_services.h"
 
-// What runRace returns.
-enum RaceOutcome {
-    kRaceAborted = 0,  // quit from the pause menu, or the time ran out
-    kRaceFirst = 1,
-    kRaceNotFirst = 2,  // finished, but not first
-};
-int runRace(RaceRecord& race);
+// A race, its replay when won, the time-over picture when the time ran out.
+RaceOutcome runRace(RaceRecord& race);
 
-// The pause menu's rows, and what pauseMenu returns.
-enum PauseChoice { kPauseGoOn = 0, kPauseQuit = 1 };
-// Every frame: opens the menu on Escape; kPauseQuit when the player chose to quit the race.
-int pauseMenu();
+// Every frame: opens the menu on Escape; PauseChoice::Quit when the player chose to quit the
+// race.
+PauseChoice pauseMenu();
 void countdownSequence(RaceRecord& race);
 void finishSequence(RaceRecord& race);
 // The read-outs the HUD shows that the race itself depends on: the race time digits (and

@@ -18,6 +18,13 @@ constexpr int kCarRecords = 10;
 constexpr int kPlayerSlot = 10;
 constexpr int kWheelKeys = 38;
 
+// The course events of the race tables: a train, a helicopter, the planes of B03 and A04.
+enum class CourseEvent { None = -1, Train = 0, Helicopter = 1, PlaneB03 = 2, PlaneA04 = 3 };
+
+// Which camera a race frame is seen from: the chase camera while racing, the swoop of the
+// finish sequence and of the countdown.
+enum class CameraPhase { Racing = 0, Finish = 1, Countdown = 2 };
+
 // One point of a recorded driving line; a line file is a raw array of these.
 struct LinePoint {
     int32_t powerStep;

@@ -25,13 +25,13 @@ bool openPauseMenu() {
     return g_pauseSource && g_pauseWork;
 }
 
-void drawPauseMenu(int selection) {
+void drawPauseMenu(PauseChoice selection) {
     Surface* screen = primarySurface();
     if (!g_pauseSource || !g_pauseWork || !screen) return;
     // Both items in their normal form, the selected one lit over it.
     const sheet::Region items = sheet::pauseItem(0).normal;
     copySurfaceRect(g_pauseWork, 0, 0, g_pauseSource, items.x, items.y, items.w, 2 * items.h, 0);
-    const sheet::Label lit = sheet::pauseItem(selection == 1 ? 1 : 0);
+    const sheet::Label lit = sheet::pauseItem(selection == PauseChoice::Quit ? 1 : 0);
     const sheet::Region high = lit.high();
     copySurfaceRect(g_pauseWork, lit.normal.x, lit.normal.y, g_pauseSource, high.x, high.y, high.w,
                     high.h, 0);

@@ -2,13 +2,15 @@
 // over the race picture and the time-over picture.
 #pragma once
 
+#include "race/race_services.h"
+
 void fillScreenBlack();
 
 // The pause menu picture ("sys06.bmp"): loaded when the menu opens (false when it cannot
-// be), drawn with the selected row (0 go on, 1 quit) straight onto the visible screen, and
+// be), drawn with the selected row lit straight onto the visible screen, and
 // released when it closes.
 bool openPauseMenu();
-void drawPauseMenu(int selection);
+void drawPauseMenu(PauseChoice selection);
 void closePauseMenu();
 
 // "S012.bmp" on the back buffer, presented; nothing when it cannot be drawn.

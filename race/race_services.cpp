@@ -30,7 +30,9 @@ public:
     void loadCarModels(CarRecord& car, int row) override { ::loadCarModels(car, row); }
     void loadCarSounds(CarRecord& car, int row) override { ::loadCarSounds(car, row); }
     void releaseCarAssets(CarRecord& car) override { ::releaseCarAssets(car); }
-    void attachCourseEvent(RaceRecord& race, int event) override { ::attachCourseEvent(race, event); }
+    void attachCourseEvent(RaceRecord& race, CourseEvent event) override {
+        ::attachCourseEvent(race, event);
+    }
     void releaseCourseEvent(RaceRecord& race) override { ::releaseCourseEvent(race); }
     void loadHud(RaceRecord& race, int courseId) override { ::loadHud(race, courseId); }
     void releaseHud(RaceRecord& race) override { ::releaseHud(race); }
@@ -54,7 +56,9 @@ public:
 class GameRaceDrawing final : public RaceDrawing {
 public:
     void warmUpOrbit(RaceRecord& race) override { ::warmUpOrbit(race); }
-    void updateCamera(RaceRecord& race, int phase, int step) override { updateRaceCamera(race, phase, step); }
+    void updateCamera(RaceRecord& race, CameraPhase phase, int step) override {
+        updateRaceCamera(race, phase, step);
+    }
     void updateBackfire(CarRecord& car) override { ::updateBackfire(car); }
     void beginFrame() override { clearView(); }
     void drawCourseEvent(RaceRecord& race) override { ::drawCourseEvent(race); }
@@ -80,8 +84,9 @@ public:
 class GameRaceAudio final : public RaceAudio {
 public:
     void updateSounds(RaceRecord& race) override { updateRaceSounds(race); }
-    void playMenuSound(int which) override {
-        if (which >= 0 && which < 3) restartSound(game.menuSounds[which]);
+    void playMenuSound(MenuSound which) override {
+        const int index = static_cast<int>(which);
+        if (index >= 0 && index < 3) restartSound(game.menuSounds[index]);
     }
     void playMusic(const char* name) override {
         if (name) ::playMusic(name);
@@ -92,10 +97,10 @@ public:
 class GameRaceScreens final : public RaceScreens {
 public:
     bool openPauseMenu() override { return ::openPauseMenu(); }
-    void drawPauseMenu(int selection) override { ::drawPauseMenu(selection); }
+    void drawPauseMenu(PauseChoice selection) override { ::drawPauseMenu(selection); }
     void closePauseMenu() override { ::closePauseMenu(); }
     void showTimeOverPicture() override { ::showTimeOverPicture(); }
-    void showRecordsScreen(int courseId, int carType, int outcome, int freePlay) override {
+    void showRecordsScreen(int courseId, int carType, RaceOutcome outcome, int freePlay) override {
         ::showRecordsScreen(courseId, carType, outcome, freePlay);
     }
 };
@@ -103,9 +108,9 @@ public:
 // No menus: a session without the story's menus leaves at once.
 class NoRaceMenus final : public RaceMenus {
 public:
-    int preRaceMenu(int, int, int&, int&) override { return kPreRaceBack; }
+    PreRaceChoice preRaceMenu(int, int, int&, int&) override { return PreRaceChoice::Back; }
     void tuningScreen() override {}
-    int systemMenu() override { return kSystemMenuBack; }
+    SystemMenuResult systemMenu() override { return SystemMenuResult::Back; }
     void showPicture(const char*) override {}
 };
 

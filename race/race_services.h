@@ -30,8 +30,7 @@ public:
     virtual void loadCarModels(CarRecord& car, int row) = 0;
     virtual void loadCarSounds(CarRecord& car, int row) = 0;
     virtual void releaseCarAssets(CarRecord& car) = 0;
-    // event: 0 train, 1 helicopter, 2 plane B03, 3 plane A04.
-    virtual void attachCourseEvent(RaceRecord& race, int event) = 0;
+    virtual void attachCourseEvent(RaceRecord& race, CourseEvent event) = 0;
     virtual void releaseCourseEvent(RaceRecord& race) = 0;
     virtual void loadHud(RaceRecord& race, int courseId) = 0;
     virtual void releaseHud(RaceRecord& race) = 0;
@@ -46,8 +45,8 @@ class RaceDrawing {
 public:
     virtual ~RaceDrawing() = default;
     virtual void warmUpOrbit(RaceRecord& race) = 0;
-    // phase 0 racing, 1 finish sequence, 2 countdown.
-    virtual void updateCamera(RaceRecord& race, int phase, int step) = 0;
+    // step: the counter of the finish sequence and the countdown.
+    virtual void updateCamera(RaceRecord& race, CameraPhase phase, int step) = 0;
     // The backfire flame at the car's exhaust.
     virtual void updateBackfire(CarRecord& car) = 0;
 
@@ -66,22 +65,35 @@ public:
     virtual void fillScreenBlack() = 0;
     virtual void flip() = 0;
     // Waits for the frame's deadline (armed with `stepMs`) before its flip. The game's shows
-    // pictures between the last two frames meanwhile when smooth motion is on.
+    // pictures between the last two frames meanwhile when in-between pictures are on.
     virtual void waitForFlip(uint32_t stepMs) {
         (void)stepMs;
         waitDeadline();
     }
 };
 
+// The three menu sounds, in the order of game.menuSounds.
+enum class MenuSound { Cursor = 0, Confirm = 1, Refusal = 2 };
+
 // What a race sounds like: the cars and the course event, the menu sounds and the music.
 class RaceAudio {
 public:
     virtual ~RaceAudio() = default;
     virtual void updateSounds(RaceRecord& race) = 0;
-    virtual void playMenuSound(int which) = 0;  // 0 cursor, 1 confirm, 2 refusal
+    virtual void playMenuSound(MenuSound which) = 0;
     virtual void playMusic(const char* name) = 0;
     virtual void startMusicFade() = 0;
 };
+
+// What a race came to (runRace), which the records board shows.
+enum class RaceOutcome {
+    Aborted = 0,  // quit from the pause menu, or the time ran out
+    First = 1,
+    NotFirst = 2,  // finished, but not first
+};
+
+// The pause menu's rows, and what the pause menu returns.
+enum class PauseChoice { GoOn = 0, Quit = 1 };
 
 // The race's own screens: the pause menu over the race picture, the time-over picture and
 // the records board after a race.
@@ -89,11 +101,27 @@ class RaceScreens {
 public:
     virtual ~RaceScreens() = default;
     virtual bool openPauseMenu() = 0;
-    virtual void drawPauseMenu(int selection) = 0;
+    virtual void drawPauseMenu(PauseChoice selection) = 0;
     virtual void closePauseMenu() = 0;
     // The time-over picture, a scene picture of the story's (RaceMenus::showPicture).
     virtual void showTimeOverPicture() = 0;
-    virtual void showRecordsScreen(int courseId, int carType, int outcome, int freePlay) = 0;
+    virtual void showRecordsScreen(int courseId, int carType, RaceOutcome outcome,
+                                   int freePlay) = 0;
+};
+
+// What the pre-race menu returns.
+enum class PreRaceChoice {
+    Start = 0,
+    Back = 1,
+    SoloRun = 2,
+    CarSettings = 3,
+};
+
+// What the system menu returns.
+enum class SystemMenuResult {
+    Back = 0,    // back to the story (or the pre-race menu)
+    Quit = 1,    // quit to the title
+    Loaded = 2,  // a saved game was loaded into game.story
 };
 
 // The menus around a race session and the story's pictures, which the story owns; the
@@ -104,26 +132,11 @@ public:
     virtual ~RaceMenus() = default;
     // A scene picture, cross-faded in (the time-over picture).
     virtual void showPicture(const char* name) = 0;
-    // Returns a PreRaceChoice and sets the course and car chosen.
-    virtual int preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType) = 0;
+    // Sets the course and car chosen.
+    virtual PreRaceChoice preRaceMenu(int freePlay, int storyCourse, int& courseId,
+                                      int& carType) = 0;
     virtual void tuningScreen() = 0;
-    // Returns a SystemMenuResult.
-    virtual int systemMenu() = 0;
-};
-
-// What the pre-race menu returns.
-enum PreRaceChoice {
-    kPreRaceStart = 0,
-    kPreRaceBack = 1,
-    kPreRaceSoloRun = 2,
-    kPreRaceCarSettings = 3,
-};
-
-// What the system menu returns.
-enum SystemMenuResult {
-    kSystemMenuBack = 0,    // back to the story (or the pre-race menu)
-    kSystemMenuQuit = 1,    // quit to the title
-    kSystemMenuLoaded = 2,  // a saved game was loaded into game.story
+    virtual SystemMenuResult systemMenu() = 0;
 };
 
 template <>

@@ -6,7 +6,7 @@
 #include "race/race_services.h"
 #include "race/race_setup.h"
 
-int raceSession(int freePlay, int storyCourse) {
+SessionResult raceSession(int freePlay, int storyCourse) {
     RaceAudio& audio = raceAudio();
     RaceRecord& race = raceStorage().race;
     audio.playMusic("BGM020.wav");
@@ -14,43 +14,51 @@ int raceSession(int freePlay, int storyCourse) {
         clearRaceRecords();
         int courseId = freePlay ? 20 : storyCourse;
         int carType = 0;
-        int choice = raceMenus().preRaceMenu(freePlay, storyCourse, courseId, carType);
+        const PreRaceChoice choice =
+            raceMenus().preRaceMenu(freePlay, storyCourse, courseId, carType);
         if (!freePlay) {
             courseId = storyCourse;
             carType = 0;
         }
-        if (choice == kPreRaceCarSettings) {
+        switch (choice) {
+        case PreRaceChoice::CarSettings:
             raceMenus().tuningScreen();
-        } else if (choice == kPreRaceBack) {
-            if (freePlay) return kSessionLeft;
-            int system = raceMenus().systemMenu();
-            if (system == kSystemMenuQuit) {
+            break;
+        case PreRaceChoice::Back:
+            if (freePlay) return SessionResult::Left;
+            switch (raceMenus().systemMenu()) {
+            case SystemMenuResult::Back:
+                break;
+            case SystemMenuResult::Quit:
                 audio.startMusicFade();
-                return kSessionLeft;
-            }
-            if (system == kSystemMenuLoaded) {
+                return SessionResult::Left;
+            case SystemMenuResult::Loaded:
                 audio.startMusicFade();
-                return kSessionLoaded;
+                return SessionResult::Loaded;
             }
-        } else if (choice == kPreRaceSoloRun) {
+            break;
+        case PreRaceChoice::SoloRun:
             // A course that cannot be loaded is not raced: its cars were never set up.
             if (setupRace(race, courseId, carType, 0)) runRace(race);
             else releaseRace(race);
             audio.playMusic("BGM020.wav");
-        } else if (choice == kPreRaceStart) {
+            break;
+        case PreRaceChoice::Start: {
             for (auto& entry : raceStorage().inputLog) entry[0] = entry[1] = entry[2] = entry[3] = 0;
-            int ready = setupRace(race, courseId, carType, freePlay ? 1 : 2);
+            const int ready = setupRace(race, courseId, carType, freePlay ? 1 : 2);
             for (auto& digit : raceWide.lastTime) digit = 0;
-            int outcome = kRaceAborted;
+            RaceOutcome outcome = RaceOutcome::Aborted;
             if (ready)
                 outcome = runRace(race);
             else
                 releaseRace(race);
             raceScreens().showRecordsScreen(courseId, carType, outcome, freePlay);
-            if (outcome == kRaceFirst || outcome == kRaceNotFirst) {
+            if (outcome != RaceOutcome::Aborted) {
                 audio.startMusicFade();
-                return outcome == kRaceFirst ? kSessionWon : kSessionNotFirst;
+                return outcome == RaceOutcome::First ? SessionResult::Won : SessionResult::NotFirst;
             }
+            break;
+        }
         }
     }
 }

@@ -3,11 +3,11 @@
 #pragma once
 
 // What raceSession returns.
-enum SessionResult {
-    kSessionLeft = -1,  // free play: back to the title; story: quit to the title
-    kSessionLoaded = 0,  // a saved game was loaded from the system menu
-    kSessionWon = 1,
-    kSessionNotFirst = 2,  // finished, but not first
+enum class SessionResult {
+    Left = -1,  // free play: back to the title; story: quit to the title
+    Loaded = 0,  // a saved game was loaded from the system menu
+    Won = 1,
+    NotFirst = 2,  // finished, but not first
 };
 
-int raceSession(int freePlay, int storyCourse);
+SessionResult raceSession(int freePlay, int storyCourse);

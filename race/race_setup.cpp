@@ -37,8 +37,6 @@ RaceStorage& raceStorage() {
 
 namespace {
 
-enum CourseEvent { kNoEvent = -1, kTrain = 0, kHelicopter = 1, kPlaneB03 = 2, kPlaneA04 = 3 };
-
 struct CarSpec {
     int row;
     const char* line;
@@ -52,7 +50,7 @@ struct StoryCourse {
     int course;
     int cars;
     CarSpec spec[5];
-    int event;
+    CourseEvent event;
     const char* music;
 };
 
@@ -61,44 +59,44 @@ const StoryCourse kStoryCourses[] = {
      {{kRowGta, "r00_00.dat", 10, {}, 0}, {kRowGtr, "r00_00.dat", 18, {1, 3, 4, 2, 0, 0}, 1},
       {kRowTruck, "r00_01.dat", 30, {}, 0}, {kRowTruck, "r00_02.dat", 17, {}, 0},
       {kRowVan, "r00_01.dat", 11, {}, 0}},
-     kHelicopter, "BGM008.wav"},
+     CourseEvent::Helicopter, "BGM008.wav"},
     {1, kCourseA02, 3,
      {{kRowGta, "r01_00.dat", 10, {}, 0}, {kRowWrx, "r01_00.dat", 14, {1, 3, 4, 2, 0, 0}, 1},
       {kRowS13, "r01_01.dat", 20, {1, 5, 3, 2, 0, 0}, 1}},
-     kHelicopter, "BGM009.wav"},
+     CourseEvent::Helicopter, "BGM009.wav"},
     {2, kCourseA03, 2,
      {{kRowGta, "r02_00.dat", 27, {}, 0}, {kRowNs, "r02_00.dat", 33, {0, 1, 3, 2, 0, 0}, 1}},
-     kPlaneB03, "BGM010.wav"},
+     CourseEvent::PlaneB03, "BGM010.wav"},
     {3, kCourseA04, 5,
      {{kRowGta, "r03_00.dat", 6, {}, 0}, {kRowGtr, "r03_00.dat", 10, {1, 4, 3, 2, 0, 0}, 1},
       {kRowTruck, "r03_01.dat", 30, {}, 0}, {kRowTruck, "r03_02.dat", 20, {}, 0},
       {kRowVan, "r03_01.dat", 10, {}, 0}},
-     kPlaneA04, "BGM011.wav"},
+     CourseEvent::PlaneA04, "BGM011.wav"},
     {4, kCourseA06, 5,
      {{kRowGta, "r04_00.dat", 6, {}, 0}, {kRowLeaning, "r04_00.dat", 10, {1, 3, 3, 2, 0, 0}, 1},
       {kRowTruck, "r04_01.dat", 30, {}, 0}, {kRowTruck, "r04_02.dat", 20, {}, 0},
       {kRowVan, "r04_01.dat", 10, {}, 0}},
-     kNoEvent, "BGM010.wav"},
+     CourseEvent::None, "BGM010.wav"},
     {5, kCourseA07, 2,
      {{kRowGta, "r05_00.dat", 5, {}, 0}, {kRowS13, "r05_00.dat", 15, {1, 5, 3, 2, 0, 0}, 1}},
-     kNoEvent, "BGM008.wav"},
+     CourseEvent::None, "BGM008.wav"},
     {6, kCourseA09, 2,
      {{kRowGta, "r06_00.dat", 5, {}, 0}, {kRowSl, "r06_00.dat", 15, {1, 6, 3, 2, 0, 0}, 1}},
-     kNoEvent, "BGM008.wav"},
+     CourseEvent::None, "BGM008.wav"},
     {7, kCourseA04, 5,
      {{kRowGta, "r03_00.dat", 6, {}, 0}, {kRowHf, "r03_00.dat", 16, {1, 6, 3, 2, 0, 0}, 1},
       {kRowTruck, "r03_01.dat", 30, {}, 0}, {kRowTruck, "r03_02.dat", 20, {}, 0},
       {kRowVan, "r03_01.dat", 10, {}, 0}},
-     kPlaneA04, "BGM011.wav"},
+     CourseEvent::PlaneA04, "BGM011.wav"},
     {8, kCourseA08, 2,
      {{kRowGta, "r08_00.dat", 5, {}, 0}, {kRowSl, "r08_00.dat", 13, {1, 5, 3, 2, 0, 0}, 1}},
-     kNoEvent, "BGM011.wav"},
+     CourseEvent::None, "BGM011.wav"},
     {9, kCourseA06, 5,
      {{kRowGta, "r09_00.dat", 15, {}, 0}, {kRowRsr, "r09_00.dat", 19, {1, 6, 3, 2, 0, 0}, 1},
       {kRowTruck, "r04_01.dat", 30, {}, 0}, {kRowTruck, "r04_02.dat", 20, {}, 0},
       {kRowVan, "r04_01.dat", 10, {}, 0}},
-     kNoEvent, "BGM010.wav"},
-    {255, kCourseA01, 1, {{kRowGta, "red_00.dat", 8, {}, 0}}, kTrain, "BGM008.wav"},
+     CourseEvent::None, "BGM010.wav"},
+    {255, kCourseA01, 1, {{kRowGta, "red_00.dat", 8, {}, 0}}, CourseEvent::Train, "BGM008.wav"},
 };
 
 struct FreeCourse {
@@ -106,19 +104,19 @@ struct FreeCourse {
     const char* line;
     int start;
     int rivalType;
-    int event;
+    CourseEvent event;
     const char* music;
 };
 
 const FreeCourse kFreeCourses[8] = {
-    {kCourseA01, "r10_00.dat", 12, 1, kTrain, "BGM008.wav"},
-    {kCourseA02, "r01_00.dat", 10, 6, kHelicopter, "BGM009.wav"},
-    {kCourseA03, "r02_00.dat", 27, 5, kPlaneB03, "BGM010.wav"},
-    {kCourseA04, "r03_00.dat", 8, 4, kPlaneA04, "BGM011.wav"},
-    {kCourseA06, "r04_00.dat", 17, 4, kNoEvent, "BGM010.wav"},
-    {kCourseA08, "r08_00.dat", 10, 2, kNoEvent, "BGM008.wav"},
-    {kCourseA07, "r05_00.dat", 10, 0, kNoEvent, "BGM008.wav"},
-    {kCourseA09, "r05_00.dat", 10, 3, kNoEvent, "BGM011.wav"},
+    {kCourseA01, "r10_00.dat", 12, 1, CourseEvent::Train, "BGM008.wav"},
+    {kCourseA02, "r01_00.dat", 10, 6, CourseEvent::Helicopter, "BGM009.wav"},
+    {kCourseA03, "r02_00.dat", 27, 5, CourseEvent::PlaneB03, "BGM010.wav"},
+    {kCourseA04, "r03_00.dat", 8, 4, CourseEvent::PlaneA04, "BGM011.wav"},
+    {kCourseA06, "r04_00.dat", 17, 4, CourseEvent::None, "BGM010.wav"},
+    {kCourseA08, "r08_00.dat", 10, 2, CourseEvent::None, "BGM008.wav"},
+    {kCourseA07, "r05_00.dat", 10, 0, CourseEvent::None, "BGM008.wav"},
+    {kCourseA09, "r05_00.dat", 10, 3, CourseEvent::None, "BGM011.wav"},
 };
 
 const int kPlayerTuning[8][6] = {
@@ -314,7 +312,7 @@ int setupRace(RaceRecord& race, int courseId, int carType, int fieldKind) {
     initPieceVisibility(storage.course);
 
     CarRecord& player = storage.cars[0];
-    int event = kNoEvent;
+    CourseEvent event = CourseEvent::None;
     const char* music = nullptr;
     if (const StoryCourse* story = storyCourse(courseId)) {
         for (int i = 0; i < story->cars; ++i) {
@@ -347,7 +345,8 @@ int setupRace(RaceRecord& race, int courseId, int carType, int fieldKind) {
         event = free.event;
         music = free.music;
     }
-    if (event != kNoEvent && game.displayQualityOption != 3) assets.attachCourseEvent(race, event);
+    if (event != CourseEvent::None && game.displayQualityOption != 3)
+        assets.attachCourseEvent(race, event);
     assets.loadHud(race, courseId);
 
     if (courseId >= 0 && courseId <= 9) {

@@ -104,28 +104,29 @@ bool enterFolder(const char* folder) {
 
 }  // namespace
 
-const CourseEventSpec* courseEventSpec(int event) {
-    return event >= 0 && event < 4 ? &kEvents[event] : nullptr;
+const CourseEventSpec* courseEventSpec(CourseEvent event) {
+    const int index = static_cast<int>(event);
+    return index >= 0 && index < 4 ? &kEvents[index] : nullptr;
 }
 
-int courseEventKeys(int event, float* keys, int capacity) {
+int courseEventKeys(CourseEvent event, float* keys, int capacity) {
     int count = 0;
     auto add = [&](int key) {
         if (count < capacity) keys[count] = static_cast<float>(key);
         ++count;
     };
     switch (event) {
-        case 0:  // the train runs out and back
+        case CourseEvent::Train:  // the train runs out and back
             for (int k = 0; k <= 239; ++k) add(k);
             for (int k = 240; k >= 1; --k) add(k);
             break;
-        case 1:
+        case CourseEvent::Helicopter:
             for (int k = 0; k < 200; ++k) add(k);
             break;
-        case 2:
+        case CourseEvent::PlaneB03:
             for (int k = 0; k < 384; ++k) add(k);
             break;
-        case 3:
+        case CourseEvent::PlaneA04:
             for (int k = 0; k < 200; ++k) add(2 * k);
             break;
         default:
@@ -134,7 +135,7 @@ int courseEventKeys(int event, float* keys, int capacity) {
     return count < capacity ? count : capacity;
 }
 
-int attachCourseEvent(RaceRecord& race, int event) {
+int attachCourseEvent(RaceRecord& race, CourseEvent event) {
     const CourseEventSpec* spec = courseEventSpec(event);
     if (!spec || !race.course || game.displayQualityOption == 3) return 0;
     if (!enterFolder(race.course->folder)) return 0;

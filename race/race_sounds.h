@@ -11,20 +11,20 @@ namespace platform::rm {
 class Frame;
 }
 
-// The course events of the race tables: 0 train, 1 helicopter, 2 plane B03, 3 plane A04.
+// What a course event is made of: its model, its looping sound and where the sound comes from.
 struct CourseEventSpec {
     const char* model;
     const char* sound;
     int emitterCount;
     const char* emitters[4];
 };
-const CourseEventSpec* courseEventSpec(int event);
+const CourseEventSpec* courseEventSpec(CourseEvent event);  // none for CourseEvent::None
 // The animation keys of an event's looping sequence; the number of keys, 0 for no event.
-int courseEventKeys(int event, float* keys, int capacity);
+int courseEventKeys(CourseEvent event, float* keys, int capacity);
 
 // Loads and starts an event (the course folder must be set on the race). 1 on success, 0
 // when the folder cannot be entered or the model cannot be loaded.
-int attachCourseEvent(RaceRecord& race, int event);
+int attachCourseEvent(RaceRecord& race, CourseEvent event);
 void releaseCourseEvent(RaceRecord& race);
 void drawCourseEvent(RaceRecord& race);
 

@@ -38,11 +38,11 @@ const char* recordCarTag(int carType) {
     return carType >= 0 && carType < 8 ? kTags[carType] : "";
 }
 
-int checkRecord(int entryIndex, int carType, int outcome) {
+int checkRecord(int entryIndex, int carType, RaceOutcome outcome) {
     int32_t* entry = recordEntry(entryIndex);
     if (!entry) return 0;
     int improved = 0;
-    if (outcome == kRaceFirst && recordTenths(raceWide.lastTime) < recordTenths(entry)) {
+    if (outcome == RaceOutcome::First && recordTenths(raceWide.lastTime) < recordTenths(entry)) {
         for (int i = 0; i < 4; ++i) entry[i] = raceWide.lastTime[i];
         entry[kRecordCar] = carType;
         improved = 1;
@@ -51,7 +51,7 @@ int checkRecord(int entryIndex, int carType, int outcome) {
     return improved;
 }
 
-void showRecordsScreen(int courseId, int carType, int outcome, int freePlay) {
+void showRecordsScreen(int courseId, int carType, RaceOutcome outcome, int freePlay) {
     if (!freePlay) return;
     OwnedSurface picture(loadBmpSurface(buildMediaPath(kSystemFolder, "sys38.bmp")));
     // The amber bar marks the current course's row.
@@ -74,7 +74,7 @@ void showRecordsScreen(int courseId, int carType, int outcome, int freePlay) {
         std::snprintf(text, sizeof(text), "%s%s", time, recordCarTag(legend[kRecordCar]));
         drawText(picture, 20, 224, 128 + 32 * i, text);
     }
-    if (outcome == kRaceFirst || outcome == kRaceNotFirst)
+    if (outcome != RaceOutcome::Aborted)
         formatRecordTime(raceWide.lastTime, text, sizeof(text));
     else
         std::snprintf(text, sizeof(text), "RaceExit...");

@@ -18,12 +18,11 @@ uint32_t weight(int level) {
 }
 
 // Surfaces of different formats (a picture made in another display mode) are blended
-// pixel by pixel in the destination's format.
+// pixel by pixel in the destination's format: every `step`th pixel of each row from the first.
 void blendMixedFormats(Surface* dst, int x, int y, Surface* src, int sx, int sy, int w, int h,
-                       uint32_t a, int first, int step) {
+                       uint32_t a, int step) {
     for (int i = 0; i < h; ++i) {
-        int start = step == 1 ? 0 : ((i % 2) == first ? 1 : 0);
-        for (int k = start; k < w; k += step) {
+        for (int k = 0; k < w; k += step) {
             uint32_t s = platform::unpackRgb(src->format, platform::readPixel(src, sx + k, sy + i));
             uint32_t d = platform::unpackRgb(dst->format, platform::readPixel(dst, x + k, y + i));
             auto mix = [&](int shift) {
@@ -39,6 +38,34 @@ void blendMixedFormats(Surface* dst, int x, int y, Surface* src, int sx, int sy,
 uint8_t* rowOf(Surface* s, uint8_t* base, int x, int y) {
     return base + static_cast<size_t>(y) * s->pitch +
            static_cast<size_t>(x) * platform::bytesPerPixel(s->format);
+}
+
+// One row of a checkerboard half: the rectangle's row `y` on the destination (from `x`) and
+// `srcY` on the source (from `srcX`), `w` pixels, of which the half takes every second from
+// `first`.
+struct HalfRow {
+    int x, y, srcX, srcY, w, first;
+    uint8_t* dst;        // the row's first pixel on the locked destination
+    const uint8_t* src;  // and on the locked source
+};
+
+// Hands every row of the clipped rectangle to `row`, with the surfaces locked. Which pixels a
+// phase takes depends on rectangle coordinates, taken from where the rectangle started before
+// clipping moved it: phase 0 the pixels whose x + y is odd, phase 1 the even ones.
+template <class Row>
+void forEachHalfRow(Surface* dst, int x, int y, Surface* src, int srcX, int srcY, int w, int h,
+                    int phase, Row row) {
+    const int x0 = x, y0 = y;
+    if (!platform::clipCopyRect(dst, x, y, src, srcX, srcY, w, h)) return;
+    uint8_t* d = platform::lockPixels(dst, {x, y, w, h});
+    const uint8_t* s = platform::lockPixels(src, {});
+    for (int i = 0; i < h; ++i) {
+        const int first = ((x - x0 + y + i - y0 + (phase == 0 ? 1 : 0)) % 2 + 2) % 2;
+        row(HalfRow{x, y + i, srcX, srcY + i, w, first, rowOf(dst, d, x, y + i),
+                    rowOf(src, const_cast<uint8_t*>(s), srcX, srcY + i)});
+    }
+    platform::unlockPixels(src);
+    platform::unlockPixels(dst);
 }
 
 }  // namespace
@@ -74,7 +101,7 @@ void blendRect(Surface* dst, int x, int y, Surface* src, const SourceRect& srcRe
     uint8_t* d = platform::lockPixels(dst, {x, y, w, h});
     const uint8_t* s = platform::lockPixels(src, {});
     if (dst->format != src->format) {
-        blendMixedFormats(dst, x, y, src, sx, sy, w, h, a, 0, 1);
+        blendMixedFormats(dst, x, y, src, sx, sy, w, h, a, 1);
     } else {
         int bytes = platform::bytesPerPixel(dst->format);
         for (int i = 0; i < h; ++i) {
@@ -88,59 +115,36 @@ void blendRect(Surface* dst, int x, int y, Surface* src, const SourceRect& srcRe
 
 void blendHalf(Surface* dst, int x, int y, Surface* src, int srcX, int srcY, int w, int h,
                int level, int phase) {
-    uint32_t a = weight(level);
+    const uint32_t a = weight(level);
     if (a >= 128) {
         platform::copyRect(dst, x, y, src, srcX, srcY, w, h, false);
         return;
     }
-    // Which pixels a phase handles depends on rectangle coordinates: remember where the
-    // rectangle started before clipping moves it.
-    int x0 = x, y0 = y;
-    if (!platform::clipCopyRect(dst, x, y, src, srcX, srcY, w, h)) return;
-    uint8_t* d = platform::lockPixels(dst, {x, y, w, h});
-    const uint8_t* s = platform::lockPixels(src, {});
-    int bytes = platform::bytesPerPixel(dst->format);
-    for (int i = 0; i < h; ++i) {
-        int ry = y + i - y0, rx = x - x0;
-        // Phase 0 takes the pixels whose x + y is odd in rectangle coordinates, phase 1 the
-        // even ones.
-        int first = ((rx + ry + (phase == 0 ? 1 : 0)) % 2 + 2) % 2;
-        if (dst->format != src->format) {
-            blendMixedFormats(dst, x + first, y + i, src, srcX + first, srcY + i, w - first, 1, a,
-                              0, 2);
-            continue;
-        }
-        blendrows::blendAlternate(bytes, rowOf(dst, d, x, y + i),
-                                  rowOf(src, const_cast<uint8_t*>(s), srcX, srcY + i), w, a, first);
-    }
-    platform::unlockPixels(src);
-    platform::unlockPixels(dst);
+    const int bytes = platform::bytesPerPixel(dst->format);
+    forEachHalfRow(dst, x, y, src, srcX, srcY, w, h, phase, [&](const HalfRow& r) {
+        if (dst->format != src->format)
+            blendMixedFormats(dst, r.x + r.first, r.y, src, r.srcX + r.first, r.srcY, r.w - r.first,
+                              1, a, 2);
+        else
+            blendrows::blendAlternate(bytes, r.dst, r.src, r.w, a, r.first);
+    });
 }
 
 void copyHalf(Surface* dst, int x, int y, Surface* src, int srcX, int srcY, int w, int h,
               int phase) {
-    int x0 = x, y0 = y;
-    if (!platform::clipCopyRect(dst, x, y, src, srcX, srcY, w, h)) return;
-    uint8_t* d = platform::lockPixels(dst, {x, y, w, h});
-    const uint8_t* s = platform::lockPixels(src, {});
-    int bytes = platform::bytesPerPixel(dst->format);
-    for (int i = 0; i < h; ++i) {
-        int ry = y + i - y0, rx = x - x0;
-        int first = ((rx + ry + (phase == 0 ? 1 : 0)) % 2 + 2) % 2;
+    const int bytes = platform::bytesPerPixel(dst->format);
+    forEachHalfRow(dst, x, y, src, srcX, srcY, w, h, phase, [&](const HalfRow& r) {
         if (dst->format != src->format) {
-            for (int k = first; k < w; k += 2) {
-                uint32_t rgb = platform::unpackRgb(src->format,
-                                                   platform::readPixel(src, srcX + k, srcY + i));
-                platform::writePixel(dst, x + k, y + i,
+            for (int k = r.first; k < r.w; k += 2) {
+                const uint32_t rgb =
+                    platform::unpackRgb(src->format, platform::readPixel(src, r.srcX + k, r.srcY));
+                platform::writePixel(dst, r.x + k, r.y,
                                      platform::packRgb(dst->format, rgb >> 16, rgb >> 8, rgb));
             }
-            continue;
+        } else {
+            blendrows::copyAlternate(bytes, r.dst, r.src, r.w, r.first);
         }
-        blendrows::copyAlternate(bytes, rowOf(dst, d, x, y + i),
-                                 rowOf(src, const_cast<uint8_t*>(s), srcX, srcY + i), w, first);
-    }
-    platform::unlockPixels(src);
-    platform::unlockPixels(dst);
+    });
 }
 
 void crossFade(Surface* destination, int destX, int destY, Surface* source, int srcX, int srcY,

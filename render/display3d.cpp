@@ -50,7 +50,7 @@ void copyText(char* out, size_t size, const std::string& text) {
 
 class MachineDisplays final : public DisplayPlatform {
 public:
-    int32_t drivers(std::vector<PlatformDriver>& out) override {
+    DisplayResult drivers(std::vector<PlatformDriver>& out) override {
         out.clear();
         std::vector<std::string> names = platform::windowSystem().displayNames();
         int count = std::max<int>(1, static_cast<int>(names.size()));
@@ -67,9 +67,9 @@ public:
             d.description = i == 0 ? "Primary Display Driver (" + shown + ")" : "Display " + std::to_string(i + 1);
             out.push_back(d);
         }
-        return 0;
+        return DisplayResult::Ok;
     }
-    int32_t modes(int, int bits, std::vector<PlatformMode>& out) override {
+    DisplayResult modes(int, int bits, std::vector<PlatformMode>& out) override {
         // The game's screen is a logical 640 x 480 picture in any of the three depths; the
         // desktop mode itself is never changed.
         out.clear();
@@ -77,9 +77,9 @@ public:
         m.bits = bits;
         m.refreshRate = 60;
         out.push_back(m);
-        return 0;
+        return DisplayResult::Ok;
     }
-    int32_t devices(int, std::vector<PlatformDevice>& out) override {
+    DisplayResult devices(int, std::vector<PlatformDevice>& out) override {
         out.clear();
         if (platform::openGlSupport().available()) {
             PlatformDevice gl;
@@ -101,7 +101,7 @@ public:
         sw.softwareZDepths = kDepthFlag16 | kDepthFlag24 | kDepthFlag32;
         sw.kind = DeviceKind::Software;
         out.push_back(sw);
-        return 0;
+        return DisplayResult::Ok;
     }
     std::unique_ptr<platform::rm::Rasterizer> rasterizer(const Device3DEntry& device) override {
         if (device.kind == DeviceKind::OpenGl) return platform::makeGlRasterizer();
@@ -115,8 +115,8 @@ void showError(const char* caption, const std::string& text) {
 }
 
 // A failing enumeration step: its message, and the end of the enumeration.
-int enumerationFailed(const char* step, int32_t code) {
-    const char* text = directDrawErrorText(code);
+int enumerationFailed(const char* step, DisplayResult code) {
+    const char* text = directDrawErrorText(static_cast<int32_t>(code));
     showError(step, text ? text : "");
     return 0;
 }
@@ -154,8 +154,8 @@ int enumerateDisplayDrivers() {
     displayDriverCount = 0;
     for (auto& d : displayDrivers) d = DisplayDriver{};
     std::vector<PlatformDriver> drivers;
-    int32_t code = p.drivers(drivers);
-    if (code != 0) return enumerationFailed("显示驱动程序枚举", code);
+    DisplayResult code = p.drivers(drivers);
+    if (code != DisplayResult::Ok) return enumerationFailed("显示驱动程序枚举", code);
     // The table holds eight drivers, eight modes and eight devices each; more are left out.
     for (const auto& d : drivers) {
         if (displayDriverCount >= 8) break;
@@ -169,7 +169,7 @@ int enumerateDisplayDrivers() {
         for (int bits : {16, 32, 24}) {
             std::vector<PlatformMode> modes;
             code = p.modes(i, bits, modes);
-            if (code != 0) return enumerationFailed("显示模式枚举", code);
+            if (code != DisplayResult::Ok) return enumerationFailed("显示模式枚举", code);
             for (const auto& m : modes) {
                 if (m.width != platform::kScreenWidth || m.height != platform::kScreenHeight ||
                     m.bits != bits || driver.modeCount >= 8)
@@ -185,7 +185,7 @@ int enumerateDisplayDrivers() {
         }
         std::vector<PlatformDevice> devices;
         code = p.devices(i, devices);
-        if (code != 0) return enumerationFailed("3D设备枚举", code);
+        if (code != DisplayResult::Ok) return enumerationFailed("3D设备枚举", code);
         for (int pass = 1; pass <= 3; ++pass) {
             for (const auto& d : devices) {
                 if (!d.hasGuid || d.guid[0] == 0 || driver.deviceCount >= 8) continue;
@@ -240,7 +240,7 @@ bool startUp3D() {
     if (!device3d) return fail("3D引擎设备的创建");
     device3d->SetBufferCount(2);
     // A sharper or wider picture only on the OpenGL device: the software one keeps the game's
-    // own 640 x 480, which is all it can draw in time. Smooth motion needs a picture of the
+    // own 640 x 480, which is all it can draw in time. In-between pictures need a picture of the
     // device's own on either, to show pictures without touching the back buffer. The OpenGL
     // device always draws a picture of its own and keeps its frames on the card, so a frame
     // with nothing 2D over it goes to the window without coming back to the processor.
@@ -248,7 +248,7 @@ bool startUp3D() {
     const bool openGl = device.kind == DeviceKind::OpenGl;
     if (openGl) layout = pictureLayoutFor(displayOptions, nativePictureHeight(displayOptions));
     if (openGl || layout.width != platform::kScreenWidth || layout.height != platform::kScreenHeight ||
-        displayOptions.smoothRate != 0) {
+        displayOptions.inBetweenRate != 0) {
         device3d->SetPicture(layout);
         // A picture larger than the card can hold: the game's own size.
         if (!device3d->ready())

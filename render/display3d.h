@@ -55,7 +55,11 @@ extern int selectedDriver;
 extern int selectedDevice;
 extern int selectedMode;
 
-// What the platform reports; each call returns 0 or a platform result code.
+// What a call of the display platform gives: Ok, or the platform's failure code, which the
+// player is shown as its text (directDrawErrorText) and which ends the listing.
+enum class DisplayResult : int32_t { Ok = 0 };
+
+// What the platform reports.
 struct PlatformDriver {
     bool hasGuid = false;
     uint8_t guid[16] = {};
@@ -78,10 +82,10 @@ struct PlatformDevice {
 class DisplayPlatform {
 public:
     virtual ~DisplayPlatform() = default;
-    virtual int32_t drivers(std::vector<PlatformDriver>& out) = 0;
+    virtual DisplayResult drivers(std::vector<PlatformDriver>& out) = 0;
     // 640 x 480 modes of a driver in one bit depth, every refresh rate separately.
-    virtual int32_t modes(int driver, int bits, std::vector<PlatformMode>& out) = 0;
-    virtual int32_t devices(int driver, std::vector<PlatformDevice>& out) = 0;
+    virtual DisplayResult modes(int driver, int bits, std::vector<PlatformMode>& out) = 0;
+    virtual DisplayResult devices(int driver, std::vector<PlatformDevice>& out) = 0;
     // The rasterizer of a device; none when it cannot start.
     virtual std::unique_ptr<platform::rm::Rasterizer> rasterizer(const Device3DEntry& device) = 0;
 };

@@ -49,9 +49,9 @@ bool parseWideView(const std::string& text, WideView& wide) {
     return false;
 }
 
-bool parseSmoothRate(const std::string& text, int& rate) {
+bool parseInBetweenRate(const std::string& text, int& rate) {
     if (text.empty()) {
-        rate = kSmoothAtRefresh;
+        rate = kInBetweensAtRefresh;
         return true;
     }
     if (text == "off") {
@@ -65,25 +65,74 @@ bool parseSmoothRate(const std::string& text, int& rate) {
     return true;
 }
 
+namespace {
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    return text;
+}
+
+// A form whose words are read by `parse`, without regard to case, and written by `format`.
+template <class T>
+platform::SettingForm<T> displayForm(bool (*parse)(const std::string&, T&),
+                                     std::string (*format)(const T&), const char* expected) {
+    return {[parse](const std::string& text) -> std::optional<T> {
+                T value{};
+                if (!parse(lowerCase(text), value)) return std::nullopt;
+                return value;
+            },
+            format, expected};
+}
+
+std::string renderScaleText(const int& scale) {
+    return scale == 0 ? "native" : std::to_string(scale);
+}
+
+std::string wideViewText(const WideView& wide) {
+    switch (wide) {
+        case WideView::Off: break;
+        case WideView::Wide16x9: return "16:9";
+        case WideView::Wide16x10: return "16:10";
+        case WideView::Wide21x9: return "21:9";
+    }
+    return "off";
+}
+
+// The settings file says "display" for the display's rate, which the command line gives as a
+// bare --smooth.
+bool parseStoredInBetweenRate(const std::string& text, int& rate) {
+    return !text.empty() && parseInBetweenRate(text == "display" ? "" : text, rate);
+}
+std::string inBetweenRateText(const int& rate) {
+    return rate == 0 ? "off" : rate == kInBetweensAtRefresh ? "display" : std::to_string(rate);
+}
+
+// After the window's section in a new file.
+const platform::SettingsSection kDisplaySection{"display", 3};
+
+const platform::Setting<int> kRenderScale{
+    kDisplaySection, "render_scale", 1,
+    displayForm(parseRenderScale, renderScaleText, "1 to 8 or native"),
+    "The races' 3D picture: render_scale 1 to 8 (times 640 x 480) or native; wide off, 16:9, "
+    "16:10 or 21:9; smooth off, display (its refresh rate) or 10 to 500 pictures a second. "
+    "--render-scale, --wide and --smooth on the command line win over these."};
+const platform::Setting<WideView> kWideView{
+    kDisplaySection, "wide", WideView::Off,
+    displayForm(parseWideView, wideViewText, "off, 16:9, 16:10 or 21:9")};
+// The in-between pictures, which players know as "smooth".
+const platform::Setting<int> kInBetweenRate{
+    kDisplaySection, "smooth", 0,
+    displayForm(parseStoredInBetweenRate, inBetweenRateText, "off, display or 10 to 500")};
+
+}  // namespace
+
 DisplayOptions storedDisplayOptions(platform::Settings& stored) {
     DisplayOptions options;
-    const auto read = [&stored](const char* key, const char* plain, const char* values,
-                                auto parse) {
-        std::string text = stored.value("display", key).value_or("");
-        std::transform(text.begin(), text.end(), text.begin(), [](char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        });
-        if (text.empty() || text == plain || parse(text)) return;
-        stored.reportBad("display", key,
-                         std::string("is not ") + values + "; " + plain + " is used");
-    };
-    read("render_scale", "1", "1 to 8 or native",
-         [&](const std::string& t) { return parseRenderScale(t, options.renderScale); });
-    read("wide", "off", "off, 16:9, 16:10 or 21:9",
-         [&](const std::string& t) { return parseWideView(t, options.wide); });
-    read("smooth", "off", "off, display or 10 to 500", [&](const std::string& t) {
-        return parseSmoothRate(t == "display" ? "" : t, options.smoothRate);
-    });
+    options.renderScale = kRenderScale.read(stored);
+    options.wide = kWideView.read(stored);
+    options.inBetweenRate = kInBetweenRate.read(stored);
     return options;
 }
 
@@ -131,8 +180,8 @@ int nativePictureHeight(const DisplayOptions& options) {
 
 namespace {
 
-int smoothRate() {
-    if (displayOptions.smoothRate != kSmoothAtRefresh) return displayOptions.smoothRate;
+int picturesPerSecond() {
+    if (displayOptions.inBetweenRate != kInBetweensAtRefresh) return displayOptions.inBetweenRate;
     int width = 0, height = 0, refreshRate = 0;
     platform::windowSystem().desktopMode(width, height, refreshRate);
     return refreshRate >= 10 ? std::min(refreshRate, 500) : 60;
@@ -142,13 +191,15 @@ int smoothRate() {
 
 void waitDeadlineShowingSteps(uint32_t stepMs) {
     Scene3D& s = scene3d();
-    if (displayOptions.smoothRate == 0 || stepMs == 0 || !s.device || !s.viewport || !s.viewport->keepsSteps()) {
+    if (displayOptions.inBetweenRate == 0 || stepMs == 0 || !s.device || !s.viewport ||
+        !s.viewport->keepsSteps()) {
         waitDeadline();
         return;
     }
     static std::vector<uint32_t> between;
     platform::Clock& clock = platform::clock();
-    const uint32_t interval = std::max<uint32_t>(1, 1000u / static_cast<uint32_t>(smoothRate()));
+    const uint32_t interval =
+        std::max<uint32_t>(1, 1000u / static_cast<uint32_t>(picturesPerSecond()));
     uint32_t cost = 0;  // what the last picture took, from drawing to shown
     for (;;) {
         const uint32_t now = clock.tickCount();
@@ -160,10 +211,10 @@ void waitDeadlineShowingSteps(uint32_t stepMs) {
                                    static_cast<float>(stepMs);
         s.viewport->RenderBetween(t);
         // Nothing 2D over the frame shown: the picture goes from the card to the window. When
-        // smooth motion follows the display it waits for the vertical blank, as long as that
-        // wait (a refresh at most) cannot carry it past the deadline: the race's own pace is
+        // the in-between pictures follow the display they wait for the vertical blank, as long as
+        // that wait (a refresh at most) cannot carry it past the deadline: the race's own pace is
         // never the display's.
-        const bool vsync = displayOptions.smoothRate == kSmoothAtRefresh &&
+        const bool vsync = displayOptions.inBetweenRate == kInBetweensAtRefresh &&
                            left >= static_cast<int32_t>(2 * interval + cost);
         if (platform::cardPictureShown()) {
             const auto kept = s.device->UpdateBetween();

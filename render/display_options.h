@@ -17,12 +17,13 @@ enum class WideView { Off, Wide16x9, Wide16x10, Wide21x9 };
 struct DisplayOptions {
     int renderScale = 1;  // the 3D picture's height in multiples of 480; 0: the desktop's height
     WideView wide = WideView::Off;
-    // Pictures a second shown between a race's steps: 0 none, kSmoothAtRefresh the display's
+    // In-between pictures: pictures a second shown between a race's steps (the settings key
+    // and the command line call them "smooth"); 0 none, kInBetweensAtRefresh the display's
     // refresh rate.
-    int smoothRate = 0;
+    int inBetweenRate = 0;
 };
 
-constexpr int kSmoothAtRefresh = -1;
+constexpr int kInBetweensAtRefresh = -1;
 
 extern DisplayOptions displayOptions;
 
@@ -31,7 +32,7 @@ extern DisplayOptions displayOptions;
 bool parseRenderScale(const std::string& text, int& scale);
 bool parseWideView(const std::string& text, WideView& wide);
 // "" (the display's rate), "off" or 10..500.
-bool parseSmoothRate(const std::string& text, int& rate);
+bool parseInBetweenRate(const std::string& text, int& rate);
 
 // The options kept in the player's settings ([display] render_scale, wide, smooth); a value
 // that cannot be used is said once on stderr and the plain game's taken instead.

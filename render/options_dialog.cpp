@@ -1,6 +1,7 @@
 #include "render/options_dialog.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "core/game_state.h"
 #include "core/input.h"
@@ -13,10 +14,6 @@
 #include "render/scene.h"
 
 OptionsDialog::OptionsDialog() {
-    game.smoothDisplayOption = 1;
-    game.displayQualityOption = 1;
-    game.viewSizeOption = 1;
-    game.cacheOption = 1;
     status_ = showDirectXStatus();
     if (status_.setsStart) startEnabled_ = status_.startEnabled;
     enumerateDisplayDrivers();
@@ -29,17 +26,38 @@ OptionsDialog::OptionsDialog() {
 }
 
 namespace {
-const std::vector<const char*> kQualityWords = {"normal", "best", "fast"};
-const std::vector<const char*> kViewSizeWords = {"full", "medium", "small"};
 
-// The line of `lines` called `name`; -1 for none (an empty name, or a line no longer there:
-// another machine, a driver gone), and the first line is kept.
-int lineNamed(platform::Settings& stored, const char* key, const std::vector<std::string>& lines) {
-    const std::string name = stored.value("dialog", key).value_or("");
+// The dialog's choices of the last start ([dialog] of the settings file): the lists' lines by
+// their text, the colour mode by its depth, the options (1 .. 3 in the game, 0 .. 2 here) by
+// words. Where nothing can be used the dialog opens with its defaults: the lists' first lines,
+// normal quality, the full view, smooth display and the cache on.
+const platform::SettingsSection kDialogSection{"dialog", 1};  // first in a new file
+using platform::Setting;
+const Setting<std::string> kDisplayDriver{
+    kDialogSection, "display_driver", "", platform::anyText(),
+    "The settings dialog's last choices. Empty: the first line of its list."};
+const Setting<std::string> kDevice{kDialogSection, "device", "", platform::anyText()};
+const Setting<std::optional<int>> kColourMode{kDialogSection, "colour_mode", std::nullopt,
+                                              platform::wholeNumberOrNone(0, 64),
+                                              "Colour depth in bits: 16, 24 or 32."};
+const Setting<int> kQuality{kDialogSection, "quality", 0,
+                            platform::oneOf({"normal", "best", "fast"}), "normal, best or fast."};
+const Setting<int> kViewSize{kDialogSection, "view_size", 0,
+                             platform::oneOf({"full", "medium", "small"}),
+                             "full, medium or small."};
+const Setting<bool> kSmoothDisplay{kDialogSection, "smooth_display", true, platform::yesOrNo()};
+const Setting<bool> kCache{kDialogSection, "cache", true, platform::yesOrNo()};
+
+// The line of `lines` the setting names; -1 for none (an empty name, or a line no longer
+// there: another machine, a driver gone), and the first line is kept.
+int lineNamed(platform::Settings& stored, const Setting<std::string>& setting,
+              const std::vector<std::string>& lines) {
+    const std::string name = setting.read(stored);
     if (name.empty()) return -1;
     for (size_t i = 0; i < lines.size(); ++i)
         if (lines[i] == name) return static_cast<int>(i);
-    stored.reportBad("dialog", key, "is not in the dialog's list on this machine; the first line is selected");
+    setting.reportBad(stored,
+                      "is not in the dialog's list on this machine; the first line is selected");
     return -1;
 }
 
@@ -51,13 +69,14 @@ void skipOptionsDialog(bool skip) { g_skipDialog = skip; }
 
 void OptionsDialog::takeStoredChoices() {
     platform::Settings& stored = platform::settings();
-    game.displayQualityOption = stored.choice("dialog", "quality", kQualityWords, game.displayQualityOption - 1) + 1;
-    game.viewSizeOption = stored.choice("dialog", "view_size", kViewSizeWords, game.viewSizeOption - 1) + 1;
-    game.smoothDisplayOption = stored.flag("dialog", "smooth_display", game.smoothDisplayOption != 0);
-    game.cacheOption = stored.flag("dialog", "cache", game.cacheOption != 0);
-    select(kDriverList, lineNamed(stored, "display_driver", items(kDriverList)));
-    select(kDeviceList, lineNamed(stored, "device", items(kDeviceList)));
-    const int bits = stored.integer("dialog", "colour_mode", 0, 0, 64);
+    game.displayQualityOption = kQuality.read(stored) + 1;
+    game.viewSizeOption = kViewSize.read(stored) + 1;
+    game.smoothDisplayOption = kSmoothDisplay.read(stored) ? 1 : 0;
+    game.cacheOption = kCache.read(stored) ? 1 : 0;
+    select(kDriverList, lineNamed(stored, kDisplayDriver, items(kDriverList)));
+    select(kDeviceList, lineNamed(stored, kDevice, items(kDeviceList)));
+    // No depth (or 0): the first colour mode.
+    const int bits = kColourMode.read(stored).value_or(0);
     if (bits == 0) return;
     for (size_t i = 0; i < colourModes_.size(); ++i) {
         if (displayDrivers[driverSel_].modes[colourModes_[i]].bitCount == bits) {
@@ -65,7 +84,8 @@ void OptionsDialog::takeStoredChoices() {
             return;
         }
     }
-    stored.reportBad("dialog", "colour_mode", "is not a colour depth this device offers; the first is selected");
+    kColourMode.reportBad(stored,
+                          "is not a colour depth this device offers; the first is selected");
 }
 
 void OptionsDialog::storeChoices() {
@@ -74,20 +94,17 @@ void OptionsDialog::storeChoices() {
         const std::vector<std::string> lines = items(id);
         return line >= 0 && line < static_cast<int>(lines.size()) ? lines[static_cast<size_t>(line)] : std::string();
     };
-    stored.set("dialog", "display_driver", name(kDriverList, selection(kDriverList)));
-    stored.set("dialog", "device", name(kDeviceList, selection(kDeviceList)));
+    kDisplayDriver.write(stored, name(kDriverList, selection(kDriverList)));
+    kDevice.write(stored, name(kDeviceList, selection(kDeviceList)));
     const int colour = selection(kColourModeList);
-    stored.set("dialog", "colour_mode",
-               colour < 0 ? std::string()
-                          : std::to_string(displayDrivers[driverSel_].modes[colourModes_[static_cast<size_t>(colour)]].bitCount));
-    const auto word = [](const std::vector<const char*>& words, int option) {
-        return option >= 1 && option <= static_cast<int>(words.size()) ? std::string(words[static_cast<size_t>(option - 1)])
-                                                                        : std::string();
-    };
-    stored.set("dialog", "quality", word(kQualityWords, game.displayQualityOption));
-    stored.set("dialog", "view_size", word(kViewSizeWords, game.viewSizeOption));
-    stored.setFlag("dialog", "smooth_display", game.smoothDisplayOption != 0);
-    stored.setFlag("dialog", "cache", game.cacheOption != 0);
+    std::optional<int> bits;
+    if (colour >= 0)
+        bits = displayDrivers[driverSel_].modes[colourModes_[static_cast<size_t>(colour)]].bitCount;
+    kColourMode.write(stored, bits);
+    kQuality.write(stored, game.displayQualityOption - 1);
+    kViewSize.write(stored, game.viewSizeOption - 1);
+    kSmoothDisplay.write(stored, game.smoothDisplayOption != 0);
+    kCache.write(stored, game.cacheOption != 0);
     stored.save();
 }
 

@@ -37,8 +37,9 @@ enum OptionControl {
 
 class OptionsDialog final : public platform::DialogController {
 public:
-    // What the dialog does on opening: defaults, status lines, lists with their first
-    // lines selected; then the choices stored at the last start, where they are still there.
+    // What the dialog does on opening: status lines, lists with their first lines selected;
+    // then the choices stored at the last start where they are still there, the defaults of
+    // the [dialog] settings where they are not.
     OptionsDialog();
 
     // The choices into the settings, and the settings stored.

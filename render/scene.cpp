@@ -187,7 +187,7 @@ int createScene() {
     }
     s.viewport->SetBack(5000.0f);
     s.viewport->SetCamera(s.camera);
-    if (displayOptions.smoothRate != 0 && s.device->sharp()) s.viewport->SetKeepSteps(true);
+    if (displayOptions.inBetweenRate != 0 && s.device->sharp()) s.viewport->SetKeepSteps(true);
 
     s.device->SetShades(8);
     engine.SetDefaultTextureColors(16);

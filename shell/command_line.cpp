@@ -12,7 +12,7 @@
 
 namespace {
 
-enum class Option { Help, Version, SkipSettings, Keys, RenderScale, Wide, Smooth };
+enum class Option { Help, Version, SkipSettings, Keys, RenderScale, Wide, InBetweens };
 
 struct OptionRow {
     Option option;
@@ -41,11 +41,11 @@ const OptionRow kOptions[] = {
      "show more of the road at both sides of a race, with the same view upwards and downwards; the "
      "game's 4:3 picture stays in the middle, and menus and story keep 4:3 between side bars. Only "
      "with the OpenGL device"},
-    {Option::Smooth, nullptr, "--smooth", "[=HZ|=off]",
-     "smooth motion in races: between two of the race's 45 ms steps, show pictures of the cars and "
-     "the view moving from one step to the next, at the display's refresh rate or at most HZ (10 "
-     "to 500) a second (=off: none); the race itself, its controls and its sounds stay exactly as "
-     "they are. These three options win over the [display] keys of settings.ini",
+    {Option::InBetweens, nullptr, "--smooth", "[=HZ|=off]",
+     "in-between pictures in races: between two of the race's 45 ms steps, show pictures of the "
+     "cars and the view moving from one step to the next, at the display's refresh rate or at "
+     "most HZ (10 to 500) a second (=off: none); the race itself, its controls and its sounds "
+     "stay exactly as they are. These three options win over the [display] keys of settings.ini",
      true},
 };
 
@@ -160,8 +160,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv, const DisplayOpt
                     line.error =
                         "option '--wide' takes off, 16:9, 16:10 or 21:9, not '" + value + "'";
                 break;
-            case Option::Smooth:
-                if (!parseSmoothRate(hasValue ? value : "", line.display.smoothRate))
+            case Option::InBetweens:
+                if (!parseInBetweenRate(hasValue ? value : "", line.display.inBetweenRate))
                     line.error = "option '--smooth' takes =10 to =500 or =off, not '" + value + "'";
                 break;
         }

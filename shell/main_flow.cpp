@@ -26,24 +26,28 @@
 using platform::kScreenHeight;
 using platform::kScreenWidth;
 
-int GameFlowScreens::initJoystick() { return ::initJoystick(); }
+void GameFlowScreens::initJoystick() { ::initJoystick(); }
 void GameFlowScreens::disableInputMethod() { ::disableInputMethod(); }
 void GameFlowScreens::locateMediaAndSaveFolder() { ::locateMediaAndSaveFolder(); }
-int GameFlowScreens::enumerateDisplayDrivers() { return ::enumerateDisplayDrivers(); }
-int GameFlowScreens::runOptionsDialog() { return ::runOptionsDialog(); }
+void GameFlowScreens::enumerateDisplayDrivers() { ::enumerateDisplayDrivers(); }
+bool GameFlowScreens::runOptionsDialog() { return ::runOptionsDialog() != 0; }
 void GameFlowScreens::placeMainWindow(int x, int y, int width, int height) { ::placeMainWindow(x, y, width, height); }
 void GameFlowScreens::playOpening() { ::playOpening(); }
-int GameFlowScreens::startDisplay3D() { return ::startDisplay3D(); }
+void GameFlowScreens::startDisplay3D() { ::startDisplay3D(); }
 void GameFlowScreens::prepareBlends(int allowMmx) { ::prepareBlends(allowMmx); }
-bool GameFlowScreens::initSoundDevice() { return ::initSoundDevice(); }
-int GameFlowScreens::startUpInitialise() { return ::startUpInitialise(); }
+void GameFlowScreens::initSoundDevice() { ::initSoundDevice(); }
+bool GameFlowScreens::startUpInitialise() { return ::startUpInitialise(); }
 void GameFlowScreens::teardown() { ::teardown(); }
-int GameFlowScreens::readExtrasFile() { return ::readExtrasFile(); }
+void GameFlowScreens::readExtrasFile() { ::readExtrasFile(); }
 void GameFlowScreens::writeExtrasFile() { ::writeExtrasFile(); }
 void GameFlowScreens::setDefaultRecords() { ::setDefaultRecords(); }
-int GameFlowScreens::titleMenu() { return ::titleMenu(); }
-int GameFlowScreens::runChapter(int chapter, int resumePoint) { return ::runChapter(chapter, resumePoint); }
-int GameFlowScreens::raceSession(int freePlay, int storyCourse) { return ::raceSession(freePlay, storyCourse); }
+TitleCode GameFlowScreens::titleMenu() { return ::titleMenu(); }
+ChapterResult GameFlowScreens::runChapter(int chapter, int resumePoint) {
+    return ::runChapter(chapter, resumePoint);
+}
+SessionResult GameFlowScreens::raceSession(int freePlay, int storyCourse) {
+    return ::raceSession(freePlay, storyCourse);
+}
 
 template <>
 FlowScreens& platform::Service<FlowScreens>::fallback() {
@@ -63,11 +67,11 @@ void setViewRect(int viewSizeOption) {
 
 namespace {
 
-// Runs chapters from the story state until one returns something other than 1 (a slot of
-// possibly another chapter loaded inside the story).
+// Runs chapters from the story state while one ends with a slot (of possibly another chapter)
+// loaded inside the story.
 void chapterDispatch(FlowScreens& s, int chapter, int resumePoint) {
     for (;;) {
-        if (s.runChapter(chapter, resumePoint) != kChapterLoaded) return;
+        if (s.runChapter(chapter, resumePoint) != ChapterResult::Loaded) return;
         chapter = game.story.chapter;
         resumePoint = game.story.resumePoint;
         if (chapter < 1 || chapter > 6) return;
@@ -78,19 +82,19 @@ void chapterDispatch(FlowScreens& s, int chapter, int resumePoint) {
 void titleLoop(FlowScreens& s) {
     for (;;) {
         s.writeExtrasFile();
-        int code = s.titleMenu();
-        if (code == kTitleContinue) {
+        const TitleCode code = s.titleMenu();
+        if (code == TitleCode::Continue) {
             int chapter = game.story.chapter;
             if (chapter < 1 || chapter > 6) return;
             chapterDispatch(s, chapter, game.story.resumePoint);
-        } else if (code >= kTitleChapter1 && code <= kTitleChapter6) {
+        } else if (const int chapter = chapterOf(code)) {
             game.story.resumePoint = 0;
-            chapterDispatch(s, code - kTitleChapter1 + 1, 0);
-        } else if (code == kTitleFreePlay) {
-            while (s.raceSession(1, 0) != kSessionLeft) {
+            chapterDispatch(s, chapter, 0);
+        } else if (code == TitleCode::FreePlay) {
+            while (s.raceSession(1, 0) != SessionResult::Left) {
             }
         } else {
-            return;  // kTitleQuit and any unknown code
+            return;  // TitleCode::Quit and any unknown code
         }
     }
 }
@@ -108,7 +112,7 @@ void mainFlow() {
         return;
     }
     s.enumerateDisplayDrivers();
-    if (s.runOptionsDialog() == 0) {
+    if (!s.runOptionsDialog()) {
         window.destroy();
         return;
     }
@@ -150,8 +154,8 @@ void playOpening() {
     releaseDisplay();
 }
 
-int startUpInitialise() {
-    if (!buildEngineCurves()) return 0;
+bool startUpInitialise() {
+    if (!buildEngineCurves()) return false;
     initJoystick();
     buildTrigTables();
     createWorkSurfaces();
@@ -166,7 +170,7 @@ int startUpInitialise() {
     }
     game.story = StoryState{};
     game.story.unspentPoints = 10;
-    return 1;
+    return true;
 }
 
 void teardown() {

@@ -3,52 +3,57 @@
 #pragma once
 
 #include "platform/service.h"
+#include "race/race_session.h"
+#include "story/chapter_flow.h"
+#include "story/title_menu.h"
 
-// The screens and steps the flow calls, so that a test can stand in for any of them.
+// The screens and steps the flow calls, so that a test can stand in for any of them. The
+// settings dialog says whether the game starts (false: the player left), the start-up
+// whether the game can run; every other step says what went wrong itself.
 class FlowScreens {
 public:
     virtual ~FlowScreens() = default;
-    virtual int initJoystick() = 0;
+    virtual void initJoystick() = 0;
     virtual void disableInputMethod() = 0;
     virtual void locateMediaAndSaveFolder() = 0;
-    virtual int enumerateDisplayDrivers() = 0;
-    virtual int runOptionsDialog() = 0;
+    virtual void enumerateDisplayDrivers() = 0;
+    virtual bool runOptionsDialog() = 0;
     virtual void placeMainWindow(int x, int y, int width, int height) = 0;
     virtual void playOpening() = 0;
-    virtual int startDisplay3D() = 0;
+    virtual void startDisplay3D() = 0;
     virtual void prepareBlends(int allowMmx) = 0;
-    virtual bool initSoundDevice() = 0;
-    virtual int startUpInitialise() = 0;
+    virtual void initSoundDevice() = 0;
+    virtual bool startUpInitialise() = 0;
     virtual void teardown() = 0;
-    virtual int readExtrasFile() = 0;
+    virtual void readExtrasFile() = 0;
     virtual void writeExtrasFile() = 0;
     virtual void setDefaultRecords() = 0;
-    virtual int titleMenu() = 0;
-    virtual int runChapter(int chapter, int resumePoint) = 0;
-    virtual int raceSession(int freePlay, int storyCourse) = 0;
+    virtual TitleCode titleMenu() = 0;
+    virtual ChapterResult runChapter(int chapter, int resumePoint) = 0;
+    virtual SessionResult raceSession(int freePlay, int storyCourse) = 0;
 };
 
 // The game's own screens. A test that wraps some of them derives from it.
 class GameFlowScreens : public FlowScreens {
 public:
-    int initJoystick() override;
+    void initJoystick() override;
     void disableInputMethod() override;
     void locateMediaAndSaveFolder() override;
-    int enumerateDisplayDrivers() override;
-    int runOptionsDialog() override;
+    void enumerateDisplayDrivers() override;
+    bool runOptionsDialog() override;
     void placeMainWindow(int x, int y, int width, int height) override;
     void playOpening() override;
-    int startDisplay3D() override;
+    void startDisplay3D() override;
     void prepareBlends(int allowMmx) override;
-    bool initSoundDevice() override;
-    int startUpInitialise() override;
+    void initSoundDevice() override;
+    bool startUpInitialise() override;
     void teardown() override;
-    int readExtrasFile() override;
+    void readExtrasFile() override;
     void writeExtrasFile() override;
     void setDefaultRecords() override;
-    int titleMenu() override;
-    int runChapter(int chapter, int resumePoint) override;
-    int raceSession(int freePlay, int storyCourse) override;
+    TitleCode titleMenu() override;
+    ChapterResult runChapter(int chapter, int resumePoint) override;
+    SessionResult raceSession(int freePlay, int storyCourse) override;
 };
 
 // The game's own, unless other screens are installed.
@@ -59,8 +64,8 @@ FlowScreens& platform::Service<FlowScreens>::fallback();
 void mainFlow();
 
 // Start-up after the display and the sound device: tables, work surfaces, music timer,
-// menu sounds, a black screen, a fresh story state. 1 on success.
-int startUpInitialise();
+// menu sounds, a black screen, a fresh story state. False when the game cannot run.
+bool startUpInitialise();
 void teardown();
 
 // The opening: background picture, the movie, fade to black.

@@ -1,6 +1,7 @@
 #include "story/chapter_flow.h"
 
 #include <initializer_list>
+#include <optional>
 
 #include "audio/sound.h"
 #include "core/game_state.h"
@@ -14,9 +15,6 @@
 #include "story/text_window.h"
 
 namespace {
-
-// A step that lets the chapter go on (not a ChapterResult).
-constexpr int kGoOn = 2;
 
 constexpr int kFirstRace = 21;
 constexpr int kSecondRace = 22;
@@ -66,34 +64,41 @@ void unlock(int replay) { game.extras.replayUnlock[replay] = 1; }
 void enterBlock(int block) { game.story.resumePoint = block; }
 
 // The chapter's result when a choice ended it: a loaded slot or quitting.
-int stopOf(int choice) { return choice == kChoiceLoaded ? kChapterLoaded : kChapterQuit; }
-
-// Ask: the script with its options, then the reaction of the chosen option (none for an
-// option without one). The option chosen (1 ..), or a ChoiceStop.
-int ask(const char* file, int count, std::initializer_list<const char*> reactions = {},
-        int nameType = 0) {
-    act().runScript(file, 0, nameType);
-    const int option = act().chooseOption(count);
-    if (option >= 1 && static_cast<size_t>(option) <= reactions.size()) {
-        const char* reaction = reactions.begin()[option - 1];
-        if (reaction) text(reaction);
-    }
-    return option;
+ChapterResult stopOf(const Choice& choice) {
+    return choice.stop == ChoiceStop::Loaded ? ChapterResult::Loaded : ChapterResult::Quit;
 }
 
-// A race that must be won: a lost one shows the lost picture and is run again. kGoOn once
+// The chapter's result when a race session ended it without a win: a loaded slot or quitting.
+ChapterResult stopOf(SessionResult result) {
+    return result == SessionResult::Loaded ? ChapterResult::Loaded : ChapterResult::Quit;
+}
+
+// Ask: the script with its options, then the reaction of the chosen option (none for an
+// option without one).
+Choice ask(const char* file, int count, std::initializer_list<const char*> reactions = {},
+           int nameType = 0) {
+    act().runScript(file, 0, nameType);
+    const Choice choice = act().chooseOption(count);
+    if (!choice.stopped() && static_cast<size_t>(choice.option) <= reactions.size()) {
+        const char* reaction = reactions.begin()[choice.option - 1];
+        if (reaction) text(reaction);
+    }
+    return choice;
+}
+
+// A race that must be won: a lost one shows the lost picture and is run again. None once
 // won, else the chapter's result.
-int race(int block, int course) {
+std::optional<ChapterResult> race(int block, int course) {
     game.story.resumePoint = block;
     for (;;) {
-        const int result = act().raceSession(0, course);
-        if (result == kSessionWon) return kGoOn;
-        if (result == kSessionNotFirst) {
+        const SessionResult result = act().raceSession(0, course);
+        if (result == SessionResult::Won) return std::nullopt;
+        if (result == SessionResult::NotFirst) {
             act().showPicture("S011.bmp");
             act().waitForButton();
             continue;
         }
-        return result == kSessionLoaded ? kChapterLoaded : kChapterQuit;
+        return stopOf(result);
     }
 }
 
@@ -104,13 +109,13 @@ void titleCard(int chapter) {
     act().wait(3000);
 }
 
-int chapterEnd(int chapter) {
+ChapterResult chapterEnd(int chapter) {
     black();
     act().wait(1000);
     act().showPictureNow(kChapters[chapter - 1].endPicture);
     act().wait(3000);
     game.extras.chapterProgress[chapter - 1] = 2;
-    return kChapterFinished;
+    return ChapterResult::Finished;
 }
 
 // Blocks are numbered; a resume point a chapter does not have starts it from block 0.
@@ -120,9 +125,9 @@ int startBlock(int resumePoint, std::initializer_list<int> blocks) {
     return 0;
 }
 
-int chapter1(int block) {
+ChapterResult chapter1(int block) {
     for (;;) {
-        int k = 0;
+        Choice k = 0;
         if (block != 0) enterBlock(block);
         switch (block) {
             case 0:
@@ -131,43 +136,43 @@ int chapter1(int block) {
                 block = 1;
                 break;
             case 1:
-                if ((k = ask("tx1010.txt", 4, {"tx1020.txt", "tx1030.txt", "tx1040.txt"})) <= 0) return stopOf(k);
+                if ((k = ask("tx1010.txt", 4, {"tx1020.txt", "tx1030.txt", "tx1040.txt"})).stopped()) return stopOf(k);
                 text("tx1050.txt");
                 block = 2;
                 break;
             case 2:
-                if ((k = ask("tx1060.txt", 4, {"tx1070.txt", "tx1080.txt", "tx1090.txt"})) <= 0) return stopOf(k);
+                if ((k = ask("tx1060.txt", 4, {"tx1070.txt", "tx1080.txt", "tx1090.txt"})).stopped()) return stopOf(k);
                 block = 3;
                 break;
             case 3:
-                if ((k = ask("tx1100.txt", 3)) <= 0) return stopOf(k);
-                block = k == 1 ? 4 : 5;
+                if ((k = ask("tx1100.txt", 3)).stopped()) return stopOf(k);
+                block = k.option == 1 ? 4 : 5;
                 break;
             case 4:
-                if ((k = ask("tx1110.txt", 4, {"tx1120.txt", "tx1130.txt", "tx1140.txt"})) <= 0) return stopOf(k);
+                if ((k = ask("tx1110.txt", 4, {"tx1120.txt", "tx1130.txt", "tx1140.txt"})).stopped()) return stopOf(k);
                 text("tx1150.txt");
                 block = 6;
                 break;
             case 5:
-                if ((k = ask("tx1160.txt", 4, {"tx1170.txt", "tx1180.txt", "tx1190.txt"})) <= 0) return stopOf(k);
+                if ((k = ask("tx1160.txt", 4, {"tx1170.txt", "tx1180.txt", "tx1190.txt"})).stopped()) return stopOf(k);
                 block = 6;
                 break;
             case 6:
-                if ((k = ask("tx1200.txt", 4, {"tx1210.txt", "tx1220.txt", "tx1230.txt"})) <= 0) return stopOf(k);
+                if ((k = ask("tx1200.txt", 4, {"tx1210.txt", "tx1220.txt", "tx1230.txt"})).stopped()) return stopOf(k);
                 texts({"tx1235.txt", "tx1240.txt", "tx1245.txt", "tx1250.txt", "tx1260.txt"});
                 block = kFirstRace;
                 break;
             default:  // 21
-                if ((k = race(kFirstRace, 0)) != kGoOn) return k;
+                if (const auto end = race(kFirstRace, 0)) return *end;
                 text("tx1270.txt");
                 return chapterEnd(1);
         }
     }
 }
 
-int chapter2(int block) {
+ChapterResult chapter2(int block) {
     for (;;) {
-        int k = 0;
+        Choice k = 0;
         if (block != 0) enterBlock(block);
         switch (block) {
             case 0:
@@ -176,22 +181,22 @@ int chapter2(int block) {
                 block = 1;
                 break;
             case 1:
-                if ((k = ask("tx2010.txt", 4, {"tx2020.txt", "tx2030.txt", "tx2040.txt"})) <= 0) return stopOf(k);
+                if ((k = ask("tx2010.txt", 4, {"tx2020.txt", "tx2030.txt", "tx2040.txt"})).stopped()) return stopOf(k);
                 text("tx2050.txt");
                 block = 2;
                 break;
             case 2:
-                if ((k = ask("tx2060.txt", 3, {"tx2070.txt", "tx2080.txt"})) <= 0) return stopOf(k);
+                if ((k = ask("tx2060.txt", 3, {"tx2070.txt", "tx2080.txt"})).stopped()) return stopOf(k);
                 text("tx2090.txt");
                 block = kFirstRace;
                 break;
             case kFirstRace:
-                if ((k = race(kFirstRace, 2)) != kGoOn) return k;
+                if (const auto end = race(kFirstRace, 2)) return *end;
                 text("tx2100.txt");
                 block = 3;
                 break;
             case 3:
-                if ((k = ask("tx2110.txt", 4, {"tx2120.txt", "tx2130.txt", "tx2140.txt"})) <= 0) return stopOf(k);
+                if ((k = ask("tx2110.txt", 4, {"tx2120.txt", "tx2130.txt", "tx2140.txt"})).stopped()) return stopOf(k);
                 text("tx2150.txt");
                 black();
                 unlock(6);
@@ -199,8 +204,8 @@ int chapter2(int block) {
                 block = 4;
                 break;
             case 4:
-                if ((k = ask("tx2170.txt", 3)) <= 0) return stopOf(k);
-                if (k == 1) {
+                if ((k = ask("tx2170.txt", 3)).stopped()) return stopOf(k);
+                if (k.option == 1) {
                     block = 5;
                 } else {
                     texts({"tx2220.txt", "tx2230.txt"});
@@ -208,17 +213,17 @@ int chapter2(int block) {
                 }
                 break;
             case 5:
-                if ((k = ask("tx2180.txt", 4, {"tx2190.txt", "tx2200.txt", "tx2210.txt"})) <= 0) return stopOf(k);
+                if ((k = ask("tx2180.txt", 4, {"tx2190.txt", "tx2200.txt", "tx2210.txt"})).stopped()) return stopOf(k);
                 text("tx2230.txt");
                 block = 6;
                 break;
             case 6:
-                if ((k = ask("tx2240.txt", 4, {"tx2250.txt", "tx2260.txt", "tx2270.txt"})) <= 0) return stopOf(k);
+                if ((k = ask("tx2240.txt", 4, {"tx2250.txt", "tx2260.txt", "tx2270.txt"})).stopped()) return stopOf(k);
                 text("tx2280.txt");
                 block = 7;
                 break;
             case 7:
-                if ((k = ask("tx2290.txt", 3, {"tx2300.txt", "tx2310.txt"})) <= 0) return stopOf(k);
+                if ((k = ask("tx2290.txt", 3, {"tx2300.txt", "tx2310.txt"})).stopped()) return stopOf(k);
                 text("tx2320.txt");
                 black();
                 unlock(1);
@@ -227,21 +232,21 @@ int chapter2(int block) {
                 block = 8;
                 break;
             case 8:
-                if ((k = ask("tx2340.txt", 4, {"tx2350.txt", "tx2360.txt", "tx2370.txt"})) <= 0) return stopOf(k);
+                if ((k = ask("tx2340.txt", 4, {"tx2350.txt", "tx2360.txt", "tx2370.txt"})).stopped()) return stopOf(k);
                 text("tx2380.txt");
                 block = kSecondRace;
                 break;
             default:  // 22
-                if ((k = race(kSecondRace, 3)) != kGoOn) return k;
+                if (const auto end = race(kSecondRace, 3)) return *end;
                 text("tx2390.txt");
                 return chapterEnd(2);
         }
     }
 }
 
-int chapter3(int block) {
+ChapterResult chapter3(int block) {
     for (;;) {
-        int k = 0;
+        Choice k = 0;
         if (block != 0) enterBlock(block);
         switch (block) {
             case 0:
@@ -250,38 +255,38 @@ int chapter3(int block) {
                 block = 1;
                 break;
             case 1:
-                if ((k = ask("tx3010.txt", 3, {"tx3020.txt", "tx3030.txt"})) <= 0) return stopOf(k);
+                if ((k = ask("tx3010.txt", 3, {"tx3020.txt", "tx3030.txt"})).stopped()) return stopOf(k);
                 text("tx3040.txt");
                 block = 2;
                 break;
             case 2:
-                if ((k = ask("tx3050.txt", 4, {"tx3060.txt", "tx3070.txt", "tx3080.txt"})) <= 0) return stopOf(k);
+                if ((k = ask("tx3050.txt", 4, {"tx3060.txt", "tx3070.txt", "tx3080.txt"})).stopped()) return stopOf(k);
                 block = 3;
                 break;
             case 3:
-                if ((k = ask("tx3090.txt", 4, {"tx3100.txt", "tx3110.txt", "tx3120.txt"})) <= 0) return stopOf(k);
+                if ((k = ask("tx3090.txt", 4, {"tx3100.txt", "tx3110.txt", "tx3120.txt"})).stopped()) return stopOf(k);
                 texts({"tx3130.txt", "tx3140.txt"});
                 block = 4;
                 break;
             case 4:
-                if ((k = ask("tx3150.txt", 3, {"tx3160.txt", "tx3170.txt"})) <= 0) return stopOf(k);
+                if ((k = ask("tx3150.txt", 3, {"tx3160.txt", "tx3170.txt"})).stopped()) return stopOf(k);
                 block = 5;
                 break;
             case 5:
-                if ((k = ask("tx3180.txt", 3, {"tx3190.txt", "tx3200.txt"})) <= 0) return stopOf(k);
+                if ((k = ask("tx3180.txt", 3, {"tx3190.txt", "tx3200.txt"})).stopped()) return stopOf(k);
                 block = 6;
                 break;
             case 6:
-                if ((k = ask("tx3210.txt", 3, {"tx3220.txt", "tx3230.txt"})) <= 0) return stopOf(k);
+                if ((k = ask("tx3210.txt", 3, {"tx3220.txt", "tx3230.txt"})).stopped()) return stopOf(k);
                 block = kFirstRace;
                 break;
             case kFirstRace:
-                if ((k = race(kFirstRace, 1)) != kGoOn) return k;
+                if (const auto end = race(kFirstRace, 1)) return *end;
                 texts({"tx3240.txt", "tx3250.txt", "tx3260.txt"});
                 block = 7;
                 break;
             case 7:
-                if ((k = ask("tx3270.txt", 3, {"tx3280.txt", "tx3290.txt"})) <= 0) return stopOf(k);
+                if ((k = ask("tx3270.txt", 3, {"tx3280.txt", "tx3290.txt"})).stopped()) return stopOf(k);
                 text("tx3300.txt");
                 black();
                 unlock(2);
@@ -289,53 +294,53 @@ int chapter3(int block) {
                 block = kSecondRace;
                 break;
             default:  // 22
-                if ((k = race(kSecondRace, 4)) != kGoOn) return k;
+                if (const auto end = race(kSecondRace, 4)) return *end;
                 text("tx3320.txt");
                 return chapterEnd(3);
         }
     }
 }
 
-int chapter4(int block) {
+ChapterResult chapter4(int block) {
     for (;;) {
-        int k = 0;
+        Choice k = 0;
         // Blocks 0 and 1 are one block, which counts as block 1.
         if (block == 0) block = 1;
         enterBlock(block);
         switch (block) {
             case 1:
-                if ((k = ask("tx4000.txt", 4, {"tx4010.txt", "tx4020.txt", "tx4030.txt"})) <= 0) return stopOf(k);
+                if ((k = ask("tx4000.txt", 4, {"tx4010.txt", "tx4020.txt", "tx4030.txt"})).stopped()) return stopOf(k);
                 text("tx4040.txt");
                 titleCard(4);
                 block = 2;
                 break;
             case 2:
-                if ((k = ask("tx4050.txt", 4, {"tx4060.txt", "tx4070.txt", "tx4080.txt"})) <= 0) return stopOf(k);
+                if ((k = ask("tx4050.txt", 4, {"tx4060.txt", "tx4070.txt", "tx4080.txt"})).stopped()) return stopOf(k);
                 block = 3;
                 break;
             case 3:
-                if ((k = ask("tx4090.txt", 3, {"tx4100.txt", "tx4110.txt"})) <= 0) return stopOf(k);
+                if ((k = ask("tx4090.txt", 3, {"tx4100.txt", "tx4110.txt"})).stopped()) return stopOf(k);
                 block = 4;
                 break;
             case 4:
-                if ((k = ask("tx4120.txt", 4, {"tx4130.txt", "tx4140.txt", "tx4150.txt"})) <= 0) return stopOf(k);
+                if ((k = ask("tx4120.txt", 4, {"tx4130.txt", "tx4140.txt", "tx4150.txt"})).stopped()) return stopOf(k);
                 block = 5;
                 break;
             case 5:
-                if ((k = ask("tx4160.txt", 4, {"tx4170.txt", "tx4180.txt", "tx4190.txt"})) <= 0) return stopOf(k);
+                if ((k = ask("tx4160.txt", 4, {"tx4170.txt", "tx4180.txt", "tx4190.txt"})).stopped()) return stopOf(k);
                 block = 6;
                 break;
             case 6:
-                if ((k = ask("tx4200.txt", 4, {"tx4210.txt", "tx4220.txt", "tx4230.txt"})) <= 0) return stopOf(k);
-                game.story.bond = k;
+                if ((k = ask("tx4200.txt", 4, {"tx4210.txt", "tx4220.txt", "tx4230.txt"})).stopped()) return stopOf(k);
+                game.story.bond = k.option;
                 block = 7;
                 break;
             case 7:
-                if ((k = ask("tx4240.txt", 4, {"tx4250.txt", "tx4260.txt", "tx4270.txt"})) <= 0) return stopOf(k);
+                if ((k = ask("tx4240.txt", 4, {"tx4250.txt", "tx4260.txt", "tx4270.txt"})).stopped()) return stopOf(k);
                 block = kFirstRace;
                 break;
             case kFirstRace:
-                if ((k = race(kFirstRace, 5)) != kGoOn) return k;
+                if (const auto end = race(kFirstRace, 5)) return *end;
                 texts({"tx4280.txt", "tx4290.txt", "tx4300.txt", "tx4310.txt", "tx4320.txt"});
                 black();
                 unlock(3);
@@ -343,14 +348,13 @@ int chapter4(int block) {
                 block = 8;
                 break;
             case 8:
-                if ((k = ask("tx4350.txt", 3, {"tx4360.txt", "tx4370.txt"})) <= 0) return stopOf(k);
+                if ((k = ask("tx4350.txt", 3, {"tx4360.txt", "tx4370.txt"})).stopped()) return stopOf(k);
                 block = kSecondRace;
                 break;
             default: {  // 22: one run only; a race not won tells another ending of the chapter
-                const int result = act().raceSession(0, 6);
-                if (result == kSessionLoaded) return kChapterLoaded;
-                if (result == kSessionLeft) return kChapterQuit;
-                if (result == kSessionWon) {
+                const SessionResult result = act().raceSession(0, 6);
+                if (result == SessionResult::Loaded || result == SessionResult::Left) return stopOf(result);
+                if (result == SessionResult::Won) {
                     texts({"tx4390.txt", "tx4400.txt"});
                     black();
                     unlock(4);
@@ -364,9 +368,9 @@ int chapter4(int block) {
     }
 }
 
-int chapter5(int block) {
+ChapterResult chapter5(int block) {
     for (;;) {
-        int k = 0;
+        Choice k = 0;
         if (block != 0) enterBlock(block);
         switch (block) {
             case 0:
@@ -375,30 +379,30 @@ int chapter5(int block) {
                 block = 1;
                 break;
             case 1:
-                if ((k = ask("tx5010.txt", 4, {"tx5020.txt", "tx5030.txt", "tx5040.txt"})) <= 0) return stopOf(k);
+                if ((k = ask("tx5010.txt", 4, {"tx5020.txt", "tx5030.txt", "tx5040.txt"})).stopped()) return stopOf(k);
                 block = 2;
                 break;
             case 2:
-                if ((k = ask("tx5050.txt", 3)) <= 0) return stopOf(k);
-                texts(k == 1 ? std::initializer_list<const char*>{"tx5060.txt", "tx5080.txt"}
+                if ((k = ask("tx5050.txt", 3)).stopped()) return stopOf(k);
+                texts(k.option == 1 ? std::initializer_list<const char*>{"tx5060.txt", "tx5080.txt"}
                              : std::initializer_list<const char*>{"tx5070.txt", "tx5090.txt"});
                 block = 3;
                 break;
             case 3:
-                if ((k = ask("tx5100.txt", 4, {"tx5110.txt", "tx5120.txt", "tx5130.txt"})) <= 0) return stopOf(k);
+                if ((k = ask("tx5100.txt", 4, {"tx5110.txt", "tx5120.txt", "tx5130.txt"})).stopped()) return stopOf(k);
                 texts({"tx5140.txt", "tx5150.txt"});
                 block = kFirstRace;
                 break;
             case kFirstRace:
-                if ((k = race(kFirstRace, 7)) != kGoOn) return k;
+                if (const auto end = race(kFirstRace, 7)) return *end;
                 block = 4;
                 break;
             case 4:
-                if ((k = ask("tx5160.txt", 3, {"tx5170.txt", "tx5180.txt"})) <= 0) return stopOf(k);
+                if ((k = ask("tx5160.txt", 3, {"tx5170.txt", "tx5180.txt"})).stopped()) return stopOf(k);
                 block = 5;
                 break;
             case 5:
-                if ((k = ask("tx5190.txt", 4, {"tx5200.txt", "tx5210.txt", "tx5220.txt"})) <= 0) return stopOf(k);
+                if ((k = ask("tx5190.txt", 4, {"tx5200.txt", "tx5210.txt", "tx5220.txt"})).stopped()) return stopOf(k);
                 text("tx5230.txt");
                 black();
                 unlock(5);
@@ -406,14 +410,14 @@ int chapter5(int block) {
                 block = kSecondRace;
                 break;
             default:  // 22
-                if ((k = race(kSecondRace, 8)) != kGoOn) return k;
+                if (const auto end = race(kSecondRace, 8)) return *end;
                 texts({"tx5250.txt", "tx5260.txt", "tx5270.txt"});
                 return chapterEnd(5);
         }
     }
 }
 
-int chapter6Ending() {
+ChapterResult chapter6Ending() {
     const int partner = game.story.partner;
     if (act().boostUsed()) {
         text("tx6250.txt");
@@ -439,16 +443,16 @@ int chapter6Ending() {
     act().wait(3000);
     act().endingDrive();
     game.extras.chapterProgress[5] = 2;
-    return kChapterFinished;
+    return ChapterResult::Finished;
 }
 
-int chapter6(int block) {
+ChapterResult chapter6(int block) {
     static const char* const kPairs[5][2] = {
         {"tx6070.txt", "tx6130.txt"}, {"tx6080.txt", "tx6140.txt"}, {"tx6090.txt", "tx6150.txt"},
         {"tx6100.txt", "tx6160.txt"}, {"tx6110.txt", "tx6170.txt"},
     };
     for (;;) {
-        int k = 0;
+        Choice k = 0;
         if (block != 0) enterBlock(block);
         switch (block) {
             case 0:
@@ -457,27 +461,28 @@ int chapter6(int block) {
                 block = 1;
                 break;
             case 1:
-                if ((k = ask("tx6010.txt", 4, {"tx6020.txt", "tx6030.txt", "tx6040.txt"})) <= 0) return stopOf(k);
+                if ((k = ask("tx6010.txt", 4, {"tx6020.txt", "tx6030.txt", "tx6040.txt"})).stopped()) return stopOf(k);
                 text("tx6050.txt");
                 block = 2;
                 break;
             case 2:
-                if ((k = ask("tx6060.txt", 6)) <= 0) return stopOf(k);
-                if (k <= 5) {
-                    texts({kPairs[k - 1][0], "tx6120.txt", kPairs[k - 1][1]});
-                    game.story.partner = k;
+                if ((k = ask("tx6060.txt", 6)).stopped()) return stopOf(k);
+                if (k.option <= 5) {
+                    texts({kPairs[k.option - 1][0], "tx6120.txt", kPairs[k.option - 1][1]});
+                    game.story.partner = k.option;
                 }
                 block = 3;
                 break;
             case 3:
                 if ((k = ask("tx6180.txt", 4, {"tx6190.txt", "tx6200.txt", "tx6210.txt"},
-                             game.story.partner)) <= 0) {
+                             game.story.partner))
+                        .stopped()) {
                     return stopOf(k);
                 }
                 block = kFirstRace;
                 break;
             default:  // 21
-                if ((k = race(kFirstRace, 9)) != kGoOn) return k;
+                if (const auto end = race(kFirstRace, 9)) return *end;
                 act().runScript("tx6220.txt", 1, game.story.partner);
                 text("tx6230.txt");
                 unlock(7);
@@ -491,13 +496,15 @@ int chapter6(int block) {
 int GameChapterActions::runScript(const char* file, int clearAfter, int nameType) {
     return ::runScript(file, clearAfter, nameType);
 }
-int GameChapterActions::chooseOption(int count) { return ::chooseOption(count); }
+Choice GameChapterActions::chooseOption(int count) { return ::chooseOption(count); }
 void GameChapterActions::showPicture(const char* name) { ::showPicture(name, nullptr); }
 void GameChapterActions::showPictureNow(const char* name) { ::showPictureNow(name, nullptr); }
 void GameChapterActions::playEffect(const char* name) { ::playEffect(name); }
 void GameChapterActions::wait(uint32_t ms) { waitMilliseconds(ms); }
 void GameChapterActions::waitForButton() { waitForButtonThenRelease(); }
-int GameChapterActions::raceSession(int freePlay, int storyCourse) { return ::raceSession(freePlay, storyCourse); }
+SessionResult GameChapterActions::raceSession(int freePlay, int storyCourse) {
+    return ::raceSession(freePlay, storyCourse);
+}
 void GameChapterActions::endingDrive() { ::endingDrive(); }
 int GameChapterActions::boostUsed() { return static_cast<int>(raceWide.boostUsed); }
 
@@ -507,8 +514,8 @@ ChapterActions& platform::Service<ChapterActions>::fallback() {
     return actions;
 }
 
-int runChapter(int chapter, int resumePoint) {
-    if (chapter < 1 || chapter > 6) return kChapterQuit;
+ChapterResult runChapter(int chapter, int resumePoint) {
+    if (chapter < 1 || chapter > 6) return ChapterResult::Quit;
     black();
     int& progress = game.extras.chapterProgress[chapter - 1];
     if (progress != 2) progress = 1;

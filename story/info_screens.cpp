@@ -1,6 +1,7 @@
 #include "story/info_screens.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "core/game_state.h"
 #include "core/input.h"
@@ -88,8 +89,13 @@ struct PreRaceMenu {
         }
     }
 
-    // One turn; -1 while the menu goes on, else its result.
-    int step(const InputState& in) {
+    void redraw() {
+        draw();
+        menus::copyToScreen(canvas);
+    }
+
+    // One turn; none while the menu goes on.
+    std::optional<PreRaceChoice> step(const InputState& in) {
         const bool b1 = in.buttons[0] != 0, b2 = in.buttons[1] != 0;
         const bool right = in.horizontal > 0, left = in.horizontal < 0;
         if (page != kMain) {
@@ -107,18 +113,21 @@ struct PreRaceMenu {
             } else if (right) {
                 menus::confirmSound();
             }
-            return -1;
+            return std::nullopt;
         }
         if (b2) {
             menus::cursorSound();
             item = 0;
-            return -1;
+            return std::nullopt;
         }
         if (b1 && (item == 0 || item >= 3)) {
             menus::confirmSound();
-            static constexpr int kResults[6] = {kPreRaceStart, -1, -1, kPreRaceCarSettings,
-                                                kPreRaceSoloRun, kPreRaceBack};
-            return kResults[item];
+            switch (item) {
+            case 0: return PreRaceChoice::Start;
+            case 3: return PreRaceChoice::CarSettings;
+            case 4: return PreRaceChoice::SoloRun;
+            default: return PreRaceChoice::Back;
+            }
         }
         if (freePlay && (b1 || right) && (item == 1 || item == 2)) {
             menus::confirmSound();
@@ -135,7 +144,7 @@ struct PreRaceMenu {
             item = wrap(item + in.vertical, 6);
             menus::cursorSound();
         }
-        return -1;
+        return std::nullopt;
     }
 };
 
@@ -210,7 +219,7 @@ int storyCourseShown(int storyCourse) {
     return storyCourse >= 0 && storyCourse < 10 ? kStoryCourseShown[storyCourse] : 0;
 }
 
-int preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType) {
+PreRaceChoice preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType) {
     if (!freePlay) {
         g_courseNumber = storyCourseShown(storyCourse);
         courseId = storyCourse;
@@ -226,22 +235,12 @@ int preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType) {
     menu.draw();
     menus::fadeToScreen(menu.canvas);
     waitAllReleased();
-    int result = -1;
-    while (result < 0) {
-        InputState state{};
-        pollInput(state);
-        result = menu.step(state);
-        waitAllReleased();
-        if (result < 0) {
-            menu.draw();
-            menus::copyToScreen(menu.canvas);
-        }
-    }
+    const PreRaceChoice result = menus::runMenu(menu);
     if (freePlay) {
         courseId = 20 + game.freeCourse;
         carType = game.freeCar;
     }
-    if (result == kPreRaceStart || result == kPreRaceSoloRun) {
+    if (result == PreRaceChoice::Start || result == PreRaceChoice::SoloRun) {
         // The loading picture stays while the race is built.
         if (courseId == 20) courseInfo(0);
         else menus::copyToScreen(menu.loading);

@@ -4,11 +4,10 @@
 
 #include "race/race_services.h"
 
-// The pre-race menu. Returns a PreRaceChoice (race/race_services.h) and gives the course id
-// and car type to race with: in the story the story course and car 0 (the menu shows the
-// course that story course is raced on), in free play 20 + the chosen course and the chosen
-// car (both kept in game.freeCourse / game.freeCar).
-int preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType);
+// The pre-race menu. Gives the course id and car type to race with: in the story the story
+// course and car 0 (the menu shows the course that story course is raced on), in free play
+// 20 + the chosen course and the chosen car (both kept in game.freeCourse / game.freeCar).
+PreRaceChoice preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType);
 
 // The course number (0-7) the menu shows for a story course (0-9); 0 for any other.
 int storyCourseShown(int storyCourse);

@@ -99,6 +99,38 @@ ListTurn listPageTurn(const InputState& in, int& row, int rows, bool& marked, bo
     return ListTurn::Stay;
 }
 
+ColumnTurn columnTurn(const InputState& in, int& item, std::span<const int> items, bool opensPage) {
+    const bool b1 = in.buttons[0] != 0, b2 = in.buttons[1] != 0;
+    if (b2) {
+        cursorSound();
+        item = items.front();
+    } else if (b1 && !opensPage) {
+        confirmSound();
+        return ColumnTurn::Press;
+    } else if ((b1 || in.horizontal > 0) && opensPage) {
+        confirmSound();
+        return ColumnTurn::Open;
+    } else if (in.vertical) {
+        size_t at = 0;
+        while (at + 1 < items.size() && items[at] != item) ++at;
+        item = items[(at + (in.vertical > 0 ? 1 : items.size() - 1)) % items.size()];
+        cursorSound();
+    }
+    return ColumnTurn::Stay;
+}
+
+ConfirmTurn confirmTurn(const InputState& in) {
+    if (in.buttons[0]) {
+        confirmSound();
+        return ConfirmTurn::Yes;
+    }
+    if (in.buttons[1] || in.horizontal < 0) {
+        cursorSound();
+        return ConfirmTurn::No;
+    }
+    return ConfirmTurn::Stay;
+}
+
 void showSlotDone(Surface* canvas, Surface* labels, int row, uint32_t start) {
     waitMilliseconds(500);
     if (canvas) copyRegion(canvas, 480, 80 + 32 * row, labels, sheet::kMarkDone, 1);

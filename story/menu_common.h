@@ -3,12 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
+#include "core/input.h"
 #include "core/menu_sheets.h"
 #include "platform/service.h"
 #include "render/surfaces.h"
-
-struct InputState;
 
 namespace menus {
 
@@ -44,6 +44,33 @@ enum class ListTurn { Stay, Back, Act };
 // Marked: button 2 or left takes the mark off, button 1 asks to Act on the row. Up and down
 // move `row` round the `rows` rows. The sounds are played here, except those of acting.
 ListTurn listPageTurn(const InputState& in, int& row, int rows, bool& marked, bool markable = true);
+
+enum class ColumnTurn { Stay, Press, Open };
+// One turn of a menu's main page, the column of `items` (their numbers, top to bottom) with
+// the cursor on `item`. Button 2 puts the cursor on the first item; button 1 asks to Press an
+// item that has no page of its own (`opensPage` false), button 1 or right to Open the page
+// of one that has; up and down move round the items. The sounds are played here.
+ColumnTurn columnTurn(const InputState& in, int& item, std::span<const int> items, bool opensPage);
+
+enum class ConfirmTurn { Stay, Yes, No };
+// One turn of a page that asks to confirm (quitting): button 1 says Yes, button 2 or left No.
+// The sounds are played here.
+ConfirmTurn confirmTurn(const InputState& in);
+
+// Runs a menu until a turn gives its result: each turn polls the controls, lets `menu.step`
+// act on them (an empty optional while the menu goes on), waits until every control is let go
+// and, while the menu goes on, lets `menu.redraw` show it.
+template <class Menu>
+auto runMenu(Menu& menu) {
+    for (;;) {
+        InputState state{};
+        pollInput(state);
+        const auto result = menu.step(state);
+        waitAllReleased();
+        if (result) return *result;
+        menu.redraw();
+    }
+}
 
 // A save or load from the list is done and the redrawn list is on the screen: the
 // confirmation mark on `row` half a second later, both kept until 1.5 s after `start`.

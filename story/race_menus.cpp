@@ -8,11 +8,11 @@ namespace {
 
 class StoryRaceMenus final : public RaceMenus {
 public:
-    int preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType) override {
+    PreRaceChoice preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType) override {
         return ::preRaceMenu(freePlay, storyCourse, courseId, carType);
     }
     void tuningScreen() override { ::tuningScreen(); }
-    int systemMenu() override { return ::systemMenu(); }
+    SystemMenuResult systemMenu() override { return ::systemMenu(); }
     void showPicture(const char* name) override { ::showPicture(name, nullptr); }
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "core/game_state.h"
 #include "core/input.h"
@@ -197,44 +198,35 @@ struct SystemMenu {
         menus::showSlotDone(screen, labels, row(), start);
     }
 
-    static int nextItem(int i, int step) {
-        static constexpr int order[4] = {0, 1, 2, 5};
-        int at = 0;
-        while (at < 3 && order[at] != i) ++at;
-        return order[(at + step + 4) % 4];
+    void redraw() {
+        draw();
+        show();
     }
 
-    // One turn of the menu logic; -1 while the menu goes on.
-    int step(const InputState& in) {
-        const bool b1 = in.buttons[0] != 0, b2 = in.buttons[1] != 0;
-        const bool right = in.horizontal > 0, left = in.horizontal < 0;
+    // One turn of the menu logic; none while the menu goes on.
+    std::optional<SystemMenuResult> step(const InputState& in) {
+        // The slots are read again every turn.
+        refreshSheets();
         if (page == kMain) {
-            if (b2) {
-                menus::cursorSound();
-                item = 0;
-            } else if (b1 && item == 0) {
-                menus::confirmSound();
-                return kSystemMenuBack;
-            } else if ((b1 || right) && item != 0) {
-                menus::confirmSound();
+            static constexpr int kItems[] = {0, 1, 2, 5};
+            // Return (item 0) has no page.
+            switch (menus::columnTurn(in, item, kItems, item != 0)) {
+            case menus::ColumnTurn::Stay: break;
+            case menus::ColumnTurn::Press: return SystemMenuResult::Back;
+            case menus::ColumnTurn::Open:
                 page = item;
                 marked = false;
-            } else if (in.vertical) {
-                item = nextItem(item, in.vertical);
-                menus::cursorSound();
+                break;
             }
-            return -1;
+            return std::nullopt;
         }
         if (page == kQuitPage) {
-            if (b1) {
-                menus::confirmSound();
-                return kSystemMenuQuit;
+            switch (menus::confirmTurn(in)) {
+            case menus::ConfirmTurn::Stay: break;
+            case menus::ConfirmTurn::Yes: return SystemMenuResult::Quit;
+            case menus::ConfirmTurn::No: page = kMain; break;
             }
-            if (b2 || left) {
-                menus::cursorSound();
-                page = kMain;
-            }
-            return -1;
+            return std::nullopt;
         }
         // The save and load pages: a first press marks the slot, a second acts on it.
         int& r = row();
@@ -258,33 +250,21 @@ struct SystemMenu {
                 menus::confirmSound();
                 loadSlot(r);
                 confirm();
-                return kSystemMenuLoaded;
+                return SystemMenuResult::Loaded;
             }
             break;
         }
-        return -1;
+        return std::nullopt;
     }
 };
 
 }  // namespace
 
-int systemMenu() {
+SystemMenuResult systemMenu() {
     SystemMenu menu;
     menu.load();
     menu.refreshSheets();
     menu.draw();
     menus::fadeToScreen(menu.screen);
-    int result = -1;
-    while (result < 0) {
-        menu.refreshSheets();
-        InputState state{};
-        pollInput(state);
-        result = menu.step(state);
-        waitAllReleased();
-        if (result < 0) {
-            menu.draw();
-            menu.show();
-        }
-    }
-    return result;
+    return menus::runMenu(menu);
 }

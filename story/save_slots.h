@@ -46,5 +46,5 @@ public:
 template <>
 LocalTimeSource& platform::Service<LocalTimeSource>::fallback();
 
-// The system menu; returns a SystemMenuResult (race/race_services.h).
-int systemMenu();
+// The system menu.
+SystemMenuResult systemMenu();

@@ -166,12 +166,12 @@ void playBlock(ScriptLine* lines, int count) {
     }
 }
 
-int chooseOption(int count) {
+Choice chooseOption(int count) {
     // Rows exist from the top of the band to row 408.
     count = std::clamp(count, 1, (kLastCursorRow - kBandTop) / kLinePitch + 1);
     OwnedSurface mark(loadBmpSurface(buildMediaPath(kSystemFolder, "sys07.bmp")));
     Surface* screen = primarySurface();
-    int result = 0;
+    Choice result = ChoiceStop::Quit;
     for (;;) {
         int option = 0;
         drawCursor(mark, count, option);
@@ -203,20 +203,20 @@ int chooseOption(int count) {
         // The menu's first step would take the press that chose it for its own: on its first
         // row ("back to the story") it would close at once.
         waitButtonReleased(1);
-        const int menu = systemMenu();
-        if (menu == kSystemMenuLoaded) {
-            result = kChoiceLoaded;
+        const SystemMenuResult menu = systemMenu();
+        if (menu == SystemMenuResult::Loaded) {
+            result = ChoiceStop::Loaded;
             break;
         }
-        if (menu == kSystemMenuQuit) {
-            result = kChoiceQuit;
+        if (menu == SystemMenuResult::Quit) {
+            result = ChoiceStop::Quit;
             break;
         }
         waitButtonReleased(1);
         copyWholeScreen(screen, savedScreenSurface());
     }
     mark.reset();
-    if (result != kChoiceLoaded && result != kChoiceQuit && screen && backgroundSurface()) {
+    if (!result.stopped() && screen && backgroundSurface()) {
         crossFade(screen, 0, 0, backgroundSurface(), 0, 0, kScreenWidth, kScreenHeight,
                   kFadeStepMs, 1);
     }

@@ -34,12 +34,21 @@ void scrollBack(const char* text, int length, Surface* textLayer, Surface* compo
 // The reading loop of one block; returns once every line has been shown.
 void playBlock(ScriptLine* lines, int count);
 
-// What chooseOption returns when no option was chosen.
-enum ChoiceStop {
-    kChoiceQuit = -1,   // the player quit to the title from the system menu
-    kChoiceLoaded = 0,  // a slot was loaded from the system menu
+// Why a choice ended without an option.
+enum class ChoiceStop {
+    Quit = -1,   // the player quit to the title from the system menu
+    Loaded = 0,  // a slot was loaded from the system menu
+};
+
+// What a choice came to: the option chosen, or why none was.
+struct Choice {
+    Choice(int chosen) : option(chosen) {}
+    Choice(ChoiceStop why) : stop(why) {}
+    bool stopped() const { return option <= 0; }
+
+    int option = 0;                      // 1 .. count - 1; 0 when the choice stopped
+    ChoiceStop stop = ChoiceStop::Quit;  // why it stopped
 };
 
 // The choice over the last lines of a script played with clear-after 0. count is 3, 4 or 6.
-// Returns the chosen option 1 .. count - 1, or a ChoiceStop.
-int chooseOption(int count);
+Choice chooseOption(int count);

@@ -1,5 +1,8 @@
 #include "story/title_menu.h"
 
+#include <optional>
+#include <span>
+
 #include "audio/music.h"
 #include "core/game_state.h"
 #include "core/input.h"
@@ -109,18 +112,6 @@ struct TitleMenu {
         menus::copyToScreen(canvas);
     }
 
-    int moveItem(int vertical) {
-        int next = item + vertical;
-        if (vertical > 0) {
-            if (!open && next == 3) next = 5;
-            if (next > 5) next = 0;
-        } else {
-            if (!open && next == 4) next = 2;
-            if (next < 0) next = 5;
-        }
-        return next;
-    }
-
     void playReplay(int r) {
         menus::playScript(kReplays[r].first, 1, 0);
         if (kReplays[r].second) menus::playScript(kReplays[r].second, 1, 0);
@@ -128,43 +119,37 @@ struct TitleMenu {
         playMusic(titleMusicName(game.musicIndex));
     }
 
-    // One turn of the menu logic; 0 while the menu goes on, else the title code.
-    int step(const InputState& in) {
-        const bool b1 = in.buttons[0] != 0, b2 = in.buttons[1] != 0;
-        const bool right = in.horizontal > 0, left = in.horizontal < 0;
+    // One turn of the menu logic; none while the menu goes on.
+    std::optional<TitleCode> step(const InputState& in) {
         if (page == kMain) {
-            if (b2) {
-                menus::cursorSound();
-                item = 0;
-            } else if (b1 && item == 0) {
-                menus::confirmSound();
+            // Free play and the extras are shown once every chapter is finished.
+            static constexpr int kAllItems[] = {0, 1, 2, 3, 4, 5}, kStoryItems[] = {0, 1, 2, 5};
+            const std::span<const int> items = open ? std::span<const int>(kAllItems) : kStoryItems;
+            // The instructions (item 0) and free play (3) have no page.
+            switch (menus::columnTurn(in, item, items, item != 0 && item != 3)) {
+            case menus::ColumnTurn::Stay:
+                break;
+            case menus::ColumnTurn::Press:
+                if (item == 3) return TitleCode::FreePlay;
                 waitAllReleased();
                 showSystemPicture("sys19.bmp", nullptr);
                 menus::waitButtonHeld();
                 menus::cursorSound();
-            } else if (b1 && item == 3) {
-                menus::confirmSound();
-                return kTitleFreePlay;
-            } else if ((b1 || right) && item != 0 && item != 3) {
-                menus::confirmSound();
+                break;
+            case menus::ColumnTurn::Open:
                 page = item;
                 marked = false;
-            } else if (in.vertical) {
-                item = moveItem(in.vertical);
-                menus::cursorSound();
+                break;
             }
-            return 0;
+            return std::nullopt;
         }
         if (page == kQuit) {
-            if (b1) {
-                menus::confirmSound();
-                return kTitleQuit;
+            switch (menus::confirmTurn(in)) {
+            case menus::ConfirmTurn::Stay: break;
+            case menus::ConfirmTurn::Yes: return TitleCode::Quit;
+            case menus::ConfirmTurn::No: page = kMain; break;
             }
-            if (b2 || left) {
-                menus::cursorSound();
-                page = kMain;
-            }
-            return 0;
+            return std::nullopt;
         }
         const int rows = page == kChapters ? 6 : page == kLoad ? 12 : 11;
         int& r = row();
@@ -172,19 +157,19 @@ struct TitleMenu {
         const bool markable = !(page == kExtras && r < 9 && game.extras.replayUnlock[r] != 1);
         const menus::ListTurn turn = menus::listPageTurn(in, r, rows, marked, markable);
         if (turn == menus::ListTurn::Back) page = kMain;
-        if (turn != menus::ListTurn::Act) return 0;
+        if (turn != menus::ListTurn::Act) return std::nullopt;
         if (page == kChapters) {
             menus::confirmSound();
-            return kTitleChapter1 + r;
+            return chapterCode(r + 1);
         }
         if (page == kLoad) {
-            if (!game.slotUsed[r]) return 0;
+            if (!game.slotUsed[r]) return std::nullopt;
             menus::confirmSound();
             uint32_t start = platform::clock().tickCount();
             loadSlot(r);
             redraw();
             menus::showSlotDone(canvas, labels, r, start);
-            return kTitleContinue;
+            return TitleCode::Continue;
         }
         menus::confirmSound();
         if (r < 9) {
@@ -194,7 +179,7 @@ struct TitleMenu {
             playMusic(titleMusicName(game.musicIndex));
         }
         marked = false;
-        return 0;
+        return std::nullopt;
     }
 };
 
@@ -215,7 +200,16 @@ bool allChaptersFinished() {
     return true;
 }
 
-int titleMenu() {
+TitleCode chapterCode(int chapter) {
+    return static_cast<TitleCode>(static_cast<int>(TitleCode::Chapter1) + chapter - 1);
+}
+
+int chapterOf(TitleCode code) {
+    const int chapter = static_cast<int>(code) - static_cast<int>(TitleCode::Chapter1) + 1;
+    return chapter >= 1 && chapter <= 6 ? chapter : 0;
+}
+
+TitleCode titleMenu() {
     playMusic(titleMusicName(game.musicIndex));
     TitleMenu menu;
     menu.open = allChaptersFinished();
@@ -223,14 +217,7 @@ int titleMenu() {
     menu.fillList();
     menu.draw();
     menus::fadeToScreen(menu.canvas);
-    int code = 0;
-    while (code == 0) {
-        InputState state{};
-        pollInput(state);
-        code = menu.step(state);
-        waitAllReleased();
-        if (code == 0) menu.redraw();
-    }
+    const TitleCode code = menus::runMenu(menu);
     startMusicFade();
     return code;
 }

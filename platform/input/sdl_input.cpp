@@ -87,22 +87,39 @@ constexpr DefaultKey kKeyTable[] = {
     {SDL_SCANCODE_X, Key::X},         {SDL_SCANCODE_ESCAPE, Key::Escape},
 };
 
+// The [keys] of the settings: the keys bound to each control, as SDL names them. The default
+// written in the file names the keys of kKeyTable.
+const SettingsSection kKeysSection{"keys", 4};  // last in a new file
+const Setting<std::string> kLeftKeys{
+    kKeysSection, "left", "Left", anyText(),
+    "Keys as SDL names them (Left, Z, Return, Space, Left Shift, Keypad 8), several separated "
+    "by commas (the comma key itself is ','); empty: none. Button 3 counts as button 1, as a "
+    "controller's does."};
+const Setting<std::string> kRightKeys{kKeysSection, "right", "Right", anyText()};
+const Setting<std::string> kUpKeys{kKeysSection, "up", "Up", anyText()};
+const Setting<std::string> kDownKeys{kKeysSection, "down", "Down", anyText()};
+const Setting<std::string> kButton1Keys{kKeysSection, "button1", "Z, C, Return, Keypad Enter",
+                                        anyText()};
+const Setting<std::string> kButton2Keys{kKeysSection, "button2", "X", anyText()};
+const Setting<std::string> kButton3Keys{kKeysSection, "button3", "", anyText()};
+const Setting<std::string> kPauseKeys{kKeysSection, "pause", "Escape", anyText()};
+
 // The controls a player binds keys to, and the game key a bound key becomes. A key that is one
 // of the control's own keys stays that key (Return stays the Enter that also skips the movie).
 struct Control {
-    const char* name;
+    const Setting<std::string>& keys;
     Key key;
     bool (*owns)(Key);
 };
-constexpr Control kControls[] = {
-    {"left", Key::Left, [](Key k) { return k == Key::Left; }},
-    {"right", Key::Right, [](Key k) { return k == Key::Right; }},
-    {"up", Key::Up, [](Key k) { return k == Key::Up; }},
-    {"down", Key::Down, [](Key k) { return k == Key::Down; }},
-    {"button1", Key::Z, [](Key k) { return k == Key::Z || k == Key::C || k == Key::Enter; }},
-    {"button2", Key::X, [](Key k) { return k == Key::X; }},
-    {"button3", Key::Button3, [](Key k) { return k == Key::Button3; }},
-    {"pause", Key::Escape, [](Key k) { return k == Key::Escape; }},
+const Control kControls[] = {
+    {kLeftKeys, Key::Left, [](Key k) { return k == Key::Left; }},
+    {kRightKeys, Key::Right, [](Key k) { return k == Key::Right; }},
+    {kUpKeys, Key::Up, [](Key k) { return k == Key::Up; }},
+    {kDownKeys, Key::Down, [](Key k) { return k == Key::Down; }},
+    {kButton1Keys, Key::Z, [](Key k) { return k == Key::Z || k == Key::C || k == Key::Enter; }},
+    {kButton2Keys, Key::X, [](Key k) { return k == Key::X; }},
+    {kButton3Keys, Key::Button3, [](Key k) { return k == Key::Button3; }},
+    {kPauseKeys, Key::Escape, [](Key k) { return k == Key::Escape; }},
 };
 
 // "Z, C, Return" into its names; a comma at the start of a name is the comma key.
@@ -140,20 +157,16 @@ SdlInput::SdlInput() {
 void SdlInput::bindKeys(Settings& settings) {
     std::vector<KeyBinding> bindings;
     for (const Control& control : kControls) {
-        const auto given = settings.value("keys", control.name);
+        // Written empty, a control has no keys.
+        const auto given = control.keys.written(settings);
         std::vector<KeyBinding> bound;
-        bool useDefault = !given.has_value();
-        if (given) {
-            // The default as written in the file is the default table itself, whatever the layout.
-            for (const KnownSetting& k : kKnownSettings)
-                if (std::string_view(k.section) == "keys" && std::string_view(k.key) == control.name && *given == k.value)
-                    useDefault = true;
-        }
+        // The default as written in the file is the default table itself, whatever the layout.
+        bool useDefault = !given.has_value() || *given == control.keys.fallback();
         for (const std::string& name : useDefault ? std::vector<std::string>() : keyNames(*given)) {
             const SDL_Scancode code = name.empty() ? SDL_SCANCODE_UNKNOWN : scancodeNamed(name);
             if (code == SDL_SCANCODE_UNKNOWN) {
-                settings.reportBad("keys", control.name,
-                                   "names a key SDL does not know (\"" + name + "\"); the default keys are kept");
+                control.keys.reportBad(settings, "names a key SDL does not know (\"" + name +
+                                                     "\"); the default keys are kept");
                 useDefault = true;
                 break;
             }

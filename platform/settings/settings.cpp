@@ -10,37 +10,6 @@
 
 namespace platform {
 
-const std::vector<KnownSetting> kKnownSettings = {
-    {"dialog", "display_driver", "", "The settings dialog's last choices. Empty: the first line of its list."},
-    {"dialog", "device", "", nullptr},
-    {"dialog", "colour_mode", "", "Colour depth in bits: 16, 24 or 32."},
-    {"dialog", "quality", "normal", "normal, best or fast."},
-    {"dialog", "view_size", "full", "full, medium or small."},
-    {"dialog", "smooth_display", "yes", nullptr},
-    {"dialog", "cache", "yes", nullptr},
-    {"window", "x", "", "The game's window: where it was (empty: centred), its size, and full screen."},
-    {"window", "y", "", nullptr},
-    {"window", "width", "640", nullptr},
-    {"window", "height", "480", nullptr},
-    {"window", "fullscreen", "no", nullptr},
-    {"display", "render_scale", "1",
-     "The races' 3D picture: render_scale 1 to 8 (times 640 x 480) or native; wide off, 16:9, "
-     "16:10 or 21:9; smooth off, display (its refresh rate) or 10 to 500 pictures a second. "
-     "--render-scale, --wide and --smooth on the command line win over these."},
-    {"display", "wide", "off", nullptr},
-    {"display", "smooth", "off", nullptr},
-    {"keys", "left", "Left",
-     "Keys as SDL names them (Left, Z, Return, Space, Left Shift, Keypad 8), several separated by commas "
-     "(the comma key itself is ','); empty: none. Button 3 counts as button 1, as a controller's does."},
-    {"keys", "right", "Right", nullptr},
-    {"keys", "up", "Up", nullptr},
-    {"keys", "down", "Down", nullptr},
-    {"keys", "button1", "Z, C, Return, Keypad Enter", nullptr},
-    {"keys", "button2", "X", nullptr},
-    {"keys", "button3", "", nullptr},
-    {"keys", "pause", "Escape", nullptr},
-};
-
 namespace {
 
 constexpr size_t kLargestFile = 64 * 1024;
@@ -60,15 +29,107 @@ std::string trimmed(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
+// Every setting that exists now, in the order they were made.
+std::vector<const KnownSetting*>& registry() {
+    static std::vector<const KnownSetting*> settings;
+    return settings;
+}
+
 const KnownSetting* known(std::string_view section, std::string_view key) {
-    for (const KnownSetting& s : kKnownSettings)
-        if (sameName(s.section, section) && sameName(s.key, key)) return &s;
+    for (const KnownSetting* s : registry())
+        if (sameName(s->section().name, section) && sameName(s->key(), key)) return s;
     return nullptr;
 }
 
 void say(const std::string& text) { std::fprintf(stderr, "velmor: %s\n", text.c_str()); }
 
+// A whole number from min to max written plainly: an optional minus and at most ten characters.
+std::optional<int> wholeNumberIn(const std::string& text, int min, int max) {
+    if (text.empty() || text.size() > 10) return std::nullopt;
+    const bool negative = text[0] == '-';
+    size_t i = negative ? 1 : 0;
+    if (i >= text.size()) return std::nullopt;
+    long long number = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        number = number * 10 + (text[i] - '0');
+    }
+    if (negative) number = -number;
+    if (number < min || number > max) return std::nullopt;
+    return static_cast<int>(number);
+}
+
 }  // namespace
+
+KnownSetting::KnownSetting(const SettingsSection& section, const char* key,
+                           std::string fallbackText, const char* comment)
+    : section_(section), key_(key), fallbackText_(std::move(fallbackText)), comment_(comment) {
+    registry().push_back(this);
+}
+
+KnownSetting::~KnownSetting() { std::erase(registry(), this); }
+
+std::optional<std::string> KnownSetting::written(const Settings& settings) const {
+    return settings.value(section_.name, key_);
+}
+
+std::vector<const KnownSetting*> knownSettings() {
+    std::vector<const KnownSetting*> settings = registry();
+    std::stable_sort(settings.begin(), settings.end(),
+                     [](const KnownSetting* a, const KnownSetting* b) {
+                         return a->section().place < b->section().place;
+                     });
+    return settings;
+}
+
+SettingForm<int> wholeNumber(int min, int max) {
+    return {[min, max](const std::string& text) { return wholeNumberIn(text, min, max); },
+            [](const int& value) { return std::to_string(value); },
+            "a whole number from " + std::to_string(min) + " to " + std::to_string(max)};
+}
+
+SettingForm<std::optional<int>> wholeNumberOrNone(int min, int max) {
+    return {[min, max](const std::string& text) -> std::optional<std::optional<int>> {
+                if (const std::optional<int> number = wholeNumberIn(text, min, max)) return number;
+                return std::nullopt;
+            },
+            [](const std::optional<int>& value) {
+                return value ? std::to_string(*value) : std::string();
+            },
+            "a whole number from " + std::to_string(min) + " to " + std::to_string(max)};
+}
+
+SettingForm<bool> yesOrNo() {
+    return {[](const std::string& text) -> std::optional<bool> {
+                for (const char* yes : {"yes", "true", "on", "1"})
+                    if (sameName(text, yes)) return true;
+                for (const char* no : {"no", "false", "off", "0"})
+                    if (sameName(text, no)) return false;
+                return std::nullopt;
+            },
+            [](const bool& value) { return std::string(value ? "yes" : "no"); }, "yes or no"};
+}
+
+SettingForm<int> oneOf(std::vector<const char*> words) {
+    std::string list;
+    for (size_t i = 0; i < words.size(); ++i) list += (i ? ", " : "") + std::string(words[i]);
+    return {[words](const std::string& text) -> std::optional<int> {
+                for (size_t i = 0; i < words.size(); ++i)
+                    if (sameName(text, words[i])) return static_cast<int>(i);
+                return std::nullopt;
+            },
+            [words](const int& index) {
+                return index >= 0 && index < static_cast<int>(words.size())
+                           ? std::string(words[static_cast<size_t>(index)])
+                           : std::string();
+            },
+            "one of " + list};
+}
+
+SettingForm<std::string> anyText() {
+    return {[](const std::string& text) -> std::optional<std::string> { return text; },
+            [](const std::string& value) { return value; }, "text"};
+}
 
 Settings Settings::load(const std::string& path) {
     Settings settings;
@@ -173,54 +234,6 @@ void Settings::reportBad(std::string_view section, std::string_view key, const s
     say((path_.empty() ? std::string("settings") : path_) + ": " + name + " = \"" + given.value_or("") + "\" " + why);
 }
 
-int Settings::integer(std::string_view section, std::string_view key, int fallback, int min, int max) {
-    const auto given = value(section, key);
-    if (!given || given->empty()) return fallback;
-    long long number = 0;
-    bool ok = given->size() <= 10;
-    size_t i = (*given)[0] == '-' ? 1 : 0;
-    ok = ok && i < given->size();
-    for (; ok && i < given->size(); ++i) {
-        ok = (*given)[i] >= '0' && (*given)[i] <= '9';
-        number = number * 10 + ((*given)[i] - '0');
-    }
-    if ((*given)[0] == '-') number = -number;
-    if (!ok || number < min || number > max) {
-        reportBad(section, key,
-                  "is not a whole number from " + std::to_string(min) + " to " + std::to_string(max) + "; " +
-                      std::to_string(fallback) + " is used");
-        return fallback;
-    }
-    return static_cast<int>(number);
-}
-
-bool Settings::flag(std::string_view section, std::string_view key, bool fallback) {
-    const auto given = value(section, key);
-    if (!given || given->empty()) return fallback;
-    for (const char* yes : {"yes", "true", "on", "1"})
-        if (sameName(*given, yes)) return true;
-    for (const char* no : {"no", "false", "off", "0"})
-        if (sameName(*given, no)) return false;
-    reportBad(section, key, std::string("is neither yes nor no; ") + (fallback ? "yes" : "no") + " is used");
-    return fallback;
-}
-
-int Settings::choice(std::string_view section, std::string_view key, const std::vector<const char*>& words,
-                     int fallback) {
-    const auto given = value(section, key);
-    if (!given || given->empty()) return fallback;
-    std::string list;
-    for (size_t i = 0; i < words.size(); ++i) {
-        if (sameName(*given, words[i])) return static_cast<int>(i);
-        list += (i ? ", " : "") + std::string(words[i]);
-    }
-    reportBad(section, key,
-              "is not one of " + list + "; " +
-                  (fallback >= 0 && fallback < static_cast<int>(words.size()) ? words[fallback] : "the default") +
-                  " is used");
-    return fallback;
-}
-
 void Settings::set(std::string_view section, std::string_view key, const std::string& value) {
     // A value is one line.
     const std::string clean = trimmed(value.substr(0, value.find_first_of("\r\n")));
@@ -250,7 +263,8 @@ void Settings::set(std::string_view section, std::string_view key, const std::st
             added.push_back({"", lines_.empty() ? "" : lines_.back().section, "", ""});
         added.push_back({"[" + name + "]", name, "", ""});
     }
-    if (const KnownSetting* k = known(section, key); k && k->comment) added.push_back({"# " + std::string(k->comment), name, "", ""});
+    if (const KnownSetting* k = known(section, key); k && k->comment())
+        added.push_back({"# " + std::string(k->comment()), name, "", ""});
     added.push_back({written, name, std::string(key), clean});
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
     changed_ = true;
@@ -264,8 +278,8 @@ std::string Settings::text() const {
 
 bool Settings::save() {
     if (path_.empty() || !changed_) return true;
-    for (const KnownSetting& k : kKnownSettings)
-        if (!find(k.section, k.key)) set(k.section, k.key, k.value);
+    for (const KnownSetting* k : knownSettings())
+        if (!find(k->section().name, k->key())) set(k->section().name, k->key(), k->fallbackText());
 
     std::u16string wide;
     const size_t slash = path_.rfind('/');

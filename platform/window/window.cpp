@@ -8,6 +8,7 @@
 #include "platform/input/sdl_input.h"
 #include "platform/settings/settings.h"
 #include "platform/window/single_instance.h"
+#include "platform/window/window_settings.h"
 
 namespace platform {
 
@@ -133,16 +134,16 @@ void SdlWindowSystem::remember() {
     if (!window_ || !placed_) return;
     Settings& stored = settings();
     const bool full = fullscreen();
-    stored.setFlag("window", "fullscreen", full);
+    window_settings::kFullscreen.write(stored, full);
     // In full screen the window to come back to keeps its place.
     if (full) return;
     int x = 0, y = 0, width = 0, height = 0;
     SDL_GetWindowPosition(window_, &x, &y);
     SDL_GetWindowSize(window_, &width, &height);
-    stored.setInteger("window", "x", x);
-    stored.setInteger("window", "y", y);
-    stored.setInteger("window", "width", width);
-    stored.setInteger("window", "height", height);
+    window_settings::kX.write(stored, x);
+    window_settings::kY.write(stored, y);
+    window_settings::kWidth.write(stored, width);
+    window_settings::kHeight.write(stored, height);
 }
 
 void SdlWindowSystem::setFullscreen(bool on) {

@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // free course.
     for (int i = 0; i < 4; ++i) raceWide.lastTime[i] = game.story.unused104[i];
     for (int entry = 0; entry < 8; ++entry) {
-        checkRecord(entry, game.story.unused4[0], 1);
-        checkRecord(entry, game.story.unused4[1], 2);
+        checkRecord(entry, game.story.unused4[0], RaceOutcome::First);
+        checkRecord(entry, game.story.unused4[1], RaceOutcome::NotFirst);
     }
 
     const StoryState& s = game.story;

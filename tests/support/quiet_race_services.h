@@ -24,7 +24,7 @@ public:
     void loadCarModels(CarRecord&, int) override {}
     void loadCarSounds(CarRecord&, int) override {}
     void releaseCarAssets(CarRecord&) override {}
-    void attachCourseEvent(RaceRecord&, int) override {}
+    void attachCourseEvent(RaceRecord&, CourseEvent) override {}
     void releaseCourseEvent(RaceRecord&) override {}
     void loadHud(RaceRecord&, int) override {}
     void releaseHud(RaceRecord&) override {}
@@ -33,7 +33,7 @@ public:
 
     // Camera and drawing.
     void warmUpOrbit(RaceRecord&) override {}
-    void updateCamera(RaceRecord&, int, int) override {}
+    void updateCamera(RaceRecord&, CameraPhase, int) override {}
     void updateBackfire(CarRecord&) override {}
     void beginFrame() override {}
     void drawCourseEvent(RaceRecord&) override {}
@@ -49,16 +49,16 @@ public:
 
     // Sounds and music.
     void updateSounds(RaceRecord&) override {}
-    void playMenuSound(int) override {}
+    void playMenuSound(MenuSound) override {}
     void playMusic(const char*) override {}
     void startMusicFade() override {}
 
     // The race's screens.
     bool openPauseMenu() override { return false; }
-    void drawPauseMenu(int) override {}
+    void drawPauseMenu(PauseChoice) override {}
     void closePauseMenu() override {}
     void showTimeOverPicture() override {}
-    void showRecordsScreen(int, int, int, int) override {}
+    void showRecordsScreen(int, int, RaceOutcome, int) override {}
 };
 
 // Installs one object as all four race services for as long as it lives.

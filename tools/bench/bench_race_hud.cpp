@@ -121,7 +121,8 @@ int main() {
     CourseRecord course{};
     std::strcpy(course.folder, "A02\\");
     race.course = &course;
-    if (!attachCourseEvent(race, 1)) std::fprintf(stderr, "the event did not load\n");
+    if (!attachCourseEvent(race, CourseEvent::Helicopter))
+        std::fprintf(stderr, "the event did not load\n");
     for (CarRecord& car : cars) {
         for (SoundBuffer*& s : car.sounds) s = loadWave("@:\\SE\\SE20.WAV");
         car.maxPowerStep = 400;

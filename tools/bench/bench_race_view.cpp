@@ -84,7 +84,7 @@ void frameTime(const char* label, std::unique_ptr<rm::Rasterizer> rasterizer) {
         stepCars(race);
         updatePieceVisibility(*race.course, player.section);
         auto start = Clock::now();
-        updateRaceCamera(race, 0, 0);
+        updateRaceCamera(race, CameraPhase::Racing, 0);
         RaceDrawing& drawing = raceDrawing();
         drawing.beginFrame();
         drawCourse(*race.course, player);
@@ -144,7 +144,7 @@ void texturedFrames(const char* device, std::unique_ptr<rm::Rasterizer> rasteriz
         player.inputs[kAccelerator][0] = 1;
         stepCars(race);
         updatePieceVisibility(*race.course, player.section);
-        updateRaceCamera(race, 0, 0);
+        updateRaceCamera(race, CameraPhase::Racing, 0);
         bool smooth = frame % 2;
         scene3d().device->SetTextureQuality(smooth ? rm::TextureQuality::Linear : rm::TextureQuality::Nearest);
         start = Clock::now();
@@ -250,15 +250,16 @@ int main(int argc, char** argv) {
         RaceRecord& race = raceStorage().race;
         setupRace(race, 3, 0, 2);
         const int placements = 200000;
-        for (int phase : {0, 2}) {
+        for (CameraPhase phase : {CameraPhase::Racing, CameraPhase::Countdown}) {
             auto start = Clock::now();
             for (int i = 0; i < placements; ++i) updateRaceCamera(race, phase, i % 121 * 3);
-            std::printf("%-34s %.3f us per placement\n", phase == 0 ? "chase camera" : "countdown camera",
+            std::printf("%-34s %.3f us per placement\n",
+                        phase == CameraPhase::Racing ? "chase camera" : "countdown camera",
                         millis(start, Clock::now()) * 1000 / placements);
         }
         raceWide.replayMode = 1;
         auto start = Clock::now();
-        for (int i = 0; i < placements; ++i) updateRaceCamera(race, 0, 0);
+        for (int i = 0; i < placements; ++i) updateRaceCamera(race, CameraPhase::Racing, 0);
         std::printf("%-34s %.3f us per placement\n", "replay camera", millis(start, Clock::now()) * 1000 / placements);
         raceWide.replayMode = 0;
         releaseRace(race);

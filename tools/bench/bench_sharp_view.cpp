@@ -93,7 +93,7 @@ void step(RaceRecord& race) {
     player.inputs[kAccelerator][0] = 1;
     stepCars(race);
     updatePieceVisibility(*race.course, player.section);
-    updateRaceCamera(race, 0, 0);
+    updateRaceCamera(race, CameraPhase::Racing, 0);
 }
 
 // Story race 3 on the OpenGL device with a picture of this layout; false when OpenGL or the
@@ -174,7 +174,7 @@ void writePictures(const Shown& shown, platform::TestHost& host, const std::stri
     presentFrame();
     platform::writePng(out + "sharp-" + shown.name + ".png", host.window().frames().back());
     if (openPauseMenu()) {
-        drawPauseMenu(0);
+        drawPauseMenu(PauseChoice::GoOn);
         platform::writePng(out + "sharp-" + shown.name + "-pause.png", host.window().frames().back());
         closePauseMenu();
     }

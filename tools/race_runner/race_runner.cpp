@@ -46,7 +46,8 @@ int printMargins(racekit::RunOptions options, const std::string& media) {
         }
         const CourseRecord* record = courseForId(course);
         racekit::FinishMargin m = racekit::finishMargin(r, record ? record->finishSection : 0);
-        std::printf("course %d outcome %d player %d frames (%d at a wall) ", course, r.outcome, m.playerFrame,
+        std::printf("course %d outcome %d player %d frames (%d at a wall) ", course,
+                    r.outcome ? static_cast<int>(*r.outcome) : -1, m.playerFrame,
                     m.playerWallFrames);
         if (m.rivalFrame >= 0)
             std::printf("rival %d frames margin %+d\n", m.rivalFrame, m.rivalFrame - m.playerFrame);
@@ -85,7 +86,8 @@ int main(int argc, char** argv) {
         else if (arg == "--media" && i + 1 < argc) media = argv[++i];
         else if (arg == "--render-scale" && i + 1 < argc) ok = parseRenderScale(argv[++i], options.display.renderScale);
         else if (arg == "--wide" && i + 1 < argc) ok = parseWideView(argv[++i], options.display.wide);
-        else if (arg == "--smooth" && i + 1 < argc) ok = parseSmoothRate(argv[++i], options.display.smoothRate);
+        else if (arg == "--smooth" && i + 1 < argc)
+            ok = parseInBetweenRate(argv[++i], options.display.inBetweenRate);
         else ok = false;
         if (!ok) {
             std::fprintf(stderr,
@@ -135,7 +137,7 @@ int main(int argc, char** argv) {
                         static_cast<unsigned long long>(result.replayPass[f]));
     }
     std::printf("course %d field %d cars %d\n", options.courseId, options.fieldKind, result.carCount);
-    std::printf("outcome %d\n", result.outcome);
+    std::printf("outcome %d\n", result.outcome ? static_cast<int>(*result.outcome) : -1);
     std::printf("time %d%d%d.%d\n", result.lastTime[0], result.lastTime[1], result.lastTime[2],
                 result.lastTime[3]);
     std::printf("race frames %zu checksum %016llx\n", result.firstPass.size(),

@@ -375,11 +375,11 @@ void FixtureServices::updateSounds(RaceRecord& race) {
     }
 }
 
-int FixtureServices::preRaceMenu(int, int, int& courseId, int& carType) {
+PreRaceChoice FixtureServices::preRaceMenu(int, int, int& courseId, int& carType) {
     courseId = freeCourse;
     carType = freeCar;
-    if (menuChoices.empty()) return kPreRaceBack;
-    int choice = menuChoices.front();
+    if (menuChoices.empty()) return PreRaceChoice::Back;
+    const PreRaceChoice choice = menuChoices.front();
     menuChoices.erase(menuChoices.begin());
     return choice;
 }
@@ -486,7 +486,7 @@ RunResult runFixtureRace(const RunOptions& options, const std::string& folder) {
         rm::RenderTarget target{pixels.data(), 640, 480, 640 * 4, platform::PixelFormat::Xrgb8888};
         auto device = engine3d().CreateDevice(rm::makeSoftwareRasterizer(), target);
         rm::PictureLayout layout = pictureLayoutFor(options.display, 0);
-        if (layout.width != 640 || layout.height != 480 || options.display.smoothRate != 0) device->SetPicture(layout);
+        if (layout.width != 640 || layout.height != 480 || options.display.inBetweenRate != 0) device->SetPicture(layout);
         displayOptions = options.display;
         attachDevice3D(device);
         createScene();
@@ -547,8 +547,10 @@ FinishMargin finishMargin(const RunResult& result, int finishSection) {
     return m;
 }
 
-int runFixtureSession(int freePlay, int storyCourse, const std::vector<int>& choices,
-                      int systemChoice, const std::string& folder, int* records) {
+SessionResult runFixtureSession(int freePlay, int storyCourse,
+                                const std::vector<PreRaceChoice>& choices,
+                                SystemMenuResult systemChoice, const std::string& folder,
+                                std::optional<RaceOutcome>* records) {
     platform::resetProcessState();
     platform::TestHost host;
     host.input().release(1 << 30);
@@ -576,7 +578,7 @@ int runFixtureSession(int freePlay, int storyCourse, const std::vector<int>& cho
     platform::Install<RaceMenus> menus(services);
     seedRaceRandom(1);
     raceWide.inputEnabled = 1;
-    int result = -99;
+    SessionResult result = SessionResult::Left;
     host.run([&] { result = raceSession(freePlay, storyCourse); });
     if (records) *records = services.recordsOutcome;
     return result;

@@ -14,6 +14,7 @@
 #include "platform/testhost/test_host.h"
 #include "race/race_records.h"
 #include "race/race_services.h"
+#include "race/race_session.h"
 #include "render/display_options.h"
 #include "support/quiet_race_services.h"
 
@@ -80,7 +81,9 @@ public:
     void loadCarModels(CarRecord& car, int row) override { gameAssets_.loadCarModels(car, row); }
     void loadCarSounds(CarRecord& car, int row) override { gameAssets_.loadCarSounds(car, row); }
     void releaseCarAssets(CarRecord& car) override { gameAssets_.releaseCarAssets(car); }
-    void attachCourseEvent(RaceRecord& race, int event) override { gameAssets_.attachCourseEvent(race, event); }
+    void attachCourseEvent(RaceRecord& race, CourseEvent event) override {
+        gameAssets_.attachCourseEvent(race, event);
+    }
     void releaseCourseEvent(RaceRecord& race) override { gameAssets_.releaseCourseEvent(race); }
     void loadHud(RaceRecord& race, int courseId) override { gameAssets_.loadHud(race, courseId); }
     void releaseHud(RaceRecord& race) override { gameAssets_.releaseHud(race); }
@@ -95,8 +98,8 @@ public:
     // The real camera, on a frame of its own when there is no 3D scene, and the game's
     // drawing, with every model counted instead of drawn.
     void warmUpOrbit(RaceRecord& race) override { gameDrawing_.warmUpOrbit(race); }
-    void updateCamera(RaceRecord& race, int phase, int step) override {
-        cameraPhase = phase;
+    void updateCamera(RaceRecord& race, CameraPhase phase, int step) override {
+        cameraPhase = static_cast<int>(phase);
         gameDrawing_.updateCamera(race, phase, step);
     }
     void updateBackfire(CarRecord& car) override { gameDrawing_.updateBackfire(car); }
@@ -118,17 +121,19 @@ public:
     void startMusicFade() override { ++musicFades; }
 
     // The race's screens: only the records board's outcome is noted.
-    void showRecordsScreen(int, int, int outcome, int) override { recordsOutcome = outcome; }
+    void showRecordsScreen(int, int, RaceOutcome outcome, int) override {
+        recordsOutcome = outcome;
+    }
 
-    int preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType) override;
+    PreRaceChoice preRaceMenu(int freePlay, int storyCourse, int& courseId, int& carType) override;
     void tuningScreen() override {}
-    int systemMenu() override { return systemChoice; }
+    SystemMenuResult systemMenu() override { return systemChoice; }
     void showPicture(const char*) override {}
-    int systemChoice = kSystemMenuQuit;
+    SystemMenuResult systemChoice = SystemMenuResult::Quit;
 
     std::vector<uint64_t> firstPass;   // checksum per frame of the race pass
     std::vector<uint64_t> replayPass;  // and of the replay pass
-    std::vector<int> menuChoices;      // pre-race menu answers, in order (then kPreRaceBack)
+    std::vector<PreRaceChoice> menuChoices;  // pre-race menu answers, in order (then Back)
     // One entry per frame of either pass: what the player's car and the clock did.
     struct Frame {
         int replay, phase, raceClock, section, wallHit, rank;
@@ -140,7 +145,7 @@ public:
     int loadedModels = 0, releasedModels = 0;
     long flips = 0;
     long renderedPieces = 0;
-    int recordsOutcome = -9;  // -9: no records screen
+    std::optional<RaceOutcome> recordsOutcome;  // none: no records screen
     std::string lastMusic;
     int musicFades = 0;
     bool failRoad = false;
@@ -195,7 +200,7 @@ struct RunOptions {
 
 struct RunResult {
     bool setUp = false;
-    int outcome = -1;
+    std::optional<RaceOutcome> outcome;  // none: the race never returned
     int carCount = 0;
     int lastTime[4] = {};
     std::vector<uint64_t> firstPass, replayPass;
@@ -223,9 +228,11 @@ FinishMargin finishMargin(const RunResult& result, int finishSection);
 
 // Runs raceSession with the pre-race menu answering `choices` in turn (then "back") and
 // the system menu answering `systemChoice`. Returns its result; `records` gets the outcome
-// the records screen was shown, -9 when it was not.
-int runFixtureSession(int freePlay, int storyCourse, const std::vector<int>& choices,
-                      int systemChoice, const std::string& folder, int* records = nullptr);
+// the records screen was shown, none when it was not.
+SessionResult runFixtureSession(int freePlay, int storyCourse,
+                                const std::vector<PreRaceChoice>& choices,
+                                SystemMenuResult systemChoice, const std::string& folder,
+                                std::optional<RaceOutcome>* records = nullptr);
 
 // A fresh temporary folder (ending with '/'), and its removal.
 std::string makeTempFolder();

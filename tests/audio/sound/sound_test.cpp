@@ -171,25 +171,35 @@ TEST_F(SoundTest, OwnersDriveBuffersAndNoneIsAcceptedEverywhere) {
     wave.data = std::string(22050, '\xC0');
     SoundBuffer* sound = loadWave(put("E.WAV", wave.bytes()).c_str());
     ASSERT_NE(sound, nullptr);
-    EXPECT_EQ(soundSetVolume(sound, -10000), 0);
-    int32_t volume = 0;
-    soundGetVolume(sound, &volume);
-    EXPECT_EQ(volume, -10000);
+    soundSetVolume(sound, -10000);
+    EXPECT_EQ(soundVolume(sound), -10000);
+    soundSetVolume(sound, 1);  // above the loudest: refused, the volume stays
+    EXPECT_EQ(soundVolume(sound), -10000);
     soundPlay(sound, platform::kPlayLooping);
+    EXPECT_EQ(soundStatus(sound), platform::kStatusPlaying | platform::kStatusLooping);
     EXPECT_EQ(wavfix::peak(listen(50), 0, 2205), 0);
     soundSetVolume(sound, 0);
     EXPECT_EQ(wavfix::peak(listen(50), 0, 2205), 64 * 256);
-    EXPECT_EQ(soundSetFrequency(sound, 44100), 0);
-    EXPECT_EQ(soundStop(sound), 0);
-    EXPECT_EQ(soundSetPosition(sound, 0), 0);
+    soundSetFrequency(sound, 44100);
+    uint32_t frequency = 0;
+    sound->buffer->getFrequency(&frequency);
+    EXPECT_EQ(frequency, 44100u);
+    soundStop(sound);
+    EXPECT_EQ(soundStatus(sound), 0u);
+    soundSetPosition(sound, 0);
+    soundPlay(sound, 0);
+    EXPECT_TRUE(soundPlaying(sound));
     releaseSound(sound);
 
     restartSound(nullptr);
     EXPECT_EQ(releaseSound(nullptr), 0);
-    EXPECT_EQ(soundPlay(nullptr, 0), -1);
-    EXPECT_EQ(soundStop(nullptr), -1);
-    EXPECT_EQ(soundSetVolume(nullptr, 0), -1);
-    EXPECT_EQ(soundSetFrequency(nullptr, 22050), -1);
+    soundPlay(nullptr, 0);
+    soundStop(nullptr);
+    soundSetPosition(nullptr, 0);
+    soundSetVolume(nullptr, 0);
+    soundSetFrequency(nullptr, 22050);
+    EXPECT_EQ(soundVolume(nullptr), platform::kVolumeMin);
+    EXPECT_EQ(soundStatus(nullptr), 0u);
     EXPECT_FALSE(soundPlaying(nullptr));
 }
 

@@ -1,6 +1,6 @@
 // The settings file's rules below the game: typed values and what is said about bad ones, where
-// new keys go, a file that cannot be stored, a file that is a link, and a file that cannot be
-// read or is damaged.
+// new keys go, the keys a rewrite adds, a file that cannot be stored, a file that is a link,
+// and a file that cannot be read or is damaged.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,8 +22,14 @@ platform::Settings fromText(const TempFolder& folder, const std::string& text) {
     return platform::Settings::load(folder.file("settings.ini"));
 }
 
+// Sections of the tests' own, after every section of the program in a new file.
+const platform::SettingsSection kA{"a", 100}, kB{"b", 101};
+
 TEST(SettingsValues, TypedValuesTakeTheDefaultForWhatCannotBeUsedAndSayItOnce) {
     TempFolder folder;
+    const platform::Setting<int> integer{kA, "N", 7, platform::wholeNumber(-5, 500)};
+    const platform::Setting<bool> flag{kA, "n", true, platform::yesOrNo()};
+    const platform::Setting<int> choice{kA, "n", 0, platform::oneOf({"small", "large"})};
     const struct Case {
         const char* value;
         int integer;  // read as a number from -5 to 500, default 7
@@ -39,20 +45,20 @@ TEST(SettingsValues, TypedValuesTakeTheDefaultForWhatCannotBeUsedAndSayItOnce) {
         platform::Settings s = fromText(folder, std::string("[a]\nn = ") + c.value + "\n");
         testing::internal::CaptureStderr();
         size_t expectedLines = 0;
-        for (int twice = 0; twice < 2; ++twice) EXPECT_EQ(s.integer("A", "N", 7, -5, 500), c.integer);
+        for (int twice = 0; twice < 2; ++twice) EXPECT_EQ(integer.read(s), c.integer);
         expectedLines += c.integer == 7 ? 1 : 0;
         std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(linesIn(said), expectedLines) << said;
 
         s = fromText(folder, std::string("[a]\nn = ") + c.value + "\n");
         testing::internal::CaptureStderr();
-        EXPECT_EQ(s.flag("a", "n", true), c.flag != 0);
+        EXPECT_EQ(flag.read(s), c.flag != 0);
         said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(linesIn(said), c.flag < 0 ? 1u : 0u) << said;
 
         s = fromText(folder, std::string("[a]\nn = ") + c.value + "\n");
         testing::internal::CaptureStderr();
-        EXPECT_EQ(s.choice("a", "n", {"small", "large"}, 0), c.choice);
+        EXPECT_EQ(choice.read(s), c.choice);
         said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(linesIn(said), c.choice == 1 ? 0u : 1u) << said;
     }
@@ -60,16 +66,58 @@ TEST(SettingsValues, TypedValuesTakeTheDefaultForWhatCannotBeUsedAndSayItOnce) {
 
 TEST(SettingsValues, MissingAndEmptyValuesAreTheDefaultWithoutAWord) {
     TempFolder folder;
+    const platform::Setting<int> empty{kA, "empty", 3, platform::wholeNumber(0, 9)};
+    const platform::Setting<int> missing{kA, "missing", 4, platform::wholeNumber(0, 9)};
+    const platform::Setting<bool> missingFlag{kB, "missing", false, platform::yesOrNo()};
+    const platform::Setting<std::optional<int>> none{kA, "empty", std::nullopt,
+                                                     platform::wholeNumberOrNone(0, 9)};
     platform::Settings s = fromText(folder, "[a]\nempty =\n");
     testing::internal::CaptureStderr();
-    EXPECT_EQ(s.integer("a", "empty", 3, 0, 9), 3);
-    EXPECT_EQ(s.integer("a", "missing", 4, 0, 9), 4);
-    EXPECT_FALSE(s.flag("b", "missing", false));
+    EXPECT_EQ(empty.read(s), 3);
+    EXPECT_EQ(missing.read(s), 4);
+    EXPECT_FALSE(missingFlag.read(s));
+    EXPECT_EQ(none.read(s), std::nullopt);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    // Written as the file has them: an empty value is there, a missing one is not.
+    EXPECT_EQ(empty.written(s), "");
+    EXPECT_EQ(missing.written(s), std::nullopt);
+}
+
+// Values go into the file as they are read back; a value the form cannot write is empty.
+TEST(SettingsValues, WrittenValuesReadBack) {
+    const platform::Setting<int> number{kA, "number", 1, platform::wholeNumber(-9, 9)};
+    const platform::Setting<std::optional<int>> place{kA, "place", std::nullopt,
+                                                      platform::wholeNumberOrNone(-9, 9)};
+    const platform::Setting<bool> flag{kA, "flag", true, platform::yesOrNo()};
+    const platform::Setting<int> word{kA, "word", 0, platform::oneOf({"small", "large"})};
+    platform::Settings s;
+    number.write(s, -9);
+    place.write(s, 4);
+    flag.write(s, false);
+    word.write(s, 1);
+    EXPECT_EQ(s.text(),
+              "# Velmor's settings, read at every start (velmor(6)); lines the game does not know "
+              "are kept.\n"
+              "\n[a]\nnumber = -9\nplace = 4\nflag = no\nword = large\n");
+    EXPECT_EQ(number.read(s), -9);
+    EXPECT_EQ(place.read(s), 4);
+    EXPECT_FALSE(flag.read(s));
+    EXPECT_EQ(word.read(s), 1);
+    place.write(s, std::nullopt);
+    word.write(s, 7);
+    EXPECT_EQ(place.written(s), "");
+    EXPECT_EQ(word.written(s), "");
 }
 
 TEST(SettingsFile, NewKeysGoIntoTheirSectionAndTheFolderIsMadeForItsOwner) {
     TempFolder home;
+    // Known keys of two sections declared in the order the file does not show them: a new file
+    // has its sections by their place, each section's keys in the order they were declared.
+    const platform::SettingsSection later{"later", 201}, sooner{"sooner", 200};
+    const platform::Setting<std::string> laterKey{later, "one", "1", platform::anyText()};
+    const platform::Setting<std::string> emptyKey{sooner, "empty", "", platform::anyText(),
+                                                  "Says what empty is."};
+    const platform::Setting<std::string> soonerKey{sooner, "two", "2", platform::anyText()};
     const std::string path = home.file("config/velmor/settings.ini");
     platform::Settings s = platform::Settings::load(path);
     EXPECT_TRUE(s.save());  // nothing changed: nothing written
@@ -83,7 +131,10 @@ TEST(SettingsFile, NewKeysGoIntoTheirSectionAndTheFolderIsMadeForItsOwner) {
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     const std::string text = readFileBytes(path);
     EXPECT_EQ(text.rfind("# ", 0), 0u) << "a new file says what it is first";
-    EXPECT_NE(text.find("\nbutton3 =\n"), std::string::npos) << "an empty value has no space after it";
+    EXPECT_NE(text.find("\n# Says what empty is.\nempty =\ntwo = 2\n\n[later]\none = 1\n"),
+              std::string::npos)
+        << "an empty value has no space after it\n"
+        << text;
     const size_t window = text.find("[window]\n"), dialog = text.find("[dialog]\n");
     ASSERT_NE(window, std::string::npos);
     ASSERT_NE(dialog, std::string::npos);
@@ -91,8 +142,8 @@ TEST(SettingsFile, NewKeysGoIntoTheirSectionAndTheFolderIsMadeForItsOwner) {
     EXPECT_LT(text.find("x = 10\n"), text.find("y = 20\n"));
     EXPECT_LT(text.find("y = 20\n"), dialog) << text;
     EXPECT_NE(text.find("quality = best\n"), std::string::npos);
-    for (const platform::KnownSetting& k : platform::kKnownSettings)
-        EXPECT_NE(text.find(std::string(k.key) + " ="), std::string::npos) << k.key;
+    for (const platform::KnownSetting* k : platform::knownSettings())
+        EXPECT_NE(text.find(std::string(k->key()) + " ="), std::string::npos) << k->key();
     // Read again, the values are the same.
     platform::Settings again = platform::Settings::load(path);
     EXPECT_EQ(again.value("WINDOW", "Y"), "20");

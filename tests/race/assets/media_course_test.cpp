@@ -67,7 +67,7 @@ TEST_F(MediaCourses, LongestCourseIsWonAndReplayedExactly) {
     options.realCourse = true;
     racekit::RunResult result = racekit::runFixtureRace(options, media);
     ASSERT_TRUE(result.setUp);
-    EXPECT_EQ(result.outcome, kRaceFirst);
+    EXPECT_EQ(result.outcome, RaceOutcome::First);
     EXPECT_EQ(result.replayPass, result.firstPass);
     racekit::RunResult again = racekit::runFixtureRace(options, media);
     EXPECT_EQ(again.firstPass, result.firstPass);

@@ -98,11 +98,12 @@ TEST_F(MediaHud, ReadOutsLandInTheirCorners) {
 
 TEST_F(MediaHud, EveryEventCarriesItsEmitters) {
     struct Case {
-        int event;
+        CourseEvent event;
         const char* folder;
     };
-    for (const Case& c : {Case{0, "A01\\"}, Case{1, "A02\\"}, Case{2, "A03\\"}, Case{3, "A04\\"}}) {
-        SCOPED_TRACE(c.event);
+    for (const Case& c : {Case{CourseEvent::Train, "A01\\"}, Case{CourseEvent::Helicopter, "A02\\"},
+                          Case{CourseEvent::PlaneB03, "A03\\"}, Case{CourseEvent::PlaneA04, "A04\\"}}) {
+        SCOPED_TRACE(c.folder);
         CourseRecord course{};
         std::strcpy(course.folder, c.folder);
         race.course = &course;

@@ -61,15 +61,16 @@ TEST_F(Records, DefaultsFillAnEmptyTableOnly) {
 TEST_F(Records, OnlyAFasterWinBecomesTheRecordButEveryRaceCounts) {
     struct Case {
         const char* what;
-        int outcome, tenths;
+        RaceOutcome outcome;
+        int tenths;
         bool improved;
     };
     const Case cases[] = {
-        {"faster win", kRaceFirst, 1500, true},
-        {"slower win", kRaceFirst, 1700, false},
-        {"equal win", kRaceFirst, 1684, false},
-        {"faster second place", kRaceNotFirst, 1000, false},
-        {"quit", kRaceAborted, 0, false},
+        {"faster win", RaceOutcome::First, 1500, true},
+        {"slower win", RaceOutcome::First, 1700, false},
+        {"equal win", RaceOutcome::First, 1684, false},
+        {"faster second place", RaceOutcome::NotFirst, 1000, false},
+        {"quit", RaceOutcome::Aborted, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -90,8 +91,8 @@ TEST_F(Records, OnlyAFasterWinBecomesTheRecordButEveryRaceCounts) {
 
 TEST_F(Records, EntriesOutsideTheTableAreRefused) {
     setLastTime(1);
-    EXPECT_EQ(checkRecord(-1, 0, 1), 0);
-    EXPECT_EQ(checkRecord(16, 0, 1), 0);
+    EXPECT_EQ(checkRecord(-1, 0, RaceOutcome::First), 0);
+    EXPECT_EQ(checkRecord(16, 0, RaceOutcome::First), 0);
     EXPECT_EQ(recordEntry(16), nullptr);
     EXPECT_EQ(game.extras.unused200[0], 0);
 }
@@ -118,7 +119,7 @@ TEST_F(Records, DamagedEntriesSaturate) {
         entry[kRecordRaces] = c.races;
         EXPECT_EQ(recordTenths(entry), c.tenths);
         setLastTime(1000);
-        checkRecord(2, 1, 2);
+        checkRecord(2, 1, RaceOutcome::NotFirst);
         EXPECT_EQ(entry[kRecordRaces], c.racesAfter);
         char text[16];
         formatRecordTime(entry, text, sizeof(text));
@@ -188,7 +189,7 @@ protected:
         Records::TearDown();
     }
     // Shows the screen with button 1 pressed after a while; the frames presented.
-    size_t show(int courseId, int carType, int outcome, int freePlay) {
+    size_t show(int courseId, int carType, RaceOutcome outcome, int freePlay) {
         host.input().release(5).hold({platform::Key::Enter}, 2).release(3);
         size_t before = host.window().frames().size();
         host.run([&] { showRecordsScreen(courseId, carType, outcome, freePlay); });
@@ -200,7 +201,7 @@ protected:
 
 TEST_F(RecordsScreen, FreeRaceWinIsStoredAndTheCourseRowMarked) {
     setLastTime(1500);
-    ASSERT_GT(show(22, 3, kRaceFirst, 1), 0u);
+    ASSERT_GT(show(22, 3, RaceOutcome::First, 1), 0u);
     EXPECT_EQ(recordTenths(recordEntry(2)), 1500);
     EXPECT_EQ(recordEntry(2)[kRecordCar], 3);
     EXPECT_EQ(recordEntry(2)[kRecordRaces], 1);
@@ -216,11 +217,11 @@ TEST_F(RecordsScreen, FreeRaceWinIsStoredAndTheCourseRowMarked) {
 TEST_F(RecordsScreen, ButtonTwoLeavesTheBoard) {
     setLastTime(1500);
     host.input().release(5).hold({platform::Key::X}, 2).release(3);
-    EXPECT_FALSE(host.run([] { showRecordsScreen(22, 3, kRaceFirst, 1); }).has_value());
+    EXPECT_FALSE(host.run([] { showRecordsScreen(22, 3, RaceOutcome::First, 1); }).has_value());
 }
 
 TEST_F(RecordsScreen, SecondPlaceAndQuitsOnlyCount) {
-    for (int outcome : {kRaceNotFirst, kRaceAborted}) {
+    for (RaceOutcome outcome : {RaceOutcome::NotFirst, RaceOutcome::Aborted}) {
         setLastTime(100);
         show(20, 0, outcome, 1);
     }
@@ -232,7 +233,7 @@ TEST_F(RecordsScreen, SecondPlaceAndQuitsOnlyCount) {
 
 TEST_F(RecordsScreen, StoryRacesShowNothingAndKeepTheRecords) {
     setLastTime(100);
-    EXPECT_EQ(show(20, 0, kRaceFirst, 0), 0u);
+    EXPECT_EQ(show(20, 0, RaceOutcome::First, 0), 0u);
     EXPECT_EQ(recordTenths(recordEntry(0)), 1684);
     EXPECT_EQ(recordEntry(0)[kRecordRaces], 0);
 }
@@ -240,7 +241,7 @@ TEST_F(RecordsScreen, StoryRacesShowNothingAndKeepTheRecords) {
 TEST_F(RecordsScreen, WithoutItsPictureTheRecordIsStillKept) {
     std::filesystem::remove(folder.path() + "SYS/sys38.bmp");
     setLastTime(1000);
-    EXPECT_EQ(show(21, 2, kRaceFirst, 1), 0u);
+    EXPECT_EQ(show(21, 2, RaceOutcome::First, 1), 0u);
     EXPECT_EQ(recordTenths(recordEntry(1)), 1000);
 }
 

@@ -29,7 +29,7 @@ TEST(RaceSoundFrames, AllocateNothing) {
     std::strcpy(course.folder, "A02\\");
     static RaceRecord race{};
     race.course = &course;
-    ASSERT_EQ(attachCourseEvent(race, 1), 1);
+    ASSERT_EQ(attachCourseEvent(race, CourseEvent::Helicopter), 1);
     clearRaceRecords();
     CarRecord& car = raceStorage().cars[0];
     race.cars[0] = race.cars[kPlayerSlot] = &car;

@@ -84,29 +84,29 @@ TEST(CourseEventRules, AttenuationByDistance) {
 TEST(CourseEventRules, KeyListsOfEveryEvent) {
     static float keys[kMaxSequenceKeys];
     // The train runs out to key 240 and back.
-    ASSERT_EQ(courseEventKeys(0, keys, kMaxSequenceKeys), 480);
+    ASSERT_EQ(courseEventKeys(CourseEvent::Train, keys, kMaxSequenceKeys), 480);
     EXPECT_EQ(keys[0], 0);
     EXPECT_EQ(keys[239], 239);
     EXPECT_EQ(keys[240], 240);
     EXPECT_EQ(keys[241], 239);
     EXPECT_EQ(keys[479], 1);
-    ASSERT_EQ(courseEventKeys(1, keys, kMaxSequenceKeys), 200);
+    ASSERT_EQ(courseEventKeys(CourseEvent::Helicopter, keys, kMaxSequenceKeys), 200);
     EXPECT_EQ(keys[199], 199);
-    ASSERT_EQ(courseEventKeys(2, keys, kMaxSequenceKeys), 384);
+    ASSERT_EQ(courseEventKeys(CourseEvent::PlaneB03, keys, kMaxSequenceKeys), 384);
     EXPECT_EQ(keys[383], 383);
-    ASSERT_EQ(courseEventKeys(3, keys, kMaxSequenceKeys), 200);
+    ASSERT_EQ(courseEventKeys(CourseEvent::PlaneA04, keys, kMaxSequenceKeys), 200);
     EXPECT_EQ(keys[1], 2);
     EXPECT_EQ(keys[199], 398);
-    EXPECT_EQ(courseEventKeys(4, keys, kMaxSequenceKeys), 0);
-    EXPECT_EQ(courseEventKeys(0, keys, 100), 100);  // never more than the room given
-    const CourseEventSpec* heli = courseEventSpec(1);
+    EXPECT_EQ(courseEventKeys(CourseEvent{4}, keys, kMaxSequenceKeys), 0);
+    EXPECT_EQ(courseEventKeys(CourseEvent::Train, keys, 100), 100);  // never more than the room given
+    const CourseEventSpec* heli = courseEventSpec(CourseEvent::Helicopter);
     ASSERT_NE(heli, nullptr);
     EXPECT_STREQ(heli->model, "A02_h01.x");
     EXPECT_STREQ(heli->sound, "SE28.WAV");
     EXPECT_EQ(heli->emitterCount, 4);
-    EXPECT_STREQ(courseEventSpec(0)->emitters[0], "Frame0_A01_DEN");
-    EXPECT_STREQ(courseEventSpec(3)->emitters[1], "Frame2_B03plane");
-    EXPECT_EQ(courseEventSpec(-1), nullptr);
+    EXPECT_STREQ(courseEventSpec(CourseEvent::Train)->emitters[0], "Frame0_A01_DEN");
+    EXPECT_STREQ(courseEventSpec(CourseEvent::PlaneA04)->emitters[1], "Frame2_B03plane");
+    EXPECT_EQ(courseEventSpec(CourseEvent::None), nullptr);
 }
 
 // A loud mono square wave, so what plays is heard.
@@ -149,11 +149,7 @@ protected:
         sound->buffer->getFrequency(&f);
         return f;
     }
-    int32_t volumeOf(SoundBuffer* sound) {
-        int32_t v = 1;
-        soundGetVolume(sound, &v);
-        return v;
-    }
+    int32_t volumeOf(SoundBuffer* sound) { return soundVolume(sound); }
     std::vector<int16_t> listen(uint32_t ms) {
         capture.clear();
         capture.run(ms);
@@ -204,8 +200,7 @@ TEST_F(RaceSounds, OneShotsPlayOnceOnTheirFrame) {
     car.backfireStep = 1;
     updateCarSounds(car);
     for (int i : {1, 2, 4}) {
-        uint32_t status = 0;
-        soundGetStatus(car.sounds[i], &status);
+        const uint32_t status = soundStatus(car.sounds[i]);
         EXPECT_TRUE(status & platform::kStatusPlaying) << i;
         EXPECT_FALSE(status & platform::kStatusLooping) << i;
         EXPECT_EQ(volumeOf(car.sounds[i]), -9990) << i;
@@ -264,7 +259,7 @@ protected:
 };
 
 TEST_F(CourseEvents, EventIsLoadedLoopingAndStartsSilent) {
-    ASSERT_EQ(attachCourseEvent(race, 1), 1);
+    ASSERT_EQ(attachCourseEvent(race, CourseEvent::Helicopter), 1);
     ASSERT_NE(race.eventObject, nullptr);
     const AnimationSequence& sequence = race.eventObject->sequences[0];
     EXPECT_EQ(sequence.count, 200);
@@ -272,8 +267,7 @@ TEST_F(CourseEvents, EventIsLoadedLoopingAndStartsSilent) {
     EXPECT_EQ(sequence.ticksPerStep, 1);
     EXPECT_EQ(race.eventEmitterCount, 4);
     EXPECT_STREQ(race.eventEmitterNames[3], "Frame36_heri2");
-    uint32_t status = 0;
-    soundGetStatus(race.eventSound, &status);
+    const uint32_t status = soundStatus(race.eventSound);
     EXPECT_TRUE(status & platform::kStatusLooping);
     EXPECT_EQ(volumeOf(race.eventSound), -10000);
 
@@ -288,7 +282,7 @@ TEST_F(CourseEvents, EventIsLoadedLoopingAndStartsSilent) {
 }
 
 TEST_F(CourseEvents, LoudnessFollowsTheNearestEmitter) {
-    ASSERT_EQ(attachCourseEvent(race, 1), 1);
+    ASSERT_EQ(attachCourseEvent(race, CourseEvent::Helicopter), 1);
     struct Case {
         float cameraZ;
         int32_t volume;
@@ -314,7 +308,7 @@ TEST_F(CourseEvents, LoudnessFollowsTheNearestEmitter) {
 }
 
 TEST_F(CourseEvents, ReleasedWithTheRace) {
-    ASSERT_EQ(attachCourseEvent(race, 1), 1);
+    ASSERT_EQ(attachCourseEvent(race, CourseEvent::Helicopter), 1);
     cameraAt(500);
     updateRaceSounds(race);
     EXPECT_TRUE(heard(listen(50)));
@@ -328,15 +322,15 @@ TEST_F(CourseEvents, ReleasedWithTheRace) {
 }
 
 TEST_F(CourseEvents, NoEventWithoutItsFolderModelOrAtTheLowestQuality) {
-    EXPECT_EQ(attachCourseEvent(race, 2), 0);  // no plane model in A02
+    EXPECT_EQ(attachCourseEvent(race, CourseEvent::PlaneB03), 0);  // no plane model in A02
     EXPECT_EQ(race.eventObject, nullptr);
     std::strcpy(course.folder, "A09\\");
-    EXPECT_EQ(attachCourseEvent(race, 1), 0);
+    EXPECT_EQ(attachCourseEvent(race, CourseEvent::Helicopter), 0);
     std::strcpy(course.folder, "A02\\");
     game.displayQualityOption = 3;
-    EXPECT_EQ(attachCourseEvent(race, 1), 0);
+    EXPECT_EQ(attachCourseEvent(race, CourseEvent::Helicopter), 0);
     game.displayQualityOption = 1;
-    EXPECT_EQ(attachCourseEvent(race, 9), 0);
+    EXPECT_EQ(attachCourseEvent(race, CourseEvent{9}), 0);
     EXPECT_EQ(race.eventSound, nullptr);
 }
 

@@ -27,8 +27,8 @@ TEST(MediaRivals, StoryRivalsFinishCloseToAGoodPlayer) {
         racekit::RunResult r = racekit::runFixtureRace(options, media);
         SCOPED_TRACE("story course " + std::to_string(course));
         ASSERT_TRUE(r.setUp);
-        ASSERT_TRUE(r.outcome == kRaceFirst || r.outcome == kRaceNotFirst) << r.outcome;
-        (r.outcome == kRaceFirst ? wins : losses) += 1;
+        ASSERT_TRUE(r.outcome == RaceOutcome::First || r.outcome == RaceOutcome::NotFirst);
+        (r.outcome == RaceOutcome::First ? wins : losses) += 1;
         const int finish = courseForId(course)->finishSection;
         racekit::FinishMargin m = racekit::finishMargin(r, finish);
         ASSERT_GE(m.playerFrame, 0);

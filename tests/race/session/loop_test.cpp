@@ -54,7 +54,7 @@ TEST_F(RaceLoop, WallContactCostsSeventyTwoTicksAFrame) {
     }
     EXPECT_GT(walls, 100);
     // Time runs out at 1000 seconds: the race is aborted and shows 999.9.
-    EXPECT_EQ(result.outcome, kRaceAborted);
+    EXPECT_EQ(result.outcome, RaceOutcome::Aborted);
     EXPECT_EQ(result.raceAborted, 1);
     EXPECT_EQ(result.lastTime[0] * 1000 + result.lastTime[1] * 100 + result.lastTime[2] * 10 +
                   result.lastTime[3],
@@ -64,7 +64,7 @@ TEST_F(RaceLoop, WallContactCostsSeventyTwoTicksAFrame) {
 
 TEST_F(RaceLoop, WinIsReplayedAndReproducesTheRace) {
     RunResult result = run(RunOptions{});
-    ASSERT_EQ(result.outcome, kRaceFirst);
+    ASSERT_EQ(result.outcome, RaceOutcome::First);
     EXPECT_EQ(result.carCount, 2);
     ASSERT_FALSE(result.replayPass.empty());
     EXPECT_EQ(result.replayPass, result.firstPass);
@@ -78,7 +78,7 @@ TEST_F(RaceLoop, QuittingTheReplayStillCountsTheWin) {
     RunOptions options;
     options.quitOnReplayFrame = 100;
     RunResult result = run(options);
-    EXPECT_EQ(result.outcome, kRaceFirst);
+    EXPECT_EQ(result.outcome, RaceOutcome::First);
     ASSERT_FALSE(result.replayPass.empty());
     EXPECT_LT(result.replayPass.size(), result.firstPass.size());
 }
@@ -88,7 +88,7 @@ TEST_F(RaceLoop, SecondPlaceIsNotReplayed) {
     options.story[0] = 0;  // the weakest engine and no power
     options.story[1] = 0;
     RunResult result = run(options);
-    EXPECT_EQ(result.outcome, kRaceNotFirst);
+    EXPECT_EQ(result.outcome, RaceOutcome::NotFirst);
     EXPECT_TRUE(result.replayPass.empty());
     EXPECT_GT(racingFrames(result).back().rank, 0);
 }
@@ -100,11 +100,11 @@ TEST_F(RaceLoop, EndingCourseFinishesAtSection360) {
     auto frames = racingFrames(result);
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames.back().section, 360);
-    EXPECT_EQ(result.outcome, kRaceFirst);
+    EXPECT_EQ(result.outcome, RaceOutcome::First);
     EXPECT_FALSE(result.replayPass.empty());
     options.endingDemo = true;  // the ending's demonstration is never replayed
     result = run(options);
-    EXPECT_EQ(result.outcome, kRaceFirst);
+    EXPECT_EQ(result.outcome, RaceOutcome::First);
     EXPECT_TRUE(result.replayPass.empty());
 }
 
@@ -126,9 +126,9 @@ TEST_F(RaceLoop, FullFieldWithTrafficRunsToTheFinish) {
     options.courseId = 9;  // five cars: player, rival, two trucks and a van
     RunResult result = run(options);
     EXPECT_EQ(result.carCount, 5);
-    EXPECT_TRUE(result.outcome == kRaceFirst || result.outcome == kRaceNotFirst) << result.outcome;
+    EXPECT_TRUE(result.outcome == RaceOutcome::First || result.outcome == RaceOutcome::NotFirst);
     EXPECT_EQ(racingFrames(result).back().section, 455);
-    if (result.outcome == kRaceFirst) {
+    if (result.outcome == RaceOutcome::First) {
         EXPECT_EQ(result.replayPass, result.firstPass);
     }
 }
@@ -168,7 +168,7 @@ TEST_F(RaceLoop, ReplayOfAWinReproducesTheRaceWhateverTheLinesHold) {
         RunResult result = racekit::runFixtureRace(options, lines.path());
         ASSERT_TRUE(result.setUp);
         EXPECT_EQ(result.raceAborted, 0);
-        if (result.outcome != 1) continue;
+        if (result.outcome != RaceOutcome::First) continue;
         ++wins;
         EXPECT_EQ(result.replayPass, result.firstPass);
     }
@@ -188,25 +188,26 @@ TEST_F(RaceLoop, SessionResults) {
     ASSERT_TRUE(racekit::writeCourseLines(folder.path(), 8));
     struct Case {
         int freePlay;
-        std::vector<int> choices;
-        int system;
-        int result;
-        int records;
+        std::vector<PreRaceChoice> choices;
+        SystemMenuResult system;
+        SessionResult result;
+        std::optional<RaceOutcome> records;  // none: no records screen
     };
     const Case cases[] = {
         // a story race won
-        {0, {kPreRaceStart}, kSystemMenuQuit, kSessionWon, kRaceFirst},
+        {0, {PreRaceChoice::Start}, SystemMenuResult::Quit, SessionResult::Won, RaceOutcome::First},
         // car settings, a solo run, then the race
-        {0, {kPreRaceCarSettings, kPreRaceSoloRun, kPreRaceStart}, kSystemMenuQuit, kSessionWon, kRaceFirst},
+        {0, {PreRaceChoice::CarSettings, PreRaceChoice::SoloRun, PreRaceChoice::Start}, SystemMenuResult::Quit,
+         SessionResult::Won, RaceOutcome::First},
         // system menu: quit to the title
-        {0, {kPreRaceBack}, kSystemMenuQuit, kSessionLeft, -9},
+        {0, {PreRaceChoice::Back}, SystemMenuResult::Quit, SessionResult::Left, std::nullopt},
         // system menu: a saved game was loaded
-        {0, {kPreRaceBack}, kSystemMenuLoaded, kSessionLoaded, -9},
+        {0, {PreRaceChoice::Back}, SystemMenuResult::Loaded, SessionResult::Loaded, std::nullopt},
         // free play: back to the title
-        {1, {kPreRaceBack}, kSystemMenuQuit, kSessionLeft, -9},
+        {1, {PreRaceChoice::Back}, SystemMenuResult::Quit, SessionResult::Left, std::nullopt},
     };
     for (const Case& c : cases) {
-        int records = -9;  // no records screen
+        std::optional<RaceOutcome> records;
         EXPECT_EQ(racekit::runFixtureSession(c.freePlay, 8, c.choices, c.system, folder.path(), &records),
                   c.result);
         EXPECT_EQ(records, c.records);

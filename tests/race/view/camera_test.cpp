@@ -81,7 +81,7 @@ TEST_F(RaceCameraTest, ChaseCameraSitsSevenUnitsBehindAndLooksAlongTheCar) {
     for (float heading : {0.0f, 30.0f, 90.0f, 181.5f, 359.0f}) {
         SCOPED_TRACE(heading);
         place(player(), 100, 5, 200, heading);
-        updateRaceCamera(*race, 0, 0);
+        updateRaceCamera(*race, CameraPhase::Racing, 0);
         float a = heading * kRad;
         expectNear(cameraPosition(), {100 - 7 * std::sin(a), 7, 200 - 7 * std::cos(a)});
         EXPECT_NEAR(raceCamera.cameraX, 100 - 7 * std::sin(a), 1e-3);
@@ -100,7 +100,7 @@ TEST_F(RaceCameraTest, DriftingTurnsTheChaseCameraBackTowardTheTravel) {
     p.driftAngle = 20;
     p.driftHeading = 60;  // the body points 20 degrees past the travel direction
     p.groundHeight = 3;
-    updateRaceCamera(*race, 0, 0);
+    updateRaceCamera(*race, CameraPhase::Racing, 0);
     float position = (60 - 0.65f * 20) * kRad;
     float view = (60 - 0.62f * 20) * kRad;
     expectNear(cameraPosition(), {-7 * std::sin(position), 5, -7 * std::cos(position)});
@@ -110,20 +110,20 @@ TEST_F(RaceCameraTest, DriftingTurnsTheChaseCameraBackTowardTheTravel) {
 
 TEST_F(RaceCameraTest, CountdownSwoopsInFromTheSideAndEndsAtTheChasePosition) {
     place(player(), 100, 5, 200, 0);
-    updateRaceCamera(*race, 0, 0);
+    updateRaceCamera(*race, CameraPhase::Racing, 0);
     rm::Vector chase = cameraPosition();
 
-    updateRaceCamera(*race, 2, 360);
+    updateRaceCamera(*race, CameraPhase::Countdown, 360);
     expectNear(cameraPosition(), {chase.x - 45, chase.y + 36, chase.z - 90});
     EXPECT_NEAR(raceCamera.cameraX, chase.x - 45, 1e-3);
     EXPECT_NEAR(raceCamera.cameraZ, chase.z - 90, 1e-3);
 
-    updateRaceCamera(*race, 2, 0);
+    updateRaceCamera(*race, CameraPhase::Countdown, 0);
     expectNear(cameraPosition(), chase);
 
     // Aimed at the body, then tipped 10 degrees up: the heading points at the car.
     for (int c : {360, 180, 3}) {
-        updateRaceCamera(*race, 2, c);
+        updateRaceCamera(*race, CameraPhase::Countdown, c);
         rm::Vector dir = cameraDirection(), to = towardBody(player());
         EXPECT_NEAR(std::atan2(dir.x, dir.z), std::atan2(to.x, to.z), 1e-3) << c;
         EXPECT_NEAR(std::asin(dir.y), std::asin(to.y) + 10 * kRad, 1e-3) << c;
@@ -132,11 +132,11 @@ TEST_F(RaceCameraTest, CountdownSwoopsInFromTheSideAndEndsAtTheChasePosition) {
 
 TEST_F(RaceCameraTest, FinishSequenceLeavesTheSameWay) {
     place(player(), -20, 1, 50, 90);
-    updateRaceCamera(*race, 0, 0);
+    updateRaceCamera(*race, CameraPhase::Racing, 0);
     rm::Vector chase = cameraPosition();
-    updateRaceCamera(*race, 1, 0);
+    updateRaceCamera(*race, CameraPhase::Finish, 0);
     expectNear(cameraPosition(), chase);
-    updateRaceCamera(*race, 1, 357);
+    updateRaceCamera(*race, CameraPhase::Finish, 357);
     expectNear(cameraPosition(), {chase.x - 357.0f / 8, chase.y + 35.7f, chase.z - 357.0f / 4});
 }
 
@@ -164,7 +164,7 @@ TEST_F(RaceCameraTest, ReplayRidesBesideTheNearestCarUnderFortyUnits) {
             car(i).distanceToPlayer = c.distances[i - 1];
         }
         raceCamera.cameraX = raceCamera.cameraZ = 12345;
-        updateRaceCamera(*race, 0, 0);
+        updateRaceCamera(*race, CameraPhase::Racing, 0);
         if (c.shot == 0) {
             expectNear(cameraPosition(), {500, 7, 700});
         } else {
@@ -200,7 +200,7 @@ TEST_F(RaceCameraTest, ReplayCourseCameraByThePlayersSection) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.section);
         player().section = c.section;
-        updateRaceCamera(*race, 0, 0);
+        updateRaceCamera(*race, CameraPhase::Racing, 0);
         expectNear(cameraPosition(), c.expected);
         expectNear(cameraDirection(), towardBody(player()));
     }
@@ -208,14 +208,14 @@ TEST_F(RaceCameraTest, ReplayCourseCameraByThePlayersSection) {
     // An empty row leaves the camera where the last shot put it.
     player().section = 70;
     raceCameraFrame().SetPosition(&raceSceneFrame(), 1, 2, 3);
-    updateRaceCamera(*race, 2, 100);
+    updateRaceCamera(*race, CameraPhase::Countdown, 100);
     expectNear(cameraPosition(), {1, 2, 3});
 
     // Past every row's end: row 39.
     rows[4].untilSection = 500;
     rows[39] = {1, 0, 0, 0, 0};
     player().section = 600;
-    updateRaceCamera(*race, 0, 0);
+    updateRaceCamera(*race, CameraPhase::Racing, 0);
     expectNear(cameraPosition(), {106, 7, 200});
 }
 
@@ -225,7 +225,7 @@ TEST_F(RaceCameraTest, UsesTheSceneCameraWhenThereIsAScene) {
     attachDevice3D(engine3d().CreateDevice(rm::makeSoftwareRasterizer(), target));
     ASSERT_EQ(createScene(), 1);
     EXPECT_EQ(&raceCameraFrame(), scene3d().camera.get());
-    updateRaceCamera(*race, 0, 0);
+    updateRaceCamera(*race, CameraPhase::Racing, 0);
     rm::Vector p = scene3d().camera->GetPosition(scene3d().scene.get());
     EXPECT_NEAR(p.x, 100 - 7 * std::sin(30 * kRad), 1e-3);
     releaseScene3D();

@@ -213,7 +213,7 @@ public:
         gameAssets.loadCarModels(c, row);
     }
     void loadCarSounds(CarRecord& c, int row) override { gameAssets.loadCarSounds(c, row); }
-    void attachCourseEvent(RaceRecord& race, int event) override {
+    void attachCourseEvent(RaceRecord& race, CourseEvent event) override {
         log.push_back("event");
         gameAssets.attachCourseEvent(race, event);
     }

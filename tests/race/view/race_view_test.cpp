@@ -36,7 +36,7 @@ protected:
         float cx = 0, cy = 0;
         int left = 640, right = -1, top = 480, bottom = -1;
     };
-    CarPixels carPixels(int phase, int step) {
+    CarPixels carPixels(CameraPhase phase, int step) {
         std::fill(scene.pixels.begin(), scene.pixels.end(), 0);
         updateRaceCamera(*race, phase, step);
         raceDrawing().beginFrame();
@@ -76,7 +76,7 @@ protected:
 TEST_F(RaceView, ChaseCameraShowsThePlayersCarInTheLowerMiddle) {
     ASSERT_EQ(setupRace(*race, 20, 0, 0), 1);  // free play on A01, the player alone
     drive(30);
-    CarPixels car = carPixels(0, 0);
+    CarPixels car = carPixels(CameraPhase::Racing, 0);
     ASSERT_GT(car.count, 2000) << "the car is hardly visible";
     EXPECT_NEAR(car.cx, 320, 64) << "centre of the car across the view";
     EXPECT_GT(car.cy, 240) << "the car stands below the middle";
@@ -94,7 +94,7 @@ TEST_F(RaceView, OpenGlDeviceShowsTheSameChaseView) {
     if (!gl) GTEST_SKIP() << "no OpenGL 3.3 context here";
     ASSERT_EQ(setupRace(*race, 20, 0, 0), 1);
     drive(30);
-    CarPixels soft = carPixels(0, 0);
+    CarPixels soft = carPixels(CameraPhase::Racing, 0);
     std::vector<uint32_t> softPicture = scene.pixels;
     // The same scene, drawn through OpenGL into the same pixels.
     rm::RenderTarget target{scene.pixels.data(), 640, 480, 640 * 4, platform::PixelFormat::Xrgb8888};
@@ -102,7 +102,7 @@ TEST_F(RaceView, OpenGlDeviceShowsTheSameChaseView) {
     scene3d().viewport = engine3d().CreateViewport(*scene3d().device, scene3d().camera, 0, 0, 639, 479);
     scene3d().viewport->SetFront(1.0f);
     scene3d().viewport->SetBack(9999.0f);
-    CarPixels hard = carPixels(0, 0);
+    CarPixels hard = carPixels(CameraPhase::Racing, 0);
     savePng("raceview-chase-gl.png");
     ASSERT_GT(hard.count, 2000);
     EXPECT_NEAR(hard.cx, soft.cx, 8);
@@ -121,7 +121,7 @@ TEST_F(RaceView, CountdownAndReplayCamerasKeepThePlayersCarInView) {
     // middle across, about tan(10) x 640 pixels below the middle (the field is 0.5).
     for (int c : {360, 180, 0}) {
         SCOPED_TRACE(c);
-        CarPixels car = carPixels(2, c);
+        CarPixels car = carPixels(CameraPhase::Countdown, c);
         ASSERT_GT(car.count, 0);
         EXPECT_NEAR(car.cx, 320, 60);
         EXPECT_NEAR(car.cy, 240 + 113, 60);
@@ -136,7 +136,7 @@ TEST_F(RaceView, CountdownAndReplayCamerasKeepThePlayersCarInView) {
         drive(1);
         if (frame % 40) continue;
         SCOPED_TRACE(player.section);
-        CarPixels car = carPixels(0, 0);
+        CarPixels car = carPixels(CameraPhase::Racing, 0);
         ASSERT_GT(car.count, 0);
         EXPECT_NEAR(car.cx, 320, 60);
         EXPECT_NEAR(car.cy, 240, 60);

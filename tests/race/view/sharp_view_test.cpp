@@ -91,7 +91,7 @@ TEST_F(SharpView, SharpAndWidePicturesKeepTheViewAndThe2DOverIt) {
     drive(30);
     // The same frame as the game shows it today, and twice as tall in 21:9.
     useScreen({640, 480, 0, 640});
-    updateRaceCamera(*race, 0, 0);
+    updateRaceCamera(*race, CameraPhase::Racing, 0);
     drawCourseAndCars();
     presentFrame();
     ASSERT_FALSE(host.window().frames().empty());
@@ -104,7 +104,7 @@ TEST_F(SharpView, SharpAndWidePicturesKeepTheViewAndThe2DOverIt) {
     ASSERT_EQ(layout.height, 960);
     ASSERT_EQ(layout.areaWidth, 1280);
     useScreen(layout);
-    updateRaceCamera(*race, 0, 0);
+    updateRaceCamera(*race, CameraPhase::Racing, 0);
     drawCourseAndCars();
     // A 2D box over the 3D picture, as the pause menu is drawn.
     Surface* back = backBufferSurface();
@@ -142,15 +142,15 @@ TEST_F(SharpView, SharpAndWidePicturesKeepTheViewAndThe2DOverIt) {
     EXPECT_EQ(host.window().frames().back().width, 640);
 }
 
-TEST_F(SharpView, SmoothMotionShowsTheCarBetweenItsTwoSteps) {
+TEST_F(SharpView, InBetweenPicturesShowTheCarBetweenItsTwoSteps) {
     ASSERT_EQ(setupRace(*race, 20, 0, 0), 1);
     drive(30);
     host.window().keepFrames = 64;
-    displayOptions.smoothRate = 100;
+    displayOptions.inBetweenRate = 100;
     useScreen({640, 480, 0, 640});
     scene3d().viewport->SetKeepSteps(true);
     // A camera that stays where it is, so the car moves on the screen.
-    updateRaceCamera(*race, 0, 0);
+    updateRaceCamera(*race, CameraPhase::Racing, 0);
     drawCourseAndCars();
     presentFrame();
     std::vector<uint32_t> first = host.window().frames().back().pixels;
@@ -167,7 +167,7 @@ TEST_F(SharpView, SmoothMotionShowsTheCarBetweenItsTwoSteps) {
     ASSERT_GE(between.size(), 3u) << "pictures shown between the two steps";
 
     // The view without the car, for where the car is in each.
-    displayOptions.smoothRate = 0;
+    displayOptions.inBetweenRate = 0;
     scene3d().viewport->SetKeepSteps(false);
     raceDrawing().beginFrame();
     drawCourse(*race->course, *race->cars[kPlayerSlot]);
@@ -219,7 +219,7 @@ TEST_F(SharpView, NativePicturesAreAsTallAsTheWindowShowsThem) {
     ASSERT_EQ(setupRace(*race, 20, 0, 0), 1);
     drive(30);
     useScreen(pictureLayoutFor(displayOptions, nativePictureHeight(displayOptions)), std::move(gl));
-    updateRaceCamera(*race, 0, 0);
+    updateRaceCamera(*race, CameraPhase::Racing, 0);
     drawCourseAndCars();
     EXPECT_EQ(scene3d().device->pictureLayout().width, 1280);
     presentFrame();  // the test host's window takes no pictures from the card: composed
@@ -254,7 +254,7 @@ TEST_F(SharpView, RaceChecksumsDoNotDependOnHowItIsShown) {
         {1, WideView::Wide16x10, 120},
     };
     for (const DisplayOptions& shown : cases) {
-        SCOPED_TRACE(shown.renderScale * 1000 + static_cast<int>(shown.wide) * 100 + shown.smoothRate);
+        SCOPED_TRACE(shown.renderScale * 1000 + static_cast<int>(shown.wide) * 100 + shown.inBetweenRate);
         racekit::RunOptions options = plain;
         options.display = shown;
         racekit::RunResult result = racekit::runFixtureRace(options, media);

@@ -112,11 +112,11 @@ TEST_F(TexturedView, ChaseAndReplayOnThreeCourses) {
         raceWide = RaceWide{};
         ASSERT_EQ(setupRace(*race, c.id, 0, 1), 1);
         drive(60);
-        updateRaceCamera(*race, 0, 0);
+        updateRaceCamera(*race, CameraPhase::Racing, 0);
         look(std::string("chase-") + c.name, [&] { frame(); });
         drive(140);
         raceWide.replayMode = 1;
-        updateRaceCamera(*race, 0, 0);
+        updateRaceCamera(*race, CameraPhase::Racing, 0);
         look(std::string("replay-") + c.name, [&] { frame(); });
         raceWide.replayMode = 0;
     }
@@ -125,7 +125,7 @@ TEST_F(TexturedView, ChaseAndReplayOnThreeCourses) {
 TEST_F(TexturedView, CountdownSwoopAndTunnel) {
     ASSERT_EQ(setupRace(*race, 27, 0, 1), 1);  // A09: the sky behind the swoop
     drive(2);
-    updateRaceCamera(*race, 2, 300);
+    updateRaceCamera(*race, CameraPhase::Countdown, 300);
     look("countdown-A09", [&] { frame(); });
     releaseRace(*race);
 
@@ -137,7 +137,7 @@ TEST_F(TexturedView, CountdownSwoopAndTunnel) {
     placeCarAtSection(player, features.tunnels.front().first + 4);
     drive(3);
     ASSERT_TRUE(features.inTunnel(player.section)) << player.section;
-    updateRaceCamera(*race, 0, 0);
+    updateRaceCamera(*race, CameraPhase::Racing, 0);
     look("tunnel-A02", [&] { frame(); });
 }
 

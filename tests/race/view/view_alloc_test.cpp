@@ -53,7 +53,7 @@ TEST(RaceViewAllocation, DrawnFramesAllocateNothing) {
         player.inputs[kAccelerator][0] = 1;
         stepCars(race);
         raceWide.replayMode = f % 3 == 2;
-        updateRaceCamera(race, f % 3 == 1 ? 2 : 0, f % 121 * 3);
+        updateRaceCamera(race, f % 3 == 1 ? CameraPhase::Countdown : CameraPhase::Racing, f % 121 * 3);
         raceWide.replayMode = 0;
         drawRaceFrame(race, nullptr);
     };

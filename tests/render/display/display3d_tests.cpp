@@ -45,21 +45,21 @@ public:
     std::vector<PlatformDevice> devices_{
         device(1, "OpenGL", kColourModelRgb, 0, kDepthFlag16 | kDepthFlag24, DeviceKind::OpenGl),
         device(2, "Software", 0, kColourModelRgb, kDepthFlag16 | kDepthFlag24 | kDepthFlag32)};
-    int32_t driverError = 0, modeError = 0, deviceError = 0;
+    DisplayResult driverError = DisplayResult::Ok, modeError = DisplayResult::Ok, deviceError = DisplayResult::Ok;
     int failingDevice = -1;  // index whose rasterizer cannot start
     int rasterizersMade = 0;
 
-    int32_t drivers(std::vector<PlatformDriver>& out) override {
+    DisplayResult drivers(std::vector<PlatformDriver>& out) override {
         PlatformDriver d;
         d.name = "主显示驱动程序";
         out = {d};
         return driverError;
     }
-    int32_t modes(int, int bits, std::vector<PlatformMode>& out) override {
+    DisplayResult modes(int, int bits, std::vector<PlatformMode>& out) override {
         out = bits == 16 ? modes16 : bits == 32 ? modes32 : modes24;
         return modeError;
     }
-    int32_t devices(int, std::vector<PlatformDevice>& out) override {
+    DisplayResult devices(int, std::vector<PlatformDevice>& out) override {
         out = devices_;
         return deviceError;
     }
@@ -119,7 +119,7 @@ TEST_F(DisplayTest, TablesNeverHoldMoreThanEight) {
 }
 
 TEST_F(DisplayTest, EnumerationFailureShowsTheErrorNamingTheStep) {
-    fake.deviceError = static_cast<int32_t>(0x88760028);
+    fake.deviceError = DisplayResult{static_cast<int32_t>(0x88760028)};
     EXPECT_EQ(enumerateDisplayDrivers(), 0);
     ASSERT_EQ(host.window().messages().size(), 1u);
     EXPECT_EQ(host.window().messages()[0].first, "3D设备枚举");

@@ -249,4 +249,31 @@ TEST_F(FadeTest, HalfPhasesSplitTheRectangleLikeACheckerboard) {
     releaseSurface(src);
 }
 
+// A picture in another format (made in another display mode) is blended and copied on the
+// same half of the checkerboard as one in the screen's.
+TEST_F(FadeTest, HalfPhasesTakeTheSamePixelsWhateverTheSourceFormat) {
+    start(32, 0);
+    for (PixelFormat format : {PixelFormat::Xrgb8888, PixelFormat::Rgb565}) {
+        for (int phase : {0, 1}) {
+            for (bool blend : {false, true}) {
+                SCOPED_TRACE(std::to_string(static_cast<int>(format)) + " phase " +
+                             std::to_string(phase) + (blend ? " blend" : " copy"));
+                Surface* src = platform::makeSurface(20, 4, format);
+                for (int y = 0; y < 4; ++y)
+                    for (int x = 0; x < 20; ++x)
+                        platform::writePixel(src, x, y, platform::packRgb(format, 255, 255, 255));
+                Surface* dst = createSurface(20, 4, 1);
+                if (blend) blendHalf(dst, 0, 0, src, 0, 0, 20, 4, 50, phase);
+                else copyHalf(dst, 0, 0, src, 0, 0, 20, 4, phase);
+                for (int y = 0; y < 4; ++y)
+                    for (int x = 0; x < 20; ++x)
+                        ASSERT_EQ(platform::readPixel(dst, x, y) != 0, (x + y + phase) % 2 == 1)
+                            << x << "," << y;
+                releaseSurface(dst);
+                platform::destroySurface(src);
+            }
+        }
+    }
+}
+
 }  // namespace

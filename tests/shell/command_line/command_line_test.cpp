@@ -34,18 +34,18 @@ TEST(CommandLineOptions, FlagsAndTheKeyList) {
 TEST(CommandLineOptions, HowTheRacesAreShown) {
     EXPECT_EQ(parse({}).display.renderScale, 1);
     EXPECT_EQ(parse({}).display.wide, WideView::Off);
-    EXPECT_EQ(parse({}).display.smoothRate, 0);
+    EXPECT_EQ(parse({}).display.inBetweenRate, 0);
     EXPECT_EQ(parse({"--render-scale", "3"}).display.renderScale, 3);
     EXPECT_EQ(parse({"--render-scale=native"}).display.renderScale, 0);
     EXPECT_EQ(parse({"--wide", "16:9"}).display.wide, WideView::Wide16x9);
     EXPECT_EQ(parse({"--wide=16:10"}).display.wide, WideView::Wide16x10);
     EXPECT_EQ(parse({"--wide", "21:9"}).display.wide, WideView::Wide21x9);
-    EXPECT_EQ(parse({"--smooth"}).display.smoothRate, kSmoothAtRefresh);
-    EXPECT_EQ(parse({"--smooth=144"}).display.smoothRate, 144);
+    EXPECT_EQ(parse({"--smooth"}).display.inBetweenRate, kInBetweensAtRefresh);
+    EXPECT_EQ(parse({"--smooth=144"}).display.inBetweenRate, 144);
     // The rate is never taken from the next word.
     const CommandLine next = parse({"--smooth", "--help"});
     EXPECT_TRUE(next.help);
-    EXPECT_EQ(next.display.smoothRate, kSmoothAtRefresh);
+    EXPECT_EQ(next.display.inBetweenRate, kInBetweensAtRefresh);
 }
 
 TEST(CommandLineOptions, DisplayOptionsComeFromTheSettingsAndTheLineWins) {
@@ -61,7 +61,7 @@ TEST(CommandLineOptions, DisplayOptionsComeFromTheSettingsAndTheLineWins) {
         size_t linesSaid;
     } cases[] = {
         {"", "", "", 1, WideView::Off, 0, 0},
-        {"2", "21:9", "display", 2, WideView::Wide21x9, kSmoothAtRefresh, 0},
+        {"2", "21:9", "display", 2, WideView::Wide21x9, kInBetweensAtRefresh, 0},
         {"Native", "OFF", "144", 0, WideView::Off, 144, 0},
         {"1", "16:10", "off", 1, WideView::Wide16x10, 0, 0},
         {"9", "4:3", "5", 1, WideView::Off, 0, 3},
@@ -78,7 +78,7 @@ TEST(CommandLineOptions, DisplayOptionsComeFromTheSettingsAndTheLineWins) {
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(options.renderScale, c.scale);
         EXPECT_EQ(options.wide, c.view);
-        EXPECT_EQ(options.smoothRate, c.rate);
+        EXPECT_EQ(options.inBetweenRate, c.rate);
         EXPECT_EQ(static_cast<size_t>(std::count(said.begin(), said.end(), '\n')), c.linesSaid)
             << said;
     }
@@ -86,18 +86,18 @@ TEST(CommandLineOptions, DisplayOptionsComeFromTheSettingsAndTheLineWins) {
     DisplayOptions stored;
     stored.renderScale = 3;
     stored.wide = WideView::Wide21x9;
-    stored.smoothRate = 60;
+    stored.inBetweenRate = 60;
     const std::vector<const char*> args = {"velmor", "--render-scale", "1", "--wide=off",
                                            "--smooth=off"};
     const CommandLine plain = parseCommandLine(static_cast<int>(args.size()), args.data(), stored);
     EXPECT_EQ(plain.display.renderScale, 1);
     EXPECT_EQ(plain.display.wide, WideView::Off);
-    EXPECT_EQ(plain.display.smoothRate, 0);
+    EXPECT_EQ(plain.display.inBetweenRate, 0);
     const std::vector<const char*> none = {"velmor"};
     const CommandLine kept = parseCommandLine(1, none.data(), stored);
     EXPECT_EQ(kept.display.renderScale, 3);
     EXPECT_EQ(kept.display.wide, WideView::Wide21x9);
-    EXPECT_EQ(kept.display.smoothRate, 60);
+    EXPECT_EQ(kept.display.inBetweenRate, 60);
 }
 
 TEST(CommandLineOptions, WhatIsWrongIsSaid) {

@@ -16,8 +16,11 @@
 #include "core/game_state.h"
 #include "l10n/virtual_drive.h"
 #include "l10n/window_adapt.h"
+#include "platform/process_state.h"
+#include "platform/settings/settings.h"
 #include "platform/testhost/test_host.h"
 #include "platform/window/single_instance.h"
+#include "render/options_dialog.h"
 #include "shell/entry.h"
 #include "shell/main_flow.h"
 #include "story/title_menu.h"
@@ -35,9 +38,9 @@ std::string uniqueName(const char* what) {
 class QuietScreens : public GameFlowScreens {
 public:
     void locateMediaAndSaveFolder() override { game.startAborted = 0; }
-    int runOptionsDialog() override { return 1; }
+    bool runOptionsDialog() override { return true; }
     void playOpening() override {}
-    int titleMenu() override { return kTitleQuit; }
+    TitleCode titleMenu() override { return TitleCode::Quit; }
 };
 
 class EntryTest : public ::testing::Test {
@@ -74,9 +77,9 @@ TEST_F(EntryTest, TheStartUpWindowIsShownOnlyOncePlaced) {
     struct Watched final : QuietScreens {
         explicit Watched(platform::HeadlessWindowSystem& window) : window_(window) {}
         bool shownAtDialog = true;
-        int runOptionsDialog() override {
+        bool runOptionsDialog() override {
             shownAtDialog = window_.shown();
-            return 0;
+            return false;
         }
         platform::HeadlessWindowSystem& window_;
     } watched(host.window());
@@ -90,10 +93,7 @@ TEST_F(EntryTest, WindowThatCannotBeMadeExitsWithZero) {
     host.window().failCreate = true;
     struct Watched final : QuietScreens {
         bool flowRan = false;
-        int initJoystick() override {
-            flowRan = true;
-            return 1;
-        }
+        void initJoystick() override { flowRan = true; }
     } watched;
     platform::Install<FlowScreens> installed(watched);
     EXPECT_EQ(programEntry(uniqueName("nowindow")), 0);
@@ -124,7 +124,7 @@ TEST_F(EntryTest, ASecondStartWhileTheGameRunsRaisesItsWindowWithANote) {
         std::string name;
         platform::HeadlessWindowSystem* window = nullptr;
         int secondExit = -1;
-        int titleMenu() override {
+        TitleCode titleMenu() override {
             const pid_t child = ::fork();
             if (child == 0) {
                 platform::SingleInstance other;
@@ -134,7 +134,7 @@ TEST_F(EntryTest, ASecondStartWhileTheGameRunsRaisesItsWindowWithANote) {
             if (::waitpid(child, &status, 0) == child && WIFEXITED(status)) secondExit = WEXITSTATUS(status);
             int code = 0;
             window->pumpOne(code);
-            return kTitleQuit;
+            return TitleCode::Quit;
         }
     } second;
     second.name = uniqueName("raised");
@@ -145,6 +145,66 @@ TEST_F(EntryTest, ASecondStartWhileTheGameRunsRaisesItsWindowWithANote) {
     EXPECT_EQ(second.secondExit, 0) << "the second process found the game running";
     EXPECT_GT(host.window().raised(), raisedBefore);
     EXPECT_EQ(host.window().raiseNotes(), std::vector<std::string>{kAlreadyRunningNote});
+}
+
+// The settings file a first start writes, once the dialog starts the game: the dialog's choices,
+// then every other key the program reads, section by section, each with its default and the
+// comments that say what can be set. (This program links all that the game does.)
+TEST(FirstStart, TheSettingsFileShowsEveryKeyTheGameReads) {
+    TempFolder config;
+    platform::TestHost host;
+    platform::resetProcessState();
+    platform::Settings stored = platform::Settings::load(config.file("settings.ini"));
+    platform::Install<platform::Settings> useStored(stored);
+    OptionsDialog dialog;
+    dialog.storeChoices();
+    const std::string expected =
+        "# Velmor's settings, read at every start (velmor(6)); lines the game does not know are "
+        "kept.\n"
+        "\n"
+        "[dialog]\n"
+        "# The settings dialog's last choices. Empty: the first line of its list.\n"
+        "display_driver = 主显示驱动程序\n"
+        "device = 软件光栅化 (RGB)\n"
+        "# Colour depth in bits: 16, 24 or 32.\n"
+        "colour_mode = 16\n"
+        "# normal, best or fast.\n"
+        "quality = normal\n"
+        "# full, medium or small.\n"
+        "view_size = full\n"
+        "smooth_display = yes\n"
+        "cache = yes\n"
+        "\n"
+        "[window]\n"
+        "# The game's window: where it was (empty: centred), its size, and full screen.\n"
+        "x =\n"
+        "y =\n"
+        "width = 640\n"
+        "height = 480\n"
+        "fullscreen = no\n"
+        "\n"
+        "[display]\n"
+        "# The races' 3D picture: render_scale 1 to 8 (times 640 x 480) or native; wide off, "
+        "16:9, 16:10 or 21:9; smooth off, display (its refresh rate) or 10 to 500 pictures a "
+        "second. --render-scale, --wide and --smooth on the command line win over these.\n"
+        "render_scale = 1\n"
+        "wide = off\n"
+        "smooth = off\n"
+        "\n"
+        "[keys]\n"
+        "# Keys as SDL names them (Left, Z, Return, Space, Left Shift, Keypad 8), several "
+        "separated by commas (the comma key itself is ','); empty: none. Button 3 counts as "
+        "button 1, as a controller's does.\n"
+        "left = Left\n"
+        "right = Right\n"
+        "up = Up\n"
+        "down = Down\n"
+        "button1 = Z, C, Return, Keypad Enter\n"
+        "button2 = X\n"
+        "button3 =\n"
+        "pause = Escape\n";
+    EXPECT_EQ(readFileBytes(config.file("settings.ini")), expected);
+}
 }
 
 TEST(SingleInstanceTest, SecondProcessExitsWhileTheFirstRuns) {

@@ -22,17 +22,17 @@ namespace {
 
 // What the fake screens return and what they saw.
 struct Fakes {
-    std::deque<int> titleCodes;
-    // Each chapter run returns the next result; kChapterLoaded loads `loadChapter`/`loadResume`.
+    std::deque<TitleCode> titleCodes;
+    // Each chapter run returns the next result; Loaded loads `loadChapter`/`loadResume`.
     struct ChapterRun {
-        int result;
+        ChapterResult result;
         int loadChapter = 0;
         int loadResume = 0;
     };
     std::deque<ChapterRun> chapterResults;
-    std::deque<int> raceResults;
-    int dialogResult = 1;
-    int startUpResult = 1;
+    std::deque<SessionResult> raceResults;
+    bool dialogStarts = true;
+    bool startUpWorks = true;
     bool abortStart = false;
 
     std::vector<std::string> calls;
@@ -46,54 +46,54 @@ void call(const std::string& what) { fakes->calls.push_back(what); }
 
 class FakeScreens : public FlowScreens {
 public:
-    int initJoystick() override { call("joystick"); return 1; }
+    void initJoystick() override { call("joystick"); }
     void disableInputMethod() override { call("ime"); }
     void locateMediaAndSaveFolder() override {
         call("locate");
         game.startAborted = fakes->abortStart ? 1 : 0;
     }
-    int enumerateDisplayDrivers() override { call("drivers"); return 1; }
-    int runOptionsDialog() override { call("dialog"); return fakes->dialogResult; }
+    void enumerateDisplayDrivers() override { call("drivers"); }
+    bool runOptionsDialog() override { call("dialog"); return fakes->dialogStarts; }
     void placeMainWindow(int, int, int, int) override { call("place"); }
     void playOpening() override { call("opening"); }
-    int startDisplay3D() override { call("3d"); return 1; }
+    void startDisplay3D() override { call("3d"); }
     void prepareBlends(int) override { call("blends"); }
-    bool initSoundDevice() override { call("sound"); return true; }
-    int startUpInitialise() override { call("startup"); return fakes->startUpResult; }
+    void initSoundDevice() override { call("sound"); }
+    bool startUpInitialise() override { call("startup"); return fakes->startUpWorks; }
     void teardown() override { call("teardown"); }
-    int readExtrasFile() override { call("read extras"); return ::readExtrasFile(); }
+    void readExtrasFile() override { call("read extras"); ::readExtrasFile(); }
     void writeExtrasFile() override {
         call("write extras");
         ++fakes->extrasWrites;
         ::writeExtrasFile();
     }
     void setDefaultRecords() override { call("records"); }
-    int titleMenu() override {
+    TitleCode titleMenu() override {
         ExtrasRecord onDisk{};
         readSaveFile("OMAKE.DAT", &onDisk);
         fakes->progressOnDiskAtTitle.push_back(onDisk.chapterProgress[0]);
-        int code = fakes->titleCodes.empty() ? kTitleQuit : fakes->titleCodes.front();
+        const TitleCode code = fakes->titleCodes.empty() ? TitleCode::Quit : fakes->titleCodes.front();
         if (!fakes->titleCodes.empty()) fakes->titleCodes.pop_front();
-        call("title -> " + std::to_string(code));
+        call("title -> " + std::to_string(static_cast<int>(code)));
         return code;
     }
-    int runChapter(int chapter, int resume) override {
+    ChapterResult runChapter(int chapter, int resume) override {
         call("chapter " + std::to_string(chapter) + "@" + std::to_string(resume));
         game.extras.chapterProgress[0] = 2;  // progress made inside the story
-        auto run = fakes->chapterResults.empty() ? Fakes::ChapterRun{kChapterFinished}
+        auto run = fakes->chapterResults.empty() ? Fakes::ChapterRun{ChapterResult::Finished}
                                                  : fakes->chapterResults.front();
         if (!fakes->chapterResults.empty()) fakes->chapterResults.pop_front();
-        if (run.result == kChapterLoaded) {
+        if (run.result == ChapterResult::Loaded) {
             game.story.chapter = run.loadChapter;
             game.story.resumePoint = run.loadResume;
         }
         return run.result;
     }
-    int raceSession(int freePlay, int course) override {
-        int result = fakes->raceResults.empty() ? kSessionLeft : fakes->raceResults.front();
+    SessionResult raceSession(int freePlay, int course) override {
+        const SessionResult result = fakes->raceResults.empty() ? SessionResult::Left : fakes->raceResults.front();
         if (!fakes->raceResults.empty()) fakes->raceResults.pop_front();
         call("race " + std::to_string(freePlay) + "/" + std::to_string(course) + " -> " +
-             std::to_string(result));
+             std::to_string(static_cast<int>(result)));
         return result;
     }
 };
@@ -134,7 +134,7 @@ protected:
 using Calls = std::vector<std::string>;
 
 TEST_F(MainFlowTest, StartUpOrderThenQuit) {
-    f.titleCodes = {kTitleQuit};
+    f.titleCodes = {TitleCode::Quit};
     Calls expected = {"joystick", "ime",     "locate",       "drivers", "dialog",
                       "place",    "opening", "3d",           "blends",  "sound",
                       "startup",  "read extras", "records",  "write extras",
@@ -148,24 +148,24 @@ TEST_F(MainFlowTest, StartUpOrderThenQuit) {
 TEST_F(MainFlowTest, TitleCodeDispatch) {
     struct Case {
         const char* name;
-        std::deque<int> titleCodes;
+        std::deque<TitleCode> titleCodes;
         int loadedChapter;
         Calls expected;
     };
     const Case cases[] = {
-        {"1 quits", {kTitleQuit}, 0, {"title -> 1"}},
-        // Codes the menu does not give end the game as kTitleQuit does.
-        {"17 quits like 1", {17}, 0, {"title -> 17"}},
-        {"19 quits", {19}, 0, {"title -> 19"}},
-        {"0 quits", {0}, 0, {"title -> 0"}},
-        {"11 starts chapter 1 from its beginning", {kTitleChapter1, kTitleQuit}, 0,
+        {"1 quits", {TitleCode::Quit}, 0, {"title -> 1"}},
+        // Codes the menu does not give end the game as Quit does.
+        {"17 quits like 1", {TitleCode{17}}, 0, {"title -> 17"}},
+        {"19 quits", {TitleCode{19}}, 0, {"title -> 19"}},
+        {"0 quits", {TitleCode{0}}, 0, {"title -> 0"}},
+        {"11 starts chapter 1 from its beginning", {TitleCode::Chapter1, TitleCode::Quit}, 0,
          {"title -> 11", "chapter 1@0", "title -> 1"}},
-        {"16 starts chapter 6", {kTitleChapter6, kTitleQuit}, 0, {"title -> 16", "chapter 6@0", "title -> 1"}},
-        {"2 continues the loaded chapter", {kTitleContinue, kTitleQuit}, 4,
+        {"16 starts chapter 6", {TitleCode::Chapter6, TitleCode::Quit}, 0, {"title -> 16", "chapter 6@0", "title -> 1"}},
+        {"2 continues the loaded chapter", {TitleCode::Continue, TitleCode::Quit}, 4,
          {"title -> 2", "chapter 4@9", "title -> 1"}},
-        {"2 with no valid chapter quits", {kTitleContinue, kTitleQuit}, 7, {"title -> 2"}},
-        {"2 with chapter 0 quits", {kTitleContinue, kTitleQuit}, 0, {"title -> 2"}},
-        {"3 is free play", {kTitleFreePlay, kTitleQuit}, 0, {"title -> 3", "race 1/0 -> -1", "title -> 1"}},
+        {"2 with no valid chapter quits", {TitleCode::Continue, TitleCode::Quit}, 7, {"title -> 2"}},
+        {"2 with chapter 0 quits", {TitleCode::Continue, TitleCode::Quit}, 0, {"title -> 2"}},
+        {"3 is free play", {TitleCode::FreePlay, TitleCode::Quit}, 0, {"title -> 3", "race 1/0 -> -1", "title -> 1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,46 +182,46 @@ TEST_F(MainFlowTest, TitleCodeDispatch) {
 
 TEST_F(MainFlowTest, NewChapterStartsAtResumePointZero) {
     game.story.resumePoint = 21;
-    f.titleCodes = {kTitleChapter1 + 2, kTitleQuit};
+    f.titleCodes = {TitleCode::Chapter3, TitleCode::Quit};
     run();
     EXPECT_EQ(titleLoop(), (Calls{"title -> 13", "chapter 3@0", "title -> 1"}));
 }
 
 TEST_F(MainFlowTest, FreePlayRepeatsUntilTheRaceReturnsMinusOne) {
-    f.titleCodes = {kTitleFreePlay, kTitleQuit};
-    f.raceResults = {kSessionLoaded, kSessionWon, kSessionNotFirst, kSessionLeft};
+    f.titleCodes = {TitleCode::FreePlay, TitleCode::Quit};
+    f.raceResults = {SessionResult::Loaded, SessionResult::Won, SessionResult::NotFirst, SessionResult::Left};
     run();
     EXPECT_EQ(titleLoop(), (Calls{"title -> 3", "race 1/0 -> 0", "race 1/0 -> 1", "race 1/0 -> 2",
                                   "race 1/0 -> -1", "title -> 1"}));
 }
 
 TEST_F(MainFlowTest, ChapterResultOneDispatchesOnTheLoadedSlot) {
-    f.titleCodes = {kTitleChapter1, kTitleQuit};
+    f.titleCodes = {TitleCode::Chapter1, TitleCode::Quit};
     // Chapter 1 loads a slot of chapter 5 at block 7; chapter 5 then loads chapter 2 at 21;
     // chapter 2 finishes.
-    f.chapterResults = {{kChapterLoaded, 5, 7}, {kChapterLoaded, 2, 21}, {kChapterFinished}};
+    f.chapterResults = {{ChapterResult::Loaded, 5, 7}, {ChapterResult::Loaded, 2, 21}, {ChapterResult::Finished}};
     run();
     EXPECT_EQ(titleLoop(), (Calls{"title -> 11", "chapter 1@0", "chapter 5@7", "chapter 2@21",
                                   "title -> 1"}));
 }
 
 TEST_F(MainFlowTest, ChapterResultOneWithInvalidChapterReturnsToTitle) {
-    f.titleCodes = {kTitleChapter1, kTitleQuit};
-    f.chapterResults = {{kChapterLoaded, 9, 0}};
+    f.titleCodes = {TitleCode::Chapter1, TitleCode::Quit};
+    f.chapterResults = {{ChapterResult::Loaded, 9, 0}};
     run();
     EXPECT_EQ(titleLoop(), (Calls{"title -> 11", "chapter 1@0", "title -> 1"}));
 }
 
 TEST_F(MainFlowTest, OtherChapterResultsReturnToTitle) {
-    f.titleCodes = {kTitleChapter1, kTitleChapter1 + 1, kTitleQuit};
-    f.chapterResults = {{kChapterFinished}, {kChapterQuit}};
+    f.titleCodes = {TitleCode::Chapter1, TitleCode::Chapter2, TitleCode::Quit};
+    f.chapterResults = {{ChapterResult::Finished}, {ChapterResult::Quit}};
     run();
     EXPECT_EQ(titleLoop(),
               (Calls{"title -> 11", "chapter 1@0", "title -> 12", "chapter 2@0", "title -> 1"}));
 }
 
 TEST_F(MainFlowTest, ExtrasFileIsOnDiskBeforeEveryTitleMenu) {
-    f.titleCodes = {kTitleChapter1, kTitleFreePlay, kTitleQuit};
+    f.titleCodes = {TitleCode::Chapter1, TitleCode::FreePlay, TitleCode::Quit};
     run();
     // Before every title menu, and once more when quitting.
     EXPECT_EQ(f.extrasWrites, 4);
@@ -240,14 +240,14 @@ TEST_F(MainFlowTest, AbortedStartDestroysTheWindowAndDoesNothingElse) {
 }
 
 TEST_F(MainFlowTest, CancelledSettingsEndBeforeAnyDisplayChange) {
-    f.dialogResult = 0;
+    f.dialogStarts = false;
     EXPECT_EQ(run(), (Calls{"joystick", "ime", "locate", "drivers", "dialog"}));
     EXPECT_TRUE(host.window().destroyed());
     EXPECT_EQ(game.screenWidth, 0);
 }
 
 TEST_F(MainFlowTest, FailedStartUpTearsDownWithoutWritingExtras) {
-    f.startUpResult = 0;
+    f.startUpWorks = false;
     auto calls = run();
     EXPECT_EQ(f.extrasWrites, 0);
     EXPECT_EQ(calls.back(), "teardown");
@@ -256,11 +256,11 @@ TEST_F(MainFlowTest, FailedStartUpTearsDownWithoutWritingExtras) {
 
 TEST_F(MainFlowTest, QuitMessageInsideAScreenEndsAtOnceWithoutWriting) {
     struct PollingTitle final : FakeScreens {
-        int titleMenu() override {
+        TitleCode titleMenu() override {
             call("title polls");
             InputState state{};
             for (;;) pollInput(state);
-            return kTitleQuit;
+            return TitleCode::Quit;
         }
     } screens;
     platform::Install<FlowScreens> installed(screens);

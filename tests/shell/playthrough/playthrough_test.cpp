@@ -106,7 +106,9 @@ struct Seen {
     GameChapterActions actions;
     bool wholeStory = false;  // play every chapter to the end, else chapter 1's save and load
     int titleCalls = 0, choiceCalls = 0, races = 0, endingDrives = 0;
-    std::vector<int> titleCodes, raceResults, racedCourses;
+    std::vector<TitleCode> titleCodes;
+    std::vector<SessionResult> raceResults;
+    std::vector<int> racedCourses;
     std::vector<std::string> scripts;
     std::map<std::string, uint64_t> framesByPhase;
     std::map<std::string, platform::CapturedFrame> pictures;
@@ -147,7 +149,7 @@ std::vector<Key> startChapterKeys(int chapter, int row) {
     return keys;
 }
 
-int titleMenuAsPlayer() {
+TitleCode titleMenuAsPlayer() {
     const int call = ++seen.titleCalls;
     if (call > 1) seen.extrasAfterChapter = readFileBytes(seen.saveFolder + "OMAKE.DAT");
     if (call == 1) {
@@ -160,7 +162,7 @@ int titleMenuAsPlayer() {
         // The quit item, its page, quit.
         seen.player->enter("title:quit", presses({Key::Up, Key::Z, Key::Z}), Then::Nothing);
     }
-    const int code = seen.game.titleMenu();
+    const TitleCode code = seen.game.titleMenu();
     seen.titleCodes.push_back(code);
     return code;
 }
@@ -171,7 +173,7 @@ int runScriptAsPlayer(const char* file, int clearAfter, int nameType) {
     return seen.actions.runScript(file, clearAfter, nameType);
 }
 
-int chooseAsPlayer(int count) {
+Choice chooseAsPlayer(int count) {
     const int call = ++seen.choiceCalls;
     if (call == 1 && !seen.wholeStory) {
         // The system menu row (the choice waits for button 1 to be let go before the menu
@@ -181,7 +183,7 @@ int chooseAsPlayer(int count) {
                            {Key::Z, kIdle, Key::Down, kIdle, Key::Z, kIdle, Key::Z, kIdle, Key::Z, kIdle, Key::Z, kIdle,
                             kIdle, Key::Down, kIdle, Key::Z},
                            Then::Nothing);
-        const int option = seen.actions.chooseOption(count);
+        const Choice option = seen.actions.chooseOption(count);
         seen.slotAfterSave = readFileBytes(seen.saveFolder + "Save01.dat");
         return option;
     }
@@ -208,7 +210,7 @@ std::vector<Key> tuningKeys() {
     return keys;
 }
 
-int raceAsPlayer(int freePlay, int storyCourse) {
+SessionResult raceAsPlayer(int freePlay, int storyCourse) {
     const int call = ++seen.races;
     seen.raceSeen = false;
     if (seen.wholeStory) {
@@ -222,10 +224,10 @@ int raceAsPlayer(int freePlay, int storyCourse) {
                             Key::Z, kIdle, Key::Z, kIdle},
                            Then::Nothing);
     }
-    const int result = seen.actions.raceSession(freePlay, storyCourse);
+    const SessionResult result = seen.actions.raceSession(freePlay, storyCourse);
     seen.raceResults.push_back(result);
     seen.racedCourses.push_back(storyCourse);
-    if (result == kSessionLoaded) {
+    if (result == SessionResult::Loaded) {
         seen.chapterAtLoad = game.story.chapter;
         seen.resumeAtLoad = game.story.resumePoint;
     }
@@ -245,9 +247,9 @@ void waitForButtonAsPlayer() {
 
 void setPhase(const char* phase, Then then) { seen.player->enter(phase, {}, then); }
 
-int dialogAsPlayer() {
+bool dialogAsPlayer() {
     setPhase("dialog", Then::TapEnter);
-    const int started = seen.game.runOptionsDialog();
+    const bool started = seen.game.runOptionsDialog();
     // For the whole story the player picks the small view, as its radio button would (the
     // dialog without a display has only start and end): a quarter of the pixels to draw
     // in software for every race.
@@ -269,9 +271,9 @@ void showPictureNowAsPlayer(const char* name) {
 
 class PlayerScreens final : public GameFlowScreens {
 public:
-    int runOptionsDialog() override { return dialogAsPlayer(); }
+    bool runOptionsDialog() override { return dialogAsPlayer(); }
     void playOpening() override { openingAsPlayer(); }
-    int titleMenu() override { return titleMenuAsPlayer(); }
+    TitleCode titleMenu() override { return titleMenuAsPlayer(); }
 };
 
 class PlayerActions final : public GameChapterActions {
@@ -279,8 +281,8 @@ public:
     int runScript(const char* file, int clearAfter, int nameType) override {
         return runScriptAsPlayer(file, clearAfter, nameType);
     }
-    int chooseOption(int count) override { return chooseAsPlayer(count); }
-    int raceSession(int freePlay, int storyCourse) override { return raceAsPlayer(freePlay, storyCourse); }
+    Choice chooseOption(int count) override { return chooseAsPlayer(count); }
+    SessionResult raceSession(int freePlay, int storyCourse) override { return raceAsPlayer(freePlay, storyCourse); }
     void waitForButton() override { waitForButtonAsPlayer(); }
     void showPicture(const char* name) override { showPictureAsPlayer(name); }
     void showPictureNow(const char* name) override { showPictureNowAsPlayer(name); }
@@ -363,14 +365,14 @@ TEST_F(Playthrough, ChapterOneWithASaveThenALoadAtItsRaceThenQuit) {
     EXPECT_EQ(play(false, 60000), 0);
 
     // Title twice: chapter 1, then quit once the loaded chapter was left for it.
-    EXPECT_EQ(seen.titleCodes, (std::vector<int>{kTitleChapter1, kTitleQuit}));
+    EXPECT_EQ(seen.titleCodes, (std::vector<TitleCode>{TitleCode::Chapter1, TitleCode::Quit}));
     // The chapter from its first script up to its race, every choice answered.
     ASSERT_FALSE(seen.scripts.empty());
     EXPECT_EQ(seen.scripts.front(), "tx1000.txt");
     EXPECT_NE(std::find(seen.scripts.begin(), seen.scripts.end(), "tx1260.txt"), seen.scripts.end());
     EXPECT_EQ(seen.choiceCalls, 6);  // five in the chapter, one after the load
     // At the pre-race menu a slot was loaded from its system menu instead of racing.
-    EXPECT_EQ(seen.raceResults, (std::vector<int>{kSessionLoaded}));
+    EXPECT_EQ(seen.raceResults, (std::vector<SessionResult>{SessionResult::Loaded}));
 
     // On disk when the title came back: chapter 1 entered, not finished.
     EXPECT_EQ(extrasSeen().chapterProgress[0], 1);
@@ -395,17 +397,17 @@ TEST_F(Playthrough, TheWholeStoryFromTheOpeningToTheEndingDrive) {
     EXPECT_EQ(play(true, 250000), 0);
 
     // Each chapter started from the title in turn, then quit.
-    EXPECT_EQ(seen.titleCodes, (std::vector<int>{kTitleChapter1, kTitleChapter1 + 1, kTitleChapter1 + 2,
-                                                kTitleChapter1 + 3, kTitleChapter1 + 4, kTitleChapter6,
-                                                kTitleQuit}));
+    EXPECT_EQ(seen.titleCodes, (std::vector<TitleCode>{TitleCode::Chapter1, TitleCode::Chapter2, TitleCode::Chapter3,
+                                                      TitleCode::Chapter4, TitleCode::Chapter5, TitleCode::Chapter6,
+                                                      TitleCode::Quit}));
     // Every story race, in the story's order, with the car tuned before the first; each
     // race that must be won was won at the first try (chapter 4's second may go either way).
     EXPECT_EQ(seen.racedCourses, (std::vector<int>{0, 2, 3, 1, 4, 5, 6, 7, 8, 9}));
     for (size_t i = 0; i < seen.raceResults.size() && i < seen.racedCourses.size(); ++i) {
         if (seen.racedCourses[i] == 6)
-            EXPECT_TRUE(seen.raceResults[i] == kSessionWon || seen.raceResults[i] == kSessionNotFirst);
+            EXPECT_TRUE(seen.raceResults[i] == SessionResult::Won || seen.raceResults[i] == SessionResult::NotFirst);
         else
-            EXPECT_EQ(seen.raceResults[i], kSessionWon) << "story race " << seen.racedCourses[i];
+            EXPECT_EQ(seen.raceResults[i], SessionResult::Won) << "story race " << seen.racedCourses[i];
     }
     EXPECT_EQ(game.story.engineClass, 1);
     EXPECT_EQ(game.story.unspentPoints, 2);

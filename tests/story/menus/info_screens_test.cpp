@@ -1,5 +1,6 @@
 // The pre-race menu's results (also through raceSession), the courses shown for story
 // races, the free-play choices, and the tuning screen's rules.
+#include <optional>
 #include <vector>
 
 #include "menu_fixture.h"
@@ -16,31 +17,33 @@ TEST_F(PreRaceTest, ResultsAndTheCourseAndCarRacedWith) {
         const char* what;
         int freePlay, storyCourse;
         std::vector<Key> keys;
-        int result, courseId, carType;
+        PreRaceChoice result;
+        int courseId, carType;
     } cases[] = {
-        {"story race", 0, 5, {kIdle, Key::Z}, kPreRaceStart, 5, 0},
-        {"story back", 0, 5, {kIdle, Key::Up, Key::Z}, kPreRaceBack, 5, 0},
-        {"story car settings", 0, 9, {kIdle, Key::Down, Key::Down, Key::Down, Key::Z}, kPreRaceCarSettings, 9, 0},
-        {"story solo run", 0, 2, {kIdle, Key::Down, Key::Down, Key::Down, Key::Down, Key::Z}, kPreRaceSoloRun, 2,
+        {"story race", 0, 5, {kIdle, Key::Z}, PreRaceChoice::Start, 5, 0},
+        {"story back", 0, 5, {kIdle, Key::Up, Key::Z}, PreRaceChoice::Back, 5, 0},
+        {"story car settings", 0, 9, {kIdle, Key::Down, Key::Down, Key::Down, Key::Z}, PreRaceChoice::CarSettings, 9, 0},
+        {"story solo run", 0, 2, {kIdle, Key::Down, Key::Down, Key::Down, Key::Down, Key::Z}, PreRaceChoice::SoloRun, 2,
          0},
         {"story course and car pictures first", 0, 1,
          {kIdle, Key::Down, Key::Z, Key::Z, kIdle, Key::Down, Key::Z, Key::Z, Key::Up, Key::Up, Key::Z},
-         kPreRaceStart, 1, 0},
-        {"button 2 brings the cursor home", 0, 3, {kIdle, Key::Down, Key::Down, Key::X, Key::Z}, kPreRaceStart, 3,
+         PreRaceChoice::Start, 1, 0},
+        {"button 2 brings the cursor home", 0, 3, {kIdle, Key::Down, Key::Down, Key::X, Key::Z}, PreRaceChoice::Start, 3,
          0},
         {"free course 2", 1, 0,
-         {kIdle, Key::Down, Key::Z, Key::Down, Key::Down, Key::Right, Key::Left, Key::Up, Key::Z}, kPreRaceStart,
+         {kIdle, Key::Down, Key::Z, Key::Down, Key::Down, Key::Right, Key::Left, Key::Up, Key::Z}, PreRaceChoice::Start,
          22, 0},
         {"free car 7 by wrapping", 1, 0,
-         {kIdle, Key::Down, Key::Down, Key::Right, Key::Up, Key::X, Key::Up, Key::Up, Key::Z}, kPreRaceStart, 20,
+         {kIdle, Key::Down, Key::Down, Key::Right, Key::Up, Key::X, Key::Up, Key::Up, Key::Z}, PreRaceChoice::Start, 20,
          7},
-        {"free back", 1, 0, {kIdle, Key::Up, Key::Z}, kPreRaceBack, 20, 0},
+        {"free back", 1, 0, {kIdle, Key::Up, Key::Z}, PreRaceChoice::Back, 20, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         restartProgram();
         for (Key k : c.keys) press({k});
-        int result = -1, courseId = -1, carType = -1;
+        std::optional<PreRaceChoice> result;
+        int courseId = -1, carType = -1;
         EXPECT_FALSE(run([&] { result = preRaceMenu(c.freePlay, c.storyCourse, courseId, carType); }));
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(courseId, c.courseId);
@@ -57,12 +60,12 @@ TEST(StoryCourses, MenuShowsTheCourseTheStoryRaceIsOn) {
 
 TEST_F(PreRaceTest, FreePlayChoicesAreKeptBetweenVisits) {
     press({kIdle, Key::Down, Key::Z, Key::Up, Key::X, Key::Up, Key::Z});
-    int result = -1, courseId = -1, carType = -1;
-    run([&] { result = preRaceMenu(1, 0, courseId, carType); });
+    int courseId = -1, carType = -1;
+    run([&] { preRaceMenu(1, 0, courseId, carType); });
     EXPECT_EQ(courseId, 27);
     EXPECT_EQ(game.freeCourse, 7);
     press({kIdle, Key::Z});
-    run([&] { result = preRaceMenu(1, 0, courseId, carType); });
+    run([&] { preRaceMenu(1, 0, courseId, carType); });
     EXPECT_EQ(courseId, 27);
 }
 
@@ -71,16 +74,16 @@ TEST_F(PreRaceTest, FreePlayChoicesAreKeptBetweenVisits) {
 TEST_F(PreRaceTest, RaceSessionActsOnTheMenusResults) {
     platform::Install<RaceMenus> menus(storyRaceMenus());
     press({kIdle, Key::Up, Key::Z});
-    int session = 99;
+    std::optional<SessionResult> session;
     EXPECT_FALSE(run([&] { session = raceSession(1, 0); }));
-    EXPECT_EQ(session, kSessionLeft);
+    EXPECT_EQ(session, SessionResult::Left);
 
     // Back -> system menu, return (item 0) -> pre-race menu again, back -> system menu,
     // quit page, quit.
     press({kIdle, Key::Up, Key::Z, Key::Z, kIdle, Key::Up, Key::Z, Key::Up, Key::Z, Key::Z});
-    session = 99;
+    session.reset();
     EXPECT_FALSE(run([&] { session = raceSession(0, 4); }));
-    EXPECT_EQ(session, kSessionLeft);
+    EXPECT_EQ(session, SessionResult::Left);
 }
 
 class TuningTest : public MenuTest {
@@ -179,8 +182,8 @@ TEST_F(PreRaceTest, FreePlayCoursePagePicture) {
     game.freeCourse = 5;
     game.freeCar = 2;
     press({kIdle, Key::Down, Key::Z});
-    int result = -1, courseId = -1, carType = -1;
-    EXPECT_TRUE(run([&] { result = preRaceMenu(1, 0, courseId, carType); }).has_value());
+    int courseId = -1, carType = -1;
+    EXPECT_TRUE(run([&] { preRaceMenu(1, 0, courseId, carType); }).has_value());
     savePng("pre_race_free.png");
 }
 

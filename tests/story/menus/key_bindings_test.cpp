@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,8 @@ protected:
     }
     // The title menu played with `keys` (each pressed for one read and let go for one) on
     // `settings` as the player's file; the menu's code, and what was said on stderr.
-    int playTitle(const std::string& settings, const std::vector<SDL_Scancode>& keys, std::string& said) {
+    std::optional<TitleCode> playTitle(const std::string& settings, const std::vector<SDL_Scancode>& keys,
+                                       std::string& said) {
         restartProgram();
         std::filesystem::create_directories(config_.path() + "velmor");
         writeFileBytes(config_.path() + "velmor/settings.ini", settings);
@@ -82,7 +84,7 @@ protected:
         platform::Install<platform::InputDevice> useKeyboard(keyboard);
         host_->input().release(static_cast<int>(steps.size()) + 8);
         for (int c = 0; c < 6; ++c) game.extras.chapterProgress[c] = 1;
-        int code = -1;
+        std::optional<TitleCode> code;
         run([&] { code = titleMenu(); });
         said = testing::internal::GetCapturedStderr();
         return code;
@@ -99,21 +101,21 @@ TEST_F(KeyBindingTest, BoundKeysDriveTheMenuAndABadBindingKeepsTheDefault) {
         const char* what;
         std::string settings;
         std::vector<SDL_Scancode> keys;
-        int code;
+        TitleCode code;
         size_t linesSaid;
     } cases[] = {
-        {"the default keys", "", {SDL_SCANCODE_UP, SDL_SCANCODE_Z, SDL_SCANCODE_RETURN}, kTitleQuit, 0},
+        {"the default keys", "", {SDL_SCANCODE_UP, SDL_SCANCODE_Z, SDL_SCANCODE_RETURN}, TitleCode::Quit, 0},
         {"keys of the player's own", "[keys]\nup = W\nbutton1 = Space, Left Shift\n",
-         {SDL_SCANCODE_W, SDL_SCANCODE_SPACE, SDL_SCANCODE_LSHIFT}, kTitleQuit, 0},
+         {SDL_SCANCODE_W, SDL_SCANCODE_SPACE, SDL_SCANCODE_LSHIFT}, TitleCode::Quit, 0},
         // Once rebound, the default keys no longer act: Up and Z go nowhere, W then Space quit.
         {"the default keys taken away", "[keys]\nup = W\nbutton1 = Space\n",
-         {SDL_SCANCODE_UP, SDL_SCANCODE_Z, SDL_SCANCODE_W, SDL_SCANCODE_SPACE, SDL_SCANCODE_SPACE}, kTitleQuit, 0},
+         {SDL_SCANCODE_UP, SDL_SCANCODE_Z, SDL_SCANCODE_W, SDL_SCANCODE_SPACE, SDL_SCANCODE_SPACE}, TitleCode::Quit, 0},
         {"button 3 counts as button 1", "[keys]\nbutton3 = B\n", {SDL_SCANCODE_UP, SDL_SCANCODE_B, SDL_SCANCODE_B},
-         kTitleQuit, 0},
+         TitleCode::Quit, 0},
         {"a key SDL does not know", "[keys]\nup = Upp\nbutton1 = Space\n",
-         {SDL_SCANCODE_UP, SDL_SCANCODE_SPACE, SDL_SCANCODE_SPACE}, kTitleQuit, 1},
+         {SDL_SCANCODE_UP, SDL_SCANCODE_SPACE, SDL_SCANCODE_SPACE}, TitleCode::Quit, 1},
         {"one bad name spoils the list", "[keys]\nbutton1 = Space, Hyperdrive\n",
-         {SDL_SCANCODE_UP, SDL_SCANCODE_Z, SDL_SCANCODE_C}, kTitleQuit, 1},
+         {SDL_SCANCODE_UP, SDL_SCANCODE_Z, SDL_SCANCODE_C}, TitleCode::Quit, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,6 +3,7 @@
 // waits, presses held from 50 ms to 600 ms), each followed on screen by one move of the cursor.
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,9 +112,11 @@ TEST_F(PressTiming, SystemMenuFromAChoiceStaysOpen) {
             at += 900;
             host_->input().press(k, at, 80);
         }
-        int result = -9;
+        std::optional<Choice> result;
         run([&] { result = chooseOption(4); });
-        EXPECT_EQ(result, kChoiceQuit);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_TRUE(result->stopped());
+        EXPECT_EQ(result->stop, ChoiceStop::Quit);
     }
 }
 
@@ -141,9 +144,9 @@ TEST_F(PressTiming, ButtonTwoLeavesEveryPicturePage) {
         host_->input().press(k, at, 80);
         at += 900;
     }
-    int code = -1;
+    std::optional<TitleCode> code;
     run([&] { code = titleMenu(); });
-    EXPECT_EQ(code, kTitleQuit);
+    EXPECT_EQ(code, TitleCode::Quit);
 
     restartProgram();
     at = host_->clock().tickCount() + 1000;
@@ -151,9 +154,10 @@ TEST_F(PressTiming, ButtonTwoLeavesEveryPicturePage) {
         host_->input().press(k, at, 80);
         at += 900;
     }
-    int result = -1, course = 0, car = 0;
+    std::optional<PreRaceChoice> result;
+    int course = 0, car = 0;
     run([&] { result = preRaceMenu(0, 5, course, car); });
-    EXPECT_EQ(result, kPreRaceStart);
+    EXPECT_EQ(result, PreRaceChoice::Start);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Save slots and the system menu: the cursor over its four items, mark then act, the save
 // and load round trip with its time text, empty slots, and the extras file after a save.
 #include <cstring>
+#include <optional>
 
 #include "menu_fixture.h"
 #include "story/save_files.h"
@@ -22,9 +23,9 @@ class SystemMenuTest : public MenuTest {
 protected:
     March7At0905 time_;
     platform::Install<LocalTimeSource> installTime_{time_};
-    // Runs the system menu; -1 when the input ran out before it returned.
-    int runMenu() {
-        int result = -1;
+    // Runs the system menu; none when the input ran out before it returned.
+    std::optional<SystemMenuResult> runMenu() {
+        std::optional<SystemMenuResult> result;
         run([&] { result = systemMenu(); });
         return result;
     }
@@ -63,10 +64,10 @@ TEST_F(SystemMenuTest, CursorSkipsTheMissingItems) {
     struct Case {
         Key move;
         int steps;
-        int expected;
+        SystemMenuResult expected;
     } cases[] = {
-        {Key::Down, 0, kSystemMenuBack}, {Key::Down, 3, kSystemMenuQuit}, {Key::Down, 4, kSystemMenuBack},
-        {Key::Up, 1, kSystemMenuQuit},   {Key::Up, 4, kSystemMenuBack},
+        {Key::Down, 0, SystemMenuResult::Back}, {Key::Down, 3, SystemMenuResult::Quit}, {Key::Down, 4, SystemMenuResult::Back},
+        {Key::Up, 1, SystemMenuResult::Quit},   {Key::Up, 4, SystemMenuResult::Back},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.steps << (c.move == Key::Down ? " down" : " up"));
@@ -80,10 +81,10 @@ TEST_F(SystemMenuTest, CursorSkipsTheMissingItems) {
 TEST_F(SystemMenuTest, ButtonTwoBringsTheCursorHomeAndBacksOutOfPages) {
     // Down twice (load), button 2: item 0, button 1 returns.
     press({Key::Down, Key::Down, Key::X, Key::Z});
-    EXPECT_EQ(runMenu(), kSystemMenuBack);
+    EXPECT_EQ(runMenu(), SystemMenuResult::Back);
     // Quit page, backed out with left, opened again: button 1 quits.
     press({Key::Up, Key::Z, Key::Left, Key::Z, Key::Z});
-    EXPECT_EQ(runMenu(), kSystemMenuQuit);
+    EXPECT_EQ(runMenu(), SystemMenuResult::Quit);
 }
 
 TEST_F(SystemMenuTest, SaveThenLoadRoundTripWithTheTimeText) {
@@ -95,7 +96,7 @@ TEST_F(SystemMenuTest, SaveThenLoadRoundTripWithTheTimeText) {
     game.extras.chapterProgress[2] = 1;
     // Save page, slot 2 (two down), mark, save; then item 0 returns to the story.
     press({Key::Down, Key::Z, Key::Down, Key::Down, Key::Z, Key::Z, Key::Z});
-    EXPECT_EQ(runMenu(), kSystemMenuBack);
+    EXPECT_EQ(runMenu(), SystemMenuResult::Back);
 
     std::string bytes = readFileBytes(saveFile("Save03.dat"));
     ASSERT_EQ(bytes.size(), 1024u);
@@ -116,7 +117,7 @@ TEST_F(SystemMenuTest, SaveThenLoadRoundTripWithTheTimeText) {
     game.story.resumePoint = 2;
     game.story.powerLevel = 0;
     press({Key::Down, Key::Down, Key::Z, Key::Down, Key::Down, Key::Z, Key::Z});
-    EXPECT_EQ(runMenu(), kSystemMenuLoaded);
+    EXPECT_EQ(runMenu(), SystemMenuResult::Loaded);
     EXPECT_EQ(game.story.chapter, 3);
     EXPECT_EQ(game.story.resumePoint, 21);
     EXPECT_EQ(game.story.powerLevel, 4);
@@ -130,7 +131,7 @@ TEST_F(SystemMenuTest, LoadingAnEmptySlotDoesNothingUntilBackedOut) {
     // Load page, mark slot 0 (empty), button 1 twice: nothing; button 2 unmarks, button 2
     // backs out, up twice reaches item 0.
     press({Key::Down, Key::Down, Key::Z, Key::Z, Key::Z, Key::X, Key::X, Key::Up, Key::Up, Key::Z});
-    EXPECT_EQ(runMenu(), kSystemMenuBack);
+    EXPECT_EQ(runMenu(), SystemMenuResult::Back);
     EXPECT_EQ(game.story.chapter, 4);
     EXPECT_EQ(game.story.resumePoint, 7);
     EXPECT_FALSE(fileExistsAt(saveFile("Save01.dat")));
@@ -142,7 +143,7 @@ TEST_F(SystemMenuTest, ALongOrDamagedSlotFileNeverBreaksTheList) {
     writeFileBytes(saveFile("Save01.dat"), bytes);
     writeFileBytes(saveFile("Save02.dat"), std::string(10, '\x01'));
     press({Key::Down, Key::Down, Key::Z, Key::Z, Key::Z});
-    EXPECT_EQ(runMenu(), kSystemMenuLoaded);
+    EXPECT_EQ(runMenu(), SystemMenuResult::Loaded);
     EXPECT_EQ(game.story.chapter, -1);
     EXPECT_EQ(game.slotUsed[1], 0);  // too short to hold a month
 }
@@ -156,7 +157,7 @@ TEST_F(SystemMenuTest, SavePagePicture) {
     saveSlot(4, 1);
     // Save page, slot 4 marked; the input ends there.
     press({Key::Down, Key::Z, Key::Down, Key::Down, Key::Down, Key::Down, Key::Z});
-    EXPECT_EQ(runMenu(), -1);
+    EXPECT_EQ(runMenu(), std::nullopt);
     savePng("system_menu.png");
     const auto& frame = host_->window().frames().back();
     // The highlighted slot row and the marked sign differ from the empty panel.

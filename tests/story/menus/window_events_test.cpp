@@ -74,7 +74,7 @@ TEST_F(WindowEvents, CloseRequestEndsARace) {
     racekit::RunResult result = racekit::runFixtureRace(options, folder);
     EXPECT_TRUE(result.setUp);
     EXPECT_EQ(result.ended, std::optional<int>(0));
-    EXPECT_EQ(result.outcome, -1) << "the race never returned";
+    EXPECT_FALSE(result.outcome.has_value()) << "the race never returned";
 }
 
 // Alt+Enter then what works the screen to an end: the switch happens, and the screen ends as
@@ -84,17 +84,16 @@ TEST_F(WindowEvents, AltEnterSwitchesFullScreenAndIsNoPress) {
         const char* screen;
         std::function<void(platform::ScriptedInput&, uint32_t now)> open;
         std::vector<Key> after;
-        std::function<int()> body;
-        int result;
+        std::function<bool()> endsAsAsked;  // the screen, and whether it ended as `after` asks
     };
     const Case cases[] = {
         // On item 0 Enter would open the picture page; Up goes to "quit".
-        {"title menu", nullptr, {Key::Up, Key::Z, Key::Z}, [] { return titleMenu(); }, kTitleQuit},
+        {"title menu", nullptr, {Key::Up, Key::Z, Key::Z}, [] { return titleMenu() == TitleCode::Quit; }},
         // Enter would go on with the race; Down, Enter quits it.
         {"pause menu", [](platform::ScriptedInput& input, uint32_t now) { input.press(Key::Escape, now, 90); },
-         {Key::Down, Key::Enter}, [] { return pauseMenu(); }, kPauseQuit},
+         {Key::Down, Key::Enter}, [] { return pauseMenu() == PauseChoice::Quit; }},
         // Enter would start the game; Escape ends it.
-        {"settings dialog", nullptr, {Key::Escape}, [] { return runOptionsDialog(); }, 0},
+        {"settings dialog", nullptr, {Key::Escape}, [] { return runOptionsDialog() == 0; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.screen);
@@ -103,9 +102,9 @@ TEST_F(WindowEvents, AltEnterSwitchesFullScreenAndIsNoPress) {
         uint32_t at = now() + 1000;
         host_->input().press(Key::Enter, at, 150, true);
         for (Key k : c.after) host_->input().press(k, at += 700, 80);
-        int result = -9;
-        EXPECT_FALSE(run([&] { result = c.body(); }).has_value());
-        EXPECT_EQ(result, c.result);
+        bool asked = false;
+        EXPECT_FALSE(run([&] { asked = c.endsAsAsked(); }).has_value());
+        EXPECT_TRUE(asked);
         EXPECT_EQ(host_->window().fullscreenSwitches(), 1);
         EXPECT_TRUE(host_->window().fullscreen());
     }
@@ -129,7 +128,7 @@ TEST_F(WindowEvents, TimeOverShowsItsPictureThroughTheGamesScreens) {
     racekit::RunResult result = racekit::runFixtureRace(options, folder);
     ASSERT_TRUE(result.setUp);
     EXPECT_FALSE(result.ended.has_value());
-    EXPECT_EQ(result.outcome, kRaceAborted);
+    EXPECT_EQ(result.outcome, RaceOutcome::Aborted);
     EXPECT_EQ(result.raceAborted, 1);
     ASSERT_EQ(shown.width, 640);
     EXPECT_TRUE(platform::writePng(std::string(VELMOR_PNG_DIR) + "/time_over.png", shown));

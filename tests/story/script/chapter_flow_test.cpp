@@ -17,8 +17,8 @@ bool contains(const Log& log, const Log& part) {
 TEST(ChapterFlow, ChapterOneFromTheStart) {
     chapters::Recording r;
     r.recorder.choices = {1, 2, 1, 3, 1};
-    r.recorder.races = {kSessionWon};
-    EXPECT_EQ(runChapter(1, 0), kChapterFinished);
+    r.recorder.races = {SessionResult::Won};
+    EXPECT_EQ(runChapter(1, 0), ChapterResult::Finished);
     const Log expected = {
         "picture S000.bmp",
         "text tx1000.txt", "picture S000.bmp", "now S001.bmp", "effect SE18.wav", "wait 3000",
@@ -38,8 +38,8 @@ TEST(ChapterFlow, ChapterOneFromTheStart) {
 
 TEST(ChapterFlow, ALostRaceShowsTheLostPictureAndIsRunAgain) {
     chapters::Recording r;
-    r.recorder.races = {kSessionNotFirst, kSessionNotFirst, kSessionWon};
-    EXPECT_EQ(runChapter(1, 21), kChapterFinished);
+    r.recorder.races = {SessionResult::NotFirst, SessionResult::NotFirst, SessionResult::Won};
+    EXPECT_EQ(runChapter(1, 21), ChapterResult::Finished);
     const Log expected = {
         "picture S000.bmp",
         "race 0 @21", "picture S011.bmp", "button",
@@ -54,15 +54,16 @@ TEST(ChapterFlow, ResultsThatLeaveAChapter) {
     struct Case {
         const char* name;
         int chapter, resume;
-        std::deque<int> choices, races;
-        int result;
+        std::deque<Choice> choices;
+        std::deque<SessionResult> races;
+        ChapterResult result;
     } cases[] = {
-        {"a slot loaded at a choice", 2, 1, {kChoiceLoaded}, {}, kChapterLoaded},
-        {"quit at a choice", 3, 4, {kChoiceQuit}, {}, kChapterQuit},
-        {"a slot loaded from the pre-race menu", 5, 21, {}, {kSessionLoaded}, kChapterLoaded},
-        {"left the story at the pre-race menu", 2, 22, {}, {kSessionLeft}, kChapterQuit},
-        {"chapter 4's last race: loaded", 4, 22, {}, {kSessionLoaded}, kChapterLoaded},
-        {"chapter 4's last race: left", 4, 22, {}, {kSessionLeft}, kChapterQuit},
+        {"a slot loaded at a choice", 2, 1, {ChoiceStop::Loaded}, {}, ChapterResult::Loaded},
+        {"quit at a choice", 3, 4, {ChoiceStop::Quit}, {}, ChapterResult::Quit},
+        {"a slot loaded from the pre-race menu", 5, 21, {}, {SessionResult::Loaded}, ChapterResult::Loaded},
+        {"left the story at the pre-race menu", 2, 22, {}, {SessionResult::Left}, ChapterResult::Quit},
+        {"chapter 4's last race: loaded", 4, 22, {}, {SessionResult::Loaded}, ChapterResult::Loaded},
+        {"chapter 4's last race: left", 4, 22, {}, {SessionResult::Left}, ChapterResult::Quit},
     };
     for (const auto& c : cases) {
         chapters::Recording r;
@@ -72,7 +73,7 @@ TEST(ChapterFlow, ResultsThatLeaveAChapter) {
         r.recorder.loadedState.chapter = 5;
         r.recorder.loadedState.resumePoint = 21;
         EXPECT_EQ(runChapter(c.chapter, c.resume), c.result) << c.name;
-        if (c.result == kChapterLoaded && !c.choices.empty()) {
+        if (c.result == ChapterResult::Loaded && !c.choices.empty()) {
             EXPECT_EQ(game.story.chapter, 5) << c.name;
             EXPECT_EQ(game.story.resumePoint, 21) << c.name;
         }
@@ -84,8 +85,8 @@ TEST(ChapterFlow, ProgressOnEntering) {
     for (int before : {0, 1, 2}) {
         chapters::Recording r;
         game.extras.chapterProgress[2] = before;
-        r.recorder.races = {kSessionLeft};
-        EXPECT_EQ(runChapter(3, 21), kChapterQuit);
+        r.recorder.races = {SessionResult::Left};
+        EXPECT_EQ(runChapter(3, 21), ChapterResult::Quit);
         EXPECT_EQ(game.extras.chapterProgress[2], before == 2 ? 2 : 1) << before;
         EXPECT_EQ(game.story.chapter, 3);
     }
@@ -95,7 +96,7 @@ TEST(ChapterFlow, AResumePointTheChapterDoesNotHaveStartsAtBlockZero) {
     const std::pair<int, int> cases[] = {{6, 7}, {1, 22}, {5, 9}, {2, -3}};
     for (auto [chapter, resume] : cases) {
         chapters::Recording r;
-        r.recorder.choices = {kChoiceQuit};
+        r.recorder.choices = {ChoiceStop::Quit};
         runChapter(chapter, resume);
         ASSERT_GE(r.recorder.log.size(), 2u);
         EXPECT_EQ(r.recorder.log[1], "text tx" + std::to_string(chapter) + "000.txt") << chapter << "/" << resume;
@@ -105,8 +106,8 @@ TEST(ChapterFlow, AResumePointTheChapterDoesNotHaveStartsAtBlockZero) {
 TEST(ChapterFlow, ChapterFourBlockZeroIsBlockOneAndItsSixthChoiceIsTheBond) {
     for (int option : {1, 2, 3}) {
         chapters::Recording r;
-        r.recorder.choices = {1, 1, 1, 1, 1, option, kChoiceQuit};
-        EXPECT_EQ(runChapter(4, 0), kChapterQuit);
+        r.recorder.choices = {1, 1, 1, 1, 1, option, ChoiceStop::Quit};
+        EXPECT_EQ(runChapter(4, 0), ChapterResult::Quit);
         const Log& log = r.recorder.log;
         EXPECT_EQ(log[1], "ask tx4000.txt @1");
         EXPECT_TRUE(contains(log, {"text tx4040.txt", "picture S000.bmp", "now S004.bmp"}));
@@ -118,17 +119,17 @@ TEST(ChapterFlow, ChapterFourBlockZeroIsBlockOneAndItsSixthChoiceIsTheBond) {
 
 TEST(ChapterFlow, ChapterFoursLastRaceBranches) {
     struct Case {
-        int race;
+        SessionResult race;
         Log texts;
         int unlocked;
     } cases[] = {
-        {kSessionWon, {"text tx4390.txt", "text tx4400.txt", "picture S000.bmp", "text tx4410.txt"}, 1},
-        {kSessionNotFirst, {"text tx4380.txt"}, 0},
+        {SessionResult::Won, {"text tx4390.txt", "text tx4400.txt", "picture S000.bmp", "text tx4410.txt"}, 1},
+        {SessionResult::NotFirst, {"text tx4380.txt"}, 0},
     };
     for (const auto& c : cases) {
         chapters::Recording r;
         r.recorder.races = {c.race};
-        EXPECT_EQ(runChapter(4, 22), kChapterFinished);
+        EXPECT_EQ(runChapter(4, 22), ChapterResult::Finished);
         Log expected = {"picture S000.bmp", "race 6 @22"};
         expected.insert(expected.end(), c.texts.begin(), c.texts.end());
         for (const char* tail : {"picture S000.bmp", "wait 1000", "now S010.bmp", "wait 3000"}) expected.push_back(tail);
@@ -141,8 +142,8 @@ TEST(ChapterFlow, ChapterFoursLastRaceBranches) {
 TEST(ChapterFlow, ChapterSixPartnerChoiceAndTheNamedScripts) {
     chapters::Recording r;
     r.recorder.choices = {3, 2};
-    r.recorder.races = {kSessionLeft};
-    EXPECT_EQ(runChapter(6, 2), kChapterQuit);
+    r.recorder.races = {SessionResult::Left};
+    EXPECT_EQ(runChapter(6, 2), ChapterResult::Quit);
     const Log expected = {
         "picture S000.bmp",
         "ask tx6060.txt @2", "choose 6", "text tx6090.txt", "text tx6120.txt", "text tx6150.txt",
@@ -174,8 +175,8 @@ TEST(ChapterFlow, ChapterSixEndings) {
         game.story.partner = c.partner;
         game.story.bond = c.bond;
         r.recorder.boost = c.boost;
-        r.recorder.races = {kSessionWon};
-        EXPECT_EQ(runChapter(6, 21), kChapterFinished);
+        r.recorder.races = {SessionResult::Won};
+        EXPECT_EQ(runChapter(6, 21), ChapterResult::Finished);
         Log expected = {"picture S000.bmp", "race 9 @21"};
         expected.push_back("text tx6220.txt" + (c.partner ? " name " + std::to_string(c.partner) : std::string()));
         expected.push_back("text tx6230.txt");
@@ -193,20 +194,21 @@ TEST(ChapterFlow, ChapterSixEndings) {
 TEST(ChapterFlow, UnlocksAlongTheWay) {
     struct Case {
         int chapter, resume;
-        std::deque<int> choices, races;
+        std::deque<Choice> choices;
+        std::deque<SessionResult> races;
         int replay;
     } cases[] = {
-        {2, 3, {1, 1, 1, 1, 1, 1}, {kSessionWon}, 6},
-        {2, 7, {1, 1, 1}, {kSessionWon}, 1},
-        {3, 7, {1}, {kSessionWon}, 2},
-        {4, 21, {1}, {kSessionWon, kSessionNotFirst}, 3},
-        {5, 5, {1}, {kSessionWon}, 5},
+        {2, 3, {1, 1, 1, 1, 1, 1}, {SessionResult::Won}, 6},
+        {2, 7, {1, 1, 1}, {SessionResult::Won}, 1},
+        {3, 7, {1}, {SessionResult::Won}, 2},
+        {4, 21, {1}, {SessionResult::Won, SessionResult::NotFirst}, 3},
+        {5, 5, {1}, {SessionResult::Won}, 5},
     };
     for (const auto& c : cases) {
         chapters::Recording r;
         r.recorder.choices = c.choices;
         r.recorder.races = c.races;
-        EXPECT_EQ(runChapter(c.chapter, c.resume), kChapterFinished) << c.chapter << "/" << c.resume;
+        EXPECT_EQ(runChapter(c.chapter, c.resume), ChapterResult::Finished) << c.chapter << "/" << c.resume;
         EXPECT_EQ(game.extras.replayUnlock[c.replay], 1) << c.chapter << "/" << c.resume;
     }
 }

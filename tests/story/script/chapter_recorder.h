@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,14 +18,14 @@ namespace chapters {
 
 struct Recorder {
     std::vector<std::string> log;
-    std::deque<int> choices;
-    std::deque<int> races;
+    std::deque<Choice> choices;
+    std::deque<SessionResult> races;
     int boost = 0;
     // When set, every choice takes this option (the last one of a shorter choice) and every
     // race after the listed ones ends with raceResult.
     int alwaysOption = 0;
     int threeWayOption = 0;  // for choices of three rows, when set
-    int raceResult = 0;
+    std::optional<SessionResult> raceResult;
     // What a load from the system menu put into the story state.
     StoryState loadedState{};
 };
@@ -36,12 +37,14 @@ inline Recorder*& current() {
 
 inline void note(const std::string& entry) { current()->log.push_back(entry); }
 
-inline int next(std::deque<int>& results) {
+// The next result of a list; `quit` when the list is used up.
+template <class Result>
+Result next(std::deque<Result>& results, Result quit) {
     if (results.empty()) {
         note("(no result left)");
-        return -1;  // kChoiceQuit, kSessionLeft
+        return quit;
     }
-    int r = results.front();
+    Result r = results.front();
     results.pop_front();
     return r;
 }
@@ -55,12 +58,12 @@ public:
         note(entry);
         return 1;
     }
-    int chooseOption(int count) override {
+    Choice chooseOption(int count) override {
         note("choose " + std::to_string(count));
         if (count == 3 && current()->threeWayOption) return current()->threeWayOption;
         if (current()->alwaysOption) return std::min(current()->alwaysOption, count - 1);
-        int r = next(current()->choices);
-        if (r == kChoiceLoaded) game.story = current()->loadedState;
+        const Choice r = next(current()->choices, Choice(ChoiceStop::Quit));
+        if (r.stopped() && r.stop == ChoiceStop::Loaded) game.story = current()->loadedState;
         return r;
     }
     void showPicture(const char* name) override { note(std::string("picture ") + name); }
@@ -68,11 +71,11 @@ public:
     void playEffect(const char* name) override { note(std::string("effect ") + name); }
     void wait(uint32_t ms) override { note("wait " + std::to_string(ms)); }
     void waitForButton() override { note("button"); }
-    int raceSession(int freePlay, int course) override {
+    SessionResult raceSession(int freePlay, int course) override {
         note("race " + std::to_string(course) + (freePlay ? " free" : "") + " @" +
              std::to_string(game.story.resumePoint));
-        if (current()->races.empty() && current()->raceResult) return current()->raceResult;
-        return next(current()->races);
+        if (current()->races.empty() && current()->raceResult) return *current()->raceResult;
+        return next(current()->races, SessionResult::Left);
     }
     void endingDrive() override { note("ending drive"); }
     int boostUsed() override { return current()->boost; }

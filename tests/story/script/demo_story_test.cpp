@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -89,13 +90,13 @@ TEST(DemoStory, TheSecondPartnerNameIsTheLocalizedOne) {
 TEST(DemoStory, TheChaptersPlayEveryScriptOfTheTreeAndNoOther) {
     std::set<std::string> played;
     int threeWay = 0;
-    auto walk = [&](int chapter, int resume, int option, int raceResult, auto&& setUp) {
+    auto walk = [&](int chapter, int resume, int option, SessionResult raceResult, auto&& setUp) {
         chapters::Recording r;
         r.recorder.alwaysOption = option;
         r.recorder.threeWayOption = threeWay;
         r.recorder.raceResult = raceResult;
         setUp();
-        EXPECT_EQ(runChapter(chapter, resume), kChapterFinished) << chapter << " option " << option;
+        EXPECT_EQ(runChapter(chapter, resume), ChapterResult::Finished) << chapter << " option " << option;
         for (const auto& entry : r.recorder.log) {
             if (entry.rfind("text ", 0) == 0 || entry.rfind("ask ", 0) == 0) {
                 std::string name = entry.substr(entry.find(' ') + 1);
@@ -106,13 +107,13 @@ TEST(DemoStory, TheChaptersPlayEveryScriptOfTheTreeAndNoOther) {
     auto nothing = [] {};
     for (threeWay = 1; threeWay <= 2; ++threeWay)
         for (int chapter = 1; chapter <= 5; ++chapter)
-            for (int option = 1; option <= 3; ++option) walk(chapter, 0, option, kSessionWon, nothing);
+            for (int option = 1; option <= 3; ++option) walk(chapter, 0, option, SessionResult::Won, nothing);
     threeWay = 0;
-    walk(4, 22, 1, kSessionNotFirst, nothing);
+    walk(4, 22, 1, SessionResult::NotFirst, nothing);
     for (int option = 1; option <= 5; ++option)
         for (int boost : {0, 1})
             for (int bond : {1, 2}) {
-                walk(6, 0, option, kSessionWon, [&] {
+                walk(6, 0, option, SessionResult::Won, [&] {
                     game.story.bond = bond;
                     chapters::current()->boost = boost;
                 });
@@ -168,14 +169,14 @@ TEST(DemoStory, TheEndOfChapterOneOnTheGamesOwnSteps) {
     ASSERT_TRUE(initSoundDevice());
     host.window().keepFrames = 1;
     struct RaceWon final : GameChapterActions {
-        int raceSession(int, int) override { return kSessionWon; }
+        SessionResult raceSession(int, int) override { return SessionResult::Won; }
     } actions;
     platform::Install<ChapterActions> installed(actions);
     host.input().hold({platform::Key::Down}, 40);
-    int result = -2;
+    std::optional<ChapterResult> result;
     auto ended = host.run([&] { result = runChapter(1, 21); });
     EXPECT_FALSE(ended.has_value());
-    EXPECT_EQ(result, kChapterFinished);
+    EXPECT_EQ(result, ChapterResult::Finished);
     EXPECT_EQ(game.extras.chapterProgress[0], 2);
     const auto& frame = host.window().frames().back();
     std::string dir = std::getenv("VELMOR_DEMO_DIR") ? std::getenv("VELMOR_DEMO_DIR") : ".";

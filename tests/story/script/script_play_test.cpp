@@ -292,7 +292,7 @@ TEST(ChooseOption, TheCursorMovesWithWrapAndConfirms) {
         int result = -2;
         auto ended = s.host.run([&] {
             runScript("tx9010.txt", 0, 0);
-            result = chooseOption(4);
+            result = chooseOption(4).option;
         });
         EXPECT_FALSE(ended.has_value()) << c.name;
         EXPECT_EQ(result, c.result) << c.name;
@@ -329,7 +329,7 @@ TEST(ChooseOption, BackFromTheSystemMenuTheChoiceStartsAgainOnTheMenuRow) {
     int result = -2;
     auto ended = s.host.run([&] {
         runScript("tx9010.txt", 0, 0);
-        result = chooseOption(4);
+        result = chooseOption(4).option;
     });
     EXPECT_FALSE(ended.has_value());
     EXPECT_EQ(result, 1);
@@ -344,7 +344,7 @@ TEST(ChooseOption, WithoutTheMarkPictureTheChoiceStillWorks) {
     int result = -2;
     s.host.run([&] {
         runScript("tx9010.txt", 0, 0);
-        result = chooseOption(4);
+        result = chooseOption(4).option;
     });
     EXPECT_EQ(result, 1);
 }

@@ -130,7 +130,7 @@ TEST_F(CountdownView, NoBuildingHidesThePlayersCarAtAnyStart) {
                 player.inputs[kAccelerator][0] = 1;
                 stepCars(race);
                 updatePieceVisibility(*race.course, player.section);
-                updateRaceCamera(race, 2, c);
+                updateRaceCamera(race, CameraPhase::Countdown, c);
                 rm::Vector cam = raceCameraFrame().GetPosition(&raceSceneFrame());
                 Vec3 camera{cam.x, cam.y, cam.z};
                 Vec3 car{player.historyX[0], player.historyY[0] + 1, player.historyZ[0]};
