@@ -107,7 +107,7 @@ void onFrame(const platform::CapturedFrame& frame) {
 
 class PlayerScreens final : public GameFlowScreens {
 public:
-    int runOptionsDialog() override {
+    bool runOptionsDialog() override {
         g_player->enter("dialog", Play::TapEnter);
         return GameFlowScreens::runOptionsDialog();
     }
@@ -115,7 +115,7 @@ public:
         g_player->enter("opening", Play::TapEnter);
         GameFlowScreens::playOpening();
     }
-    int titleMenu() override {
+    TitleCode titleMenu() override {
         g_player->enter("title", Play::StartChapterOne);
         return GameFlowScreens::titleMenu();
     }
@@ -127,11 +127,11 @@ public:
         g_player->enter(std::string("read:") + file, Play::ReadOn);
         return GameChapterActions::runScript(file, clearAfter, nameType);
     }
-    int chooseOption(int count) override {
+    Choice chooseOption(int count) override {
         g_player->enter("choice", Play::ChooseFirst);
         return GameChapterActions::chooseOption(count);
     }
-    int raceSession(int freePlay, int storyCourse) override {
+    SessionResult raceSession(int freePlay, int storyCourse) override {
         g_player->enter("race", Play::Drive);
         return GameChapterActions::raceSession(freePlay, storyCourse);
     }

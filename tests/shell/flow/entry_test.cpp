@@ -205,7 +205,6 @@ TEST(FirstStart, TheSettingsFileShowsEveryKeyTheGameReads) {
         "pause = Escape\n";
     EXPECT_EQ(readFileBytes(config.file("settings.ini")), expected);
 }
-}
 
 TEST(SingleInstanceTest, SecondProcessExitsWhileTheFirstRuns) {
     // A real second process, as a player's second start would be.
